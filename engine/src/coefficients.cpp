@@ -1,0 +1,111 @@
+// Ideal impulse responses and window functions of the window method.
+//
+// References:
+//   [OS] A. V. Oppenheim, R. W. Schafer, Discrete-Time Signal Processing,
+//        section 7.5: ideal responses, the window table (transition width D,
+//        attenuation) and the Kaiser window.
+//   [AS] M. Abramowitz, I. A. Stegun, Handbook of Mathematical Functions,
+//        9.6.12: I0(x) = sum over k >= 0 of ((x/2)^k / k!)^2.
+#include <cmath>
+#include <numbers>
+
+#include "coefficient_generator.h"
+
+namespace korvena {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kFourPi = 4 * std::numbers::pi;
+
+// The series stops after the first term not above this [AS].
+constexpr long double kBesselTolerance = 1e-7L;
+// I0 of any finite argument has converged or overflowed long before this
+// many terms; the bound only keeps a NaN or infinite argument from looping.
+constexpr int kBesselMaxTerms = 400;
+
+// Ideal low-pass response with cut-off fc (cycles per sample) at distance d > 0:
+// 2 fc sin(x) / x with x = 2 pi d fc [OS]. A zero cut-off passes nothing.
+double IdealLowPass(std::int32_t d, double fc) {
+  const double x = 2.0 * d * kPi * fc;
+  if (x == 0) return 0;
+  return 2 * fc * std::sin(x) / x;
+}
+
+}  // namespace
+
+double BesselI0(double x) {
+  const double half = x / 2;
+  double sum = 1;
+  double term = 1;
+  double power = 1;      // (x/2)^k
+  double factorial = 1;  // k!, exact in a double up to 22!
+  for (int k = 1; k <= kBesselMaxTerms && static_cast<long double>(term) > kBesselTolerance; ++k) {
+    power *= half;
+    factorial *= k;
+    const double ratio = power / factorial;
+    term = ratio * ratio;
+    sum += term;
+  }
+  return sum;
+}
+
+double Coefficient(std::int32_t d, FilterKind kind, WindowKind window, std::int32_t n, double fc1,
+                   double fc2) {
+  return detail::CoefficientGenerator(kind, window, n, fc1, fc2)(d);
+}
+
+namespace detail {
+
+CoefficientGenerator::CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n,
+                                           double fc1, double fc2)
+    : kind_(kind), window_(window), n_(n), fc1_(fc1), fc2_(fc2) {
+  if (window == WindowKind::Kaiser) kaiserNorm_ = BesselI0(kKaiserBeta);
+}
+
+double CoefficientGenerator::Ideal(std::int32_t d) const {
+  if (d == 0) {
+    switch (kind_) {
+      case FilterKind::LowPass: return 2 * fc1_;
+      case FilterKind::HighPass: return 1 - 2 * fc1_;
+      case FilterKind::BandPass: return 2 * (fc2_ - fc1_);
+      case FilterKind::BandStop: return 1 - 2 * (fc2_ - fc1_);
+    }
+    return 1;
+  }
+  switch (kind_) {
+    case FilterKind::LowPass: return IdealLowPass(d, fc1_);
+    case FilterKind::HighPass: return -IdealLowPass(d, fc1_);
+    case FilterKind::BandPass: return IdealLowPass(d, fc2_) - IdealLowPass(d, fc1_);
+    case FilterKind::BandStop: return IdealLowPass(d, fc1_) - IdealLowPass(d, fc2_);
+  }
+  return 1;
+}
+
+// Every window is exactly 1 at the centre. Blackman and Kaiser divide by
+// N - 1, which is zero for a single tap: that tap is the centre.
+double CoefficientGenerator::Window(std::int32_t d) const {
+  if (d == 0) return 1;
+  const double span = static_cast<double>(n_) - 1;
+  switch (window_) {
+    case WindowKind::Rectangular: return 1;
+    case WindowKind::Hanning:
+      if (n_ == 0) return 1;
+      return 0.5 + 0.5 * std::cos(kTwoPi * d / n_);
+    case WindowKind::Hamming:
+      if (n_ == 0) return 1;
+      return 0.54 + 0.46 * std::cos(kTwoPi * d / n_);
+    case WindowKind::Blackman:
+      if (span == 0) return 1;
+      return 0.42 + 0.5 * std::cos(kTwoPi * d / span) + 0.08 * std::cos(kFourPi * d / span);
+    case WindowKind::Kaiser: {
+      if (span == 0) return 1;
+      const double e = 2.0 * d / span;
+      return BesselI0(kKaiserBeta * std::sqrt(1 - e * e)) / kaiserNorm_;
+    }
+  }
+  return 1;
+}
+
+}  // namespace detail
+}  // namespace korvena

@@ -1,0 +1,63 @@
+// Window choice, number of coefficients and normalised cut-offs.
+#include <cmath>
+#include <limits>
+
+#include "korvena/engine.h"
+
+namespace korvena {
+
+std::string_view FilterLabel(FilterKind kind) {
+  switch (kind) {
+    case FilterKind::LowPass: return "NF filter";
+    case FilterKind::HighPass: return "VF filter";
+    case FilterKind::BandPass: return "Filter propusnik opsega";
+    case FilterKind::BandStop: return "Filter nepropusnik opsega";
+  }
+  return {};
+}
+
+WindowKind ChooseWindow(std::int32_t attenuationDb) {
+  // Rectangular unless the attenuation falls in (previous bound, bound] of a
+  // later window; above the last bound it stays rectangular.
+  WindowKind chosen = WindowKind::Rectangular;
+  for (std::size_t i = 1; i < kWindows.size(); ++i) {
+    if (attenuationDb > kWindows[i - 1].maxAttenuationDb &&
+        attenuationDb <= kWindows[i].maxAttenuationDb) {
+      chosen = static_cast<WindowKind>(i);
+    }
+  }
+  return chosen;
+}
+
+std::optional<std::int32_t> CoefficientCount(WindowKind window, std::int32_t dfHz,
+                                             std::int32_t fsHz) {
+  const auto index = static_cast<std::size_t>(window);
+  if (index >= kWindows.size() || fsHz == 0 || dfHz == 0) return std::nullopt;
+  // r is divided in extended precision and stored as a double; D / r + 1 is
+  // kept in extended precision up to the truncation. With Df 100 and Fs 1000
+  // this gives 9 for the rectangular window where doubles would give 10.
+  const double r = static_cast<double>(static_cast<long double>(dfHz) / fsHz);
+  const long double count = static_cast<long double>(kWindows[index].transitionFactor) / r + 1.0L;
+  if (!(count >= 1.0L && count < 2147483648.0L)) return std::nullopt;
+  return static_cast<std::int32_t>(count);
+}
+
+DesignPlan PlanDesign(const DesignRequest& request) {
+  DesignPlan plan;
+  plan.window = ChooseWindow(request.Attenuation);
+  plan.count = CoefficientCount(plan.window, request.Df, request.Fs);
+  if (request.Fs == 0) {
+    plan.fc1 = plan.fc2 = std::numeric_limits<double>::quiet_NaN();
+    return plan;
+  }
+  // Each cut-off sits in the middle of its transition band; numerators and
+  // quotients are worked in extended precision, then stored as doubles.
+  const long double fs = request.Fs;
+  const long double halfDf = static_cast<long double>(request.Df) / 2;
+  const bool band = request.Kind == FilterKind::BandPass || request.Kind == FilterKind::BandStop;
+  plan.fc1 = static_cast<double>((band ? request.F1 - halfDf : request.F1 + halfDf) / fs);
+  plan.fc2 = static_cast<double>((request.F2 + halfDf) / fs);
+  return plan;
+}
+
+}  // namespace korvena
