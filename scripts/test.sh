@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvena and runs every test: the unit and
+# window tests, the engine again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/install-deps.sh --test
+
+echo "== Build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Engine under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVENA_BUILD_UI=OFF \
+  -DKORVENA_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+echo "== Fuzzing the engine (${KORVENA_FUZZ_SECONDS:=30} s)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKORVENA_BUILD_UI=OFF -DKORVENA_BUILD_TESTS=OFF -DKORVENA_BUILD_BENCHMARKS=OFF \
+  -DKORVENA_BUILD_FUZZERS=ON
+cmake --build build-fuzz -j "$jobs"
+mkdir -p build-fuzz/corpus
+build-fuzz/engine/fuzz/korvena_design_fuzzer -max_total_time="$KORVENA_FUZZ_SECONDS" \
+  -print_final_stats=1 build-fuzz/corpus
