@@ -7,6 +7,7 @@
 //   [AS] M. Abramowitz, I. A. Stegun, Handbook of Mathematical Functions,
 //        9.6.12: I0(x) = sum over k >= 0 of ((x/2)^k / k!)^2.
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "coefficient_generator.h"
@@ -47,6 +48,9 @@ double BesselI0(double x) {
     term = ratio * ratio;
     sum += term;
   }
+  // Past the range of a double the terms overflow and end as inf/inf; the
+  // function itself has overflowed then.
+  if (std::isnan(sum) && !std::isnan(x)) return std::numeric_limits<double>::infinity();
   return sum;
 }
 

@@ -1,0 +1,29 @@
+// korvena-report: prints the design report of one filter on standard output.
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report_tool.h"
+
+namespace {
+
+// The decimal separator of the user's regional settings.
+std::string SystemDecimalSeparator() {
+  std::string separator = ".";
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const char* point = std::localeconv()->decimal_point;
+    if (point != nullptr && *point != '\0') separator = point;
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  return separator;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return korvena::cli::RunReportTool(args, std::cout, std::cerr, SystemDecimalSeparator());
+}

@@ -1,0 +1,22 @@
+// The korvena-report command: the wizard's design report for scripts.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string_view>
+
+namespace korvena::cli {
+
+// Exit statuses of the tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;  // the request failed the checks
+inline constexpr int kExitUsage = 2;    // malformed arguments
+inline constexpr int kExitOutput = 3;   // the report could not be written
+
+// Runs the tool on its arguments (without the program name). The report goes
+// to out, messages to err. systemSeparator is the decimal separator of the
+// user's regional settings, used unless --decimal-separator overrides it.
+int RunReportTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+                  std::string_view systemSeparator);
+
+}  // namespace korvena::cli

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korvena/engine.h"
+
+namespace korvena {
+namespace {
+
+std::vector<std::string> Report(const DesignRequest& request, std::string_view separator = ".") {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(DesignFilter(request, lines, separator));
+  return lines;
+}
+
+std::vector<std::string> ReadLines(const std::string& name) {
+  std::ifstream file(std::string(KORVENA_TEST_DATA) + "/" + name);
+  EXPECT_TRUE(file) << name;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The line of coefficient k.
+std::string CoefficientLine(const std::vector<std::string>& lines, int k) {
+  const std::string prefix = "  h[" + std::to_string(k) + "]";
+  for (const auto& line : lines) {
+    if (line.starts_with(prefix)) return line;
+  }
+  return "(no line for h[" + std::to_string(k) + "])";
+}
+
+struct WholeReport {
+  DesignRequest request;
+  const char* file;
+  friend void PrintTo(const WholeReport& c, std::ostream* os) { *os << c.file; }
+};
+
+class WholeReportTest : public testing::TestWithParam<WholeReport> {};
+
+TEST_P(WholeReportTest, MatchesReference) {
+  EXPECT_EQ(Report(GetParam().request), ReadLines(GetParam().file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, WholeReportTest,
+    testing::Values(
+        WholeReport{{FilterKind::LowPass, 8000, 1500, 2500, 500, 50}, "lowpass_hamming.txt"},
+        WholeReport{{FilterKind::BandPass, 8000, 1500, 2500, 500, 60}, "bandpass_blackman.txt"},
+        WholeReport{{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, "bandstop_kaiser.txt"},
+        WholeReport{{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, "highpass_hanning.txt"}));
+
+TEST(DesignFilter, DefaultRequestWithComma) {
+  const auto lines = Report({FilterKind::LowPass, 8000, 1500, 2500, 500, 50}, ",");
+  ASSERT_EQ(lines.size(), 14u + 53u);
+  EXPECT_EQ(lines[13], "");
+  EXPECT_EQ(lines[14], "  h[0]  = -0,000914");
+  EXPECT_EQ(lines[14 + 26], "  h[26] = +0,437500");
+  EXPECT_EQ(lines.back(), "  h[52] = -0,000914");
+}
+
+TEST(DesignFilter, SelectedLines) {
+  const DesignRequest tie{FilterKind::LowPass, 128, 2, 2500, 1, 20};
+  const struct {
+    DesignRequest request;
+    int k;
+    const char* line;
+  } cases[] = {
+      // The centre 5/128 is a tie at the sixth decimal; N = 116 doubles it.
+      {tie, 57, "  h[57] = +0.039063"},
+      {tie, 58, "  h[58] = +0.039063"},
+      // One- and two-digit indices line up; longer ones are not aligned.
+      {tie, 9, "  h[9]  = -0.002538"},
+      {tie, 10, "  h[10] = -0.003338"},
+      {tie, 100, "  h[100] = -0.006851"},
+      {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, 45, "  h[45] = +0.625000"},
+      {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, 46, "  h[46] = +0.625000"},
+      {{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, 24, "  h[24] = +0.562500"},
+      {{FilterKind::BandPass, 8000, 1500, 2500, 500, 60}, 43, "  h[43] = +0.000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CoefficientLine(Report(c.request), c.k), c.line);
+  }
+}
+
+TEST(DesignFilter, CountLines) {
+  const struct {
+    DesignRequest request;
+    const char* window;
+    const char* count;
+  } cases[] = {
+      {{FilterKind::LowPass, 1000, 100, 0, 100, 20}, "Pravougaona", "9"},
+      {{FilterKind::LowPass, 1000, 100, 0, 100, 30}, "Hanningova", "31"},
+      {{FilterKind::LowPass, 100, 10, 0, 3, 50}, "Hammingova", "110"},
+      {{FilterKind::LowPass, 8000, 1500, 0, 500, 91}, "Pravougaona", "15"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = Report(c.request);
+    EXPECT_EQ(lines[10], std::string("  Prozorska funckija: ") + c.window);
+    EXPECT_EQ(lines[11], std::string("  Broj koeficijenata: ") + c.count);
+  }
+}
+
+TEST(DesignFilter, SingleCoefficientHoldsTheCentre) {
+  // Df above D * Fs for every window: N = 1 and the one line is the centre.
+  for (const std::int32_t attenuation : {20, 30, 50, 60, 80}) {
+    const auto lines = Report({FilterKind::HighPass, 8000, 60000, 0, 50000, attenuation});
+    ASSERT_EQ(lines.size(), 15u) << attenuation << " dB";
+    EXPECT_EQ(lines[11], "  Broj koeficijenata: 1");
+    // fc1 = (60000 + 25000) / 8000 = 10.625; the centre is 1 - 2 fc1.
+    EXPECT_EQ(lines[14], "  h[0]  = -20.250000") << attenuation << " dB";
+  }
+}
+
+TEST(DesignFilter, ReplacesEarlierLines) {
+  std::vector<std::string> lines = {"old", "lines"};
+  EXPECT_TRUE(DesignFilter({FilterKind::LowPass, 8000, 1500, 2500, 500, 50}, lines, "."));
+  EXPECT_EQ(lines.front(), "Specifikacije");
+}
+
+TEST(DesignFilter, CountThatDoesNotFitWritesNothing) {
+  const DesignRequest cases[] = {
+      {FilterKind::LowPass, 0, 1500, 2500, 500, 50},
+      {FilterKind::LowPass, 8000, 1500, 2500, 0, 50},
+      {FilterKind::LowPass, 8000, 1500, 2500, -500, 50},
+      {FilterKind::LowPass, std::numeric_limits<std::int32_t>::max(), 1500, 2500, 1, 80},
+  };
+  for (const auto& request : cases) {
+    std::vector<std::string> lines = {"old"};
+    EXPECT_FALSE(DesignFilter(request, lines, "."));
+    EXPECT_TRUE(lines.empty());
+  }
+}
+
+TEST(WriteReport, StreamsLinesInOrder) {
+  struct Counting final : ReportSink {
+    std::size_t lines = 0;
+    std::string last;
+    void Line(std::string_view text) override {
+      ++lines;
+      last = text;
+    }
+  } sink;
+  // N = Trunc(5.71 / (1 / 200000) + 1) = 1142000, 5.71 being stored a hair low.
+  ASSERT_TRUE(WriteReport({FilterKind::LowPass, 200000, 1000, 0, 1, 80}, ".", sink));
+  EXPECT_EQ(sink.lines, 14u + 1142000u);
+  EXPECT_EQ(sink.last, "  h[1141999] = +0.000000");
+}
+
+}  // namespace
+}  // namespace korvena
