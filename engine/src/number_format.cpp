@@ -32,10 +32,10 @@ constexpr double kHalfMargin = 1e-15;
 bool RoundToMicrosFast(double magnitude, std::uint64_t& micros) {
   if (!(magnitude < kFastLimit)) return false;
   const double scaled = magnitude * 1e6;
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
+  const auto whole = static_cast<std::uint64_t>(scaled);  // the floor: scaled >= 0
+  const double fraction = scaled - static_cast<double>(whole);
   if (std::fabs(fraction - 0.5) <= scaled * kHalfMargin + 1e-300) return false;
-  micros = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  micros = whole + (fraction > 0.5 ? 1 : 0);
   return true;
 }
 
@@ -82,6 +82,16 @@ std::string RoundedDigitsExact(double magnitude) {
   return grid;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* WritePair(char* out, std::uint32_t value) {
+  std::memcpy(out, kDigitPairs + 2 * value, 2);
+  return out + 2;
+}
+
 char* WriteDecimal(char* out, std::uint64_t value) {
   char digits[20];
   char* p = digits + sizeof digits;
@@ -89,60 +99,64 @@ char* WriteDecimal(char* out, std::uint64_t value) {
     *--p = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - p);
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - p);
   std::memcpy(out, p, count);
   return out + count;
 }
 
+char* WriteSeparator(char* out, std::string_view separator) {
+  std::memcpy(out, separator.data(), separator.size());
+  return out + separator.size();
+}
+
 }  // namespace
 
-void AppendCoefficient(std::string& out, double value, std::string_view decimalSeparator) {
+char* WriteCoefficient(char* out, double value, std::string_view decimalSeparator) {
   if (std::isnan(value)) {
-    out += "NAN";
-    return;
+    std::memcpy(out, "NAN", 3);
+    return out + 3;
   }
   if (std::isinf(value)) {
-    out += value > 0 ? "+INF" : "-INF";
-    return;
+    std::memcpy(out, value > 0 ? "+INF" : "-INF", 4);
+    return out + 4;
   }
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
 
   std::uint64_t micros = 0;
   if (RoundToMicrosFast(magnitude, micros)) {
-    char buf[32];
-    char* p = buf;
-    *p++ = negative && micros != 0 ? '-' : '+';
-    p = WriteDecimal(p, micros / kMicrosPerUnit);
-    out.append(buf, p);
-    out += decimalSeparator;
-    std::uint64_t fraction = micros % kMicrosPerUnit;
-    char decimals[6];
-    for (int i = 5; i >= 0; --i) {
-      decimals[i] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
+    *out++ = negative && micros != 0 ? '-' : '+';
+    if (micros < kMicrosPerUnit) {
+      *out++ = '0';  // the common case of a coefficient below one
+    } else {
+      out = WriteDecimal(out, micros / kMicrosPerUnit);
     }
-    out.append(decimals, sizeof decimals);
-    return;
+    out = WriteSeparator(out, decimalSeparator);
+    const auto fraction = static_cast<std::uint32_t>(micros % kMicrosPerUnit);
+    out = WritePair(out, fraction / 10000);
+    out = WritePair(out, fraction / 100 % 100);
+    return WritePair(out, fraction % 100);
   }
 
-  std::string digits = RoundedDigitsExact(magnitude);
+  const std::string digits = RoundedDigitsExact(magnitude);
   const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  out += negative && !zero ? '-' : '+';
-  // Drop leading zeros of the integer part, keeping at least one digit.
+  *out++ = negative && !zero ? '-' : '+';
+  // Leading zeros of the integer part go, down to one digit.
   const std::size_t intEnd = digits.size() - 6;
   std::size_t start = 0;
   while (start + 1 < intEnd && digits[start] == '0') ++start;
-  out.append(digits, start, intEnd - start);
-  out += decimalSeparator;
-  out.append(digits, intEnd, 6);
+  std::memcpy(out, digits.data() + start, intEnd - start);
+  out = WriteSeparator(out + (intEnd - start), decimalSeparator);
+  std::memcpy(out, digits.data() + intEnd, 6);
+  return out + 6;
 }
 
 }  // namespace detail
 
 std::string FormatCoefficient(double value, std::string_view decimalSeparator) {
-  std::string text;
-  detail::AppendCoefficient(text, value, decimalSeparator);
+  std::string text(detail::kMaxCoefficientChars + decimalSeparator.size(), '\0');
+  text.resize(static_cast<std::size_t>(
+      detail::WriteCoefficient(text.data(), value, decimalSeparator) - text.data()));
   return text;
 }
 

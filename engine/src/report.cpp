@@ -1,5 +1,7 @@
 // The plain-text report of one design.
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "coefficient_generator.h"
 #include "korvena/engine.h"
@@ -7,6 +9,17 @@
 
 namespace korvena {
 namespace {
+
+// The printed value of one distance, kept for the mirrored half of the list.
+struct ValueText {
+  static constexpr std::uint8_t kTooLong = 0xff;  // printed again instead
+  std::uint8_t size = kTooLong;
+  char text[23];
+};
+
+// Distances whose printed values are kept: 24 MiB. Longer lists print every
+// value afresh.
+constexpr std::int32_t kMaxMirroredDistances = 1 << 20;
 
 class VectorSink final : public ReportSink {
  public:
@@ -55,18 +68,40 @@ bool WriteReport(const DesignRequest& request, std::string_view decimalSeparator
   const std::int32_t n = *plan.count;
   const std::int32_t middle = (n - 1) / 2;
   const detail::CoefficientGenerator coefficient(request.Kind, plan.window, n, plan.fc1, plan.fc2);
-  std::string line;
-  line.reserve(64 + decimalSeparator.size());
+  // The second half mirrors the first: a value depends on the distance only,
+  // so the second half reprints the text the first half printed for it.
+  std::vector<ValueText> printed;
+  const bool mirror = middle < kMaxMirroredDistances;
+  if (mirror) printed.resize(static_cast<std::size_t>(middle) + 1);
+  // "  h[" index "]" pad " = " value, built in place.
+  std::string line(32 + detail::kMaxCoefficientChars + decimalSeparator.size(), '\0');
+  char* const start = line.data();
+  std::memcpy(start, "  h[", 4);
   for (std::int32_t k = 0; k < n; ++k) {
     const std::int32_t d = middle - std::min(k, n - 1 - k);
-    char index[16];
-    const char* indexEnd = std::to_chars(index, index + sizeof index, k).ptr;
-    line.assign("  h[");
-    line.append(index, static_cast<std::size_t>(indexEnd - index));
+    char* p = std::to_chars(start + 4, start + 16, k).ptr;
     // One- and two-digit indices line up their equals signs.
-    line.append(k <= 9 ? "]  = " : "] = ");
-    detail::AppendCoefficient(line, coefficient(d), decimalSeparator);
-    sink.Line(line);
+    if (k <= 9) {
+      std::memcpy(p, "]  = ", 5);
+      p += 5;
+    } else {
+      std::memcpy(p, "] = ", 4);
+      p += 4;
+    }
+    ValueText* const kept = mirror ? &printed[static_cast<std::size_t>(d)] : nullptr;
+    if (kept != nullptr && k > middle && kept->size != ValueText::kTooLong) {
+      std::memcpy(p, kept->text, kept->size);
+      p += kept->size;
+    } else {
+      char* const value = p;
+      p = detail::WriteCoefficient(p, coefficient(d), decimalSeparator);
+      const auto size = static_cast<std::size_t>(p - value);
+      if (kept != nullptr && size <= sizeof kept->text) {
+        kept->size = static_cast<std::uint8_t>(size);
+        std::memcpy(kept->text, value, size);
+      }
+    }
+    sink.Line({start, static_cast<std::size_t>(p - start)});
   }
   return true;
 }

@@ -1,0 +1,67 @@
+// Report throughput: lines per second for a million-coefficient design with
+// each window. Goal: at least 20 million lines a second with Hamming.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "korvena/engine.h"
+
+namespace {
+
+// Collects lines the way the command-line tool does, into a buffer that is
+// emptied every 64 KiB.
+class BufferSink final : public korvena::ReportSink {
+ public:
+  BufferSink() { buffer_.reserve(1 << 17); }
+  void Line(std::string_view text) override {
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= (1 << 16)) {
+      benchmark::DoNotOptimize(buffer_.data());
+      buffer_.clear();
+    }
+  }
+
+ private:
+  std::string buffer_;
+};
+
+// A low-pass request of about a million coefficients with the window chosen
+// for attenuationDb.
+korvena::DesignRequest MillionTaps(std::int32_t attenuationDb) {
+  const auto window = korvena::ChooseWindow(attenuationDb);
+  const double factor = korvena::kWindows[static_cast<std::size_t>(window)].transitionFactor;
+  const std::int32_t fs = static_cast<std::int32_t>(std::lround(1e7 / factor));
+  return {korvena::FilterKind::LowPass, fs, fs / 5, 0, 10, attenuationDb};
+}
+
+void BM_Report(benchmark::State& state) {
+  const auto request = MillionTaps(static_cast<std::int32_t>(state.range(0)));
+  const std::int64_t lines = *korvena::PlanDesign(request).count + 14;
+  for (auto _ : state) {
+    BufferSink sink;
+    korvena::WriteReport(request, ".", sink);
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+  state.SetLabel(std::string(korvena::kWindows[static_cast<std::size_t>(korvena::ChooseWindow(
+                                                   static_cast<std::int32_t>(state.range(0))))]
+                                 .label));
+}
+// One attenuation per window: rectangular, Hanning, Hamming, Blackman, Kaiser.
+BENCHMARK(BM_Report)->Arg(20)->Arg(30)->Arg(50)->Arg(60)->Arg(80)->Unit(benchmark::kMillisecond);
+
+void BM_FormatCoefficient(benchmark::State& state) {
+  std::string out;
+  double value = -0.5;
+  for (auto _ : state) {
+    out.clear();
+    out = korvena::FormatCoefficient(value, ".");
+    benchmark::DoNotOptimize(out.data());
+    value += 1e-7;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatCoefficient);
+
+}  // namespace

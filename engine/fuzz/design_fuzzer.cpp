@@ -1,0 +1,63 @@
+// Feeds arbitrary requests to the engine: the count and cut-offs always, the
+// whole report and the checks when N is small enough to write quickly.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "korvena/engine.h"
+
+namespace {
+
+constexpr std::int32_t kMaxReportedCount = 4096;
+
+class CheckingSink final : public korvena::ReportSink {
+ public:
+  void Line(std::string_view text) override {
+    // Every line is complete text: no line ends, no NUL bytes.
+    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+      __builtin_trap();
+    ++lines;
+  }
+  std::int64_t lines = 0;
+};
+
+template <typename T>
+T Take(const std::uint8_t*& data, std::size_t& size) {
+  T value{};
+  const std::size_t n = size < sizeof value ? size : sizeof value;
+  std::memcpy(&value, data, n);
+  data += n;
+  size -= n;
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  korvena::DesignRequest request;
+  request.Kind = static_cast<korvena::FilterKind>(Take<std::uint8_t>(data, size));
+  request.Fs = Take<std::int32_t>(data, size);
+  request.F1 = Take<std::int32_t>(data, size);
+  request.F2 = Take<std::int32_t>(data, size);
+  request.Df = Take<std::int32_t>(data, size);
+  request.Attenuation = Take<std::int32_t>(data, size);
+  const std::string separator(reinterpret_cast<const char*>(data), size < 4 ? size : 4);
+
+  korvena::ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs);
+  const korvena::DesignPlan plan = korvena::PlanDesign(request);
+  if (plan.count && *plan.count < 1) __builtin_trap();
+  if (!plan.count || *plan.count > kMaxReportedCount) return 0;
+
+  CheckingSink sink;
+  if (!korvena::WriteReport(request, separator, sink)) __builtin_trap();
+  const bool band = request.Kind == korvena::FilterKind::BandPass ||
+                    request.Kind == korvena::FilterKind::BandStop;
+  if (sink.lines != *plan.count + (band ? 15 : 14)) __builtin_trap();
+  korvena::FormatCoefficient(
+      korvena::Coefficient(request.F1, request.Kind,
+                           static_cast<korvena::WindowKind>(request.F2 & 0xff), request.Df,
+                           plan.fc1, plan.fc2),
+      separator);
+  return 0;
+}
