@@ -71,11 +71,11 @@ inline constexpr std::int32_t kMaxAnalysedCount =
 inline constexpr int kMaxGridDoublings = 3;
 
 struct ResponseAnalysis {
-  std::int32_t count = 0;                 // N, the number of coefficients
+  std::int32_t count = 0;                   // N, the number of coefficients
   std::int32_t requestedAttenuationDb = 0;  // as the request asked
-  std::vector<Band> bands;                // see ResponseBands
-  double gridStepHz = 0;                  // magnitude[i] is |H| at i * gridStepHz
-  std::vector<double> magnitude;          // linear |H|, 0 to Fs/2 inclusive
+  std::vector<Band> bands;                  // see ResponseBands
+  double gridStepHz = 0;                    // magnitude[i] is |H| at i * gridStepHz
+  std::vector<double> magnitude;            // linear |H|, 0 to Fs/2 inclusive
   // Smallest attenuation over all stop bands, dB relative to gain 1 (negative
   // where the stop band gains); empty without a stop band.
   std::optional<double> attainedAttenuationDb;

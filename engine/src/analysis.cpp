@@ -1,0 +1,300 @@
+// Magnitude response of a design and the figures it attains.
+//
+// References:
+//   [FFTW] M. Frigo, S. G. Johnson, FFTW 3 manual, 4.3.3 "Real-data DFTs" (an
+//          in-place r2c transform of n reals needs 2 (n/2 + 1) of them) and
+//          4.6 "Thread safety" (only fftw_execute is thread-safe).
+//   [H78]  F. J. Harris, On the use of windows for harmonic analysis with the
+//          discrete Fourier transform, Proc. IEEE 66(1), 1978: side lobes of an
+//          N-tap window are 1/N cycles per sample apart.
+#include "korvena/analysis.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <utility>
+
+#include "coefficient_generator.h"
+
+namespace korvena {
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// MagnitudeAt turns its phasor by a rotation per term and starts it afresh
+// from cos and sin every this many terms: the rounding error stays below
+// about 256 * 2^-53 ~ 3e-14 and only one term in 256 pays for cos and sin.
+constexpr std::size_t kPhasorRestart = 256;
+
+// A grid point that samples a side lobe of shape cos(pi N (f - f0)) at most
+// half a grid step, 1/(2 * 8 N), from its top lies within cos(pi/16) ~ 0.981 of
+// it [H78]. Every local maximum within this ratio of the worst grid value may
+// hide the true worst, so it is refined.
+constexpr double kRefineRatio = 0.9;
+// At most this many local maxima of one band are refined, worst first; each
+// costs one O(N) direct evaluation.
+constexpr std::size_t kMaxRefinements = 8;
+
+// The FFTW planner is not thread-safe [FFTW]; plans are made and destroyed
+// under this lock, executed outside it.
+std::mutex& PlannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// |X[i]| for i = 0..L/2 of the L-point DFT of h zero-padded to L (a power of
+// two, L >= h.size()). Empty if FFTW cannot plan the transform.
+std::vector<double> MagnitudeGrid(std::span<const double> h, std::int64_t fftLength) {
+  const auto bins = static_cast<std::size_t>(fftLength / 2 + 1);
+  // In place: L reals in, L/2 + 1 complex values out over the same 2 (L/2 + 1)
+  // doubles [FFTW].
+  std::vector<double> buffer(2 * bins);
+  auto* spectrum = reinterpret_cast<fftw_complex*>(buffer.data());
+  fftw_plan plan = nullptr;
+  {
+    const std::lock_guard lock(PlannerMutex());
+    plan =
+        fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer.data(), spectrum, FFTW_ESTIMATE);
+  }
+  if (plan == nullptr) return {};
+  std::copy(h.begin(), h.end(), buffer.begin());  // filled after planning: planners may scribble
+  fftw_execute(plan);
+  {
+    const std::lock_guard lock(PlannerMutex());
+    fftw_destroy_plan(plan);
+  }
+  // Magnitudes overwrite the spectrum front to back: slot i is written after
+  // slots 2i and 2i + 1, the ones it is made of, have been read.
+  for (std::size_t i = 0; i < bins; ++i) {
+    const double re = buffer[2 * i];
+    const double im = buffer[2 * i + 1];
+    buffer[i] = std::sqrt(re * re + im * im);
+  }
+  buffer.resize(bins);
+  return buffer;
+}
+
+// Bounds of the FFT length for N taps and a number of doublings.
+std::int64_t FftLength(std::int32_t count, int gridDoublings) {
+  const auto perLobe = std::bit_ceil(static_cast<std::uint64_t>(count) * kGridPointsPerLobe);
+  auto length = std::max<std::int64_t>(kMinFftLength, static_cast<std::int64_t>(perLobe));
+  length <<= std::clamp(gridDoublings, 0, kMaxGridDoublings);
+  return std::min(length, kMaxFftLength);
+}
+
+// How far a magnitude is from what its band wants: its size in a stop band,
+// its distance from 1 in a pass band. Larger is worse.
+double Badness(BandRole role, double magnitude) {
+  return role == BandRole::Stop ? magnitude : std::fabs(magnitude - 1);
+}
+
+// The worst badness over a band: the grid points inside it, its two edges
+// evaluated directly, and the worst local maxima on the grid refined to the
+// top of a parabola through their neighbours and evaluated there directly.
+double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
+                     std::span<const double> grid, double stepHz) {
+  const auto badnessAt = [&](double hz) { return Badness(band.role, MagnitudeAt(h, hz / fsHz)); };
+  double worst = std::max(badnessAt(band.lowHz), badnessAt(band.highHz));
+
+  // Grid points within the band; lowHz and highHz lie within 0..Fs/2, so the
+  // quotients lie within 0..bins-1 but for rounding, clamped away here.
+  const double last = static_cast<double>(grid.size() - 1);
+  const double firstIndex = std::clamp(std::ceil(band.lowHz / stepHz), 0.0, last);
+  const double lastIndex = std::clamp(std::floor(band.highHz / stepHz), 0.0, last);
+  if (!(firstIndex <= lastIndex)) return worst;
+  const auto first = static_cast<std::size_t>(firstIndex);
+  const auto end = static_cast<std::size_t>(lastIndex) + 1;
+
+  const auto at = [&](std::size_t i) { return Badness(band.role, grid[i]); };
+  double worstOnGrid = 0;
+  for (std::size_t i = first; i < end; ++i) worstOnGrid = std::max(worstOnGrid, at(i));
+  worst = std::max(worst, worstOnGrid);
+
+  std::vector<std::pair<double, std::size_t>> peaks;  // (badness, grid index)
+  for (std::size_t i = std::max<std::size_t>(first, 1); i < end && i + 1 < grid.size(); ++i) {
+    const double value = at(i);
+    if (value >= at(i - 1) && value > at(i + 1) && value >= kRefineRatio * worstOnGrid) {
+      peaks.emplace_back(value, i);
+    }
+  }
+  const std::size_t refined = std::min(peaks.size(), kMaxRefinements);
+  std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(refined),
+                    peaks.end(), std::greater<>());
+  for (std::size_t p = 0; p < refined; ++p) {
+    const std::size_t i = peaks[p].second;
+    const double before = at(i - 1);
+    const double centre = at(i);
+    const double after = at(i + 1);
+    const double curvature = before - 2 * centre + after;  // negative at a maximum
+    const double offset =
+        curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
+    const double hz =
+        std::clamp((static_cast<double>(i) + offset) * stepHz, band.lowHz, band.highHz);
+    worst = std::max(worst, badnessAt(hz));
+  }
+  return worst;
+}
+
+// value with the given number of decimals (0..6) and decimal separator,
+// halves rounded away from zero as in the report; a value that rounds to zero
+// has no minus sign.
+std::string FormatFixed(double value, int decimals, std::string_view decimalSeparator) {
+  constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const std::uint64_t scale = kPowers[std::clamp(decimals, 0, 6)];
+  const double scaled = std::round(std::fabs(value) * static_cast<double>(scale));
+  // Beyond 2^53 (and for NaN and infinities) the digits are not worth a
+  // fixed layout.
+  if (!(scaled < 9007199254740992.0)) {
+    char digits[32];
+    return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
+  }
+  const auto units = static_cast<std::uint64_t>(scaled);
+  std::string text = value < 0 && units != 0 ? "-" : "";
+  text += std::to_string(units / scale);
+  if (scale > 1) {
+    const std::string fraction = std::to_string(units % scale + scale);  // "1" + digits
+    text += decimalSeparator;
+    text.append(fraction, 1);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<Band> ResponseBands(const DesignRequest& request) {
+  if (request.Fs <= 0) return {};
+  const double half = request.Fs / 2.0;
+  const double f1 = request.F1;
+  const double f2 = request.F2;
+  const double df = request.Df;
+  constexpr BandRole kPass = BandRole::Pass;
+  constexpr BandRole kStop = BandRole::Stop;
+  std::vector<Band> raw;
+  switch (request.Kind) {
+    case FilterKind::LowPass: raw = {{kPass, 0, f1}, {kStop, f1 + df, half}}; break;
+    case FilterKind::HighPass: raw = {{kStop, 0, f1}, {kPass, f1 + df, half}}; break;
+    case FilterKind::BandPass:
+      raw = {{kStop, 0, f1 - df}, {kPass, f1, f2}, {kStop, f2 + df, half}};
+      break;
+    case FilterKind::BandStop:
+      raw = {{kPass, 0, f1 - df}, {kStop, f1, f2}, {kPass, f2 + df, half}};
+      break;
+  }
+  std::vector<Band> bands;
+  for (Band band : raw) {
+    band.lowHz = std::max(band.lowHz, 0.0);
+    band.highHz = std::min(band.highHz, half);
+    if (band.lowHz <= band.highHz) bands.push_back(band);
+  }
+  return bands;
+}
+
+std::vector<double> DesignCoefficients(const DesignRequest& request) {
+  const DesignPlan plan = PlanDesign(request);
+  if (!plan.count || *plan.count > kMaxAnalysedCount) return {};
+  const std::int32_t n = *plan.count;
+  const std::int32_t middle = (n - 1) / 2;
+  // The generator behind Coefficient(), set up once: the same values, bit for
+  // bit, as the report's. Mirrored positions share their distance d.
+  const detail::CoefficientGenerator coefficient(request.Kind, plan.window, n, plan.fc1, plan.fc2);
+  std::vector<double> h(static_cast<std::size_t>(n));
+  for (std::int32_t k = 0; k <= n - 1 - k; ++k) {
+    const double value = coefficient(middle - k);
+    h[static_cast<std::size_t>(k)] = value;
+    h[static_cast<std::size_t>(n - 1 - k)] = value;
+  }
+  return h;
+}
+
+double MagnitudeAt(std::span<const double> coefficients, double cyclesPerSample) {
+  const std::size_t n = coefficients.size();
+  if (n == 0) return 0;
+  // With h symmetric about c = (N-1)/2, H(f) = exp(-2 pi i f c) A(f) with the
+  // real A(f) = sum over k of h[k] cos(2 pi f (c - k)): pairs k, N-1-k add up to
+  // 2 h[k] cos(2 pi f (c - k)), and an odd N adds the centre tap alone.
+  const double centre = static_cast<double>(n - 1) / 2;
+  const double turn = kTwoPi * cyclesPerSample;  // radians per tap
+  const double turnCos = std::cos(turn);
+  const double turnSin = std::sin(turn);
+  double sum = 0;
+  for (std::size_t start = 0; start < n / 2; start += kPhasorRestart) {
+    const double angle = turn * (centre - static_cast<double>(start));
+    double c = std::cos(angle);
+    double s = std::sin(angle);
+    const std::size_t stop = std::min(n / 2, start + kPhasorRestart);
+    for (std::size_t k = start; k < stop; ++k) {
+      sum += coefficients[k] * c;
+      // The angle falls by turn from one tap to the next.
+      const double nextC = c * turnCos + s * turnSin;
+      s = s * turnCos - c * turnSin;
+      c = nextC;
+    }
+  }
+  sum *= 2;
+  if (n % 2 == 1) sum += coefficients[n / 2];
+  return std::fabs(sum);
+}
+
+double MagnitudeDb(double magnitude) {
+  return 20 * std::log10(std::max(magnitude, kMagnitudeFloor));
+}
+
+bool ResponseAnalysis::FallsShort() const {
+  return attainedAttenuationDb && *attainedAttenuationDb < requestedAttenuationDb;
+}
+
+std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, int gridDoublings) {
+  if (request.Fs <= 0) return std::nullopt;
+  const std::vector<double> h = DesignCoefficients(request);
+  if (h.empty()) return std::nullopt;
+
+  ResponseAnalysis analysis;
+  analysis.count = static_cast<std::int32_t>(h.size());
+  analysis.requestedAttenuationDb = request.Attenuation;
+  analysis.bands = ResponseBands(request);
+  const std::int64_t fftLength = FftLength(analysis.count, gridDoublings);
+  analysis.magnitude = MagnitudeGrid(h, fftLength);
+  if (analysis.magnitude.empty()) return std::nullopt;
+  const double fsHz = request.Fs;
+  analysis.gridStepHz = fsHz / static_cast<double>(fftLength);
+
+  std::optional<double> worstStop;
+  std::optional<double> worstPass;
+  for (const Band& band : analysis.bands) {
+    const double worst = WorstOverBand(band, h, fsHz, analysis.magnitude, analysis.gridStepHz);
+    auto& slot = band.role == BandRole::Stop ? worstStop : worstPass;
+    slot = std::max(slot.value_or(worst), worst);
+  }
+  if (worstStop) analysis.attainedAttenuationDb = -MagnitudeDb(*worstStop);
+  if (worstPass) analysis.passBandRippleDb = MagnitudeDb(1 + *worstPass);
+
+  analysis.delaySamples = (analysis.count - 1) / 2.0;
+  analysis.delayMs = analysis.delaySamples * 1000 / fsHz;
+  return analysis;
+}
+
+std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
+                                      std::string_view decimalSeparator) {
+  std::vector<std::string> lines;
+  lines.push_back("Traženo slabljenje: " + std::to_string(analysis.requestedAttenuationDb) + " dB");
+  lines.push_back("Postignuto slabljenje: " +
+                  (analysis.attainedAttenuationDb
+                       ? FormatFixed(*analysis.attainedAttenuationDb, 1, decimalSeparator) + " dB"
+                       : std::string("nema nepropusnog opsega")));
+  lines.push_back("Valovitost propusnog opsega: " +
+                  (analysis.passBandRippleDb
+                       ? FormatFixed(*analysis.passBandRippleDb, 3, decimalSeparator) + " dB"
+                       : std::string("nema propusnog opsega")));
+  const bool wholeDelay = analysis.count % 2 == 1;
+  lines.push_back(
+      "Kašnjenje: " + FormatFixed(analysis.delaySamples, wholeDelay ? 0 : 1, decimalSeparator) +
+      " uzoraka (" + FormatFixed(analysis.delayMs, 3, decimalSeparator) + " ms)");
+  return lines;
+}
+
+}  // namespace korvena

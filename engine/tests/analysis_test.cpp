@@ -1,0 +1,286 @@
+#include "korvena/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "korvena/engine.h"
+
+namespace korvena {
+namespace {
+
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
+// The four worked designs: Hamming N 53, Blackman N 89, Kaiser N 92, Hanning N 50.
+constexpr DesignRequest kLowPass{FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
+constexpr DesignRequest kBandPass{FilterKind::BandPass, 8000, 1500, 2500, 500, 60};
+constexpr DesignRequest kBandStop{FilterKind::BandStop, 8000, 1500, 2500, 500, 80};
+constexpr DesignRequest kHighPass{FilterKind::HighPass, 8000, 1500, 2500, 500, 30};
+
+// |sum over k of h[k] exp(-2 pi i f k)|, straight from the definition, in
+// extended precision.
+double ReferenceMagnitude(const std::vector<double>& h, long double cyclesPerSample) {
+  std::complex<long double> sum = 0;
+  for (std::size_t k = 0; k < h.size(); ++k) {
+    const long double angle = -2 * std::numbers::pi_v<long double> * cyclesPerSample * k;
+    sum += static_cast<long double>(h[k]) * std::polar(1.0L, angle);
+  }
+  return static_cast<double>(std::abs(sum));
+}
+
+std::string Describe(const DesignRequest& r) {
+  return "kind " + std::to_string(int(r.Kind)) + ", Fs " + std::to_string(r.Fs) + ", F1 " +
+         std::to_string(r.F1) + ", F2 " + std::to_string(r.F2) + ", Df " + std::to_string(r.Df) +
+         ", " + std::to_string(r.Attenuation) + " dB";
+}
+
+TEST(DesignCoefficients, AreTheValuesTheReportPrints) {
+  for (const DesignRequest& request : {kLowPass, kBandPass, kBandStop, kHighPass}) {
+    const std::vector<double> h = DesignCoefficients(request);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(DesignFilter(request, lines, "."));
+    const DesignPlan plan = PlanDesign(request);
+    ASSERT_EQ(static_cast<std::int32_t>(h.size()), plan.count) << Describe(request);
+    const std::size_t n = h.size();
+    const std::size_t firstLine = lines.size() - n;
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto d = static_cast<std::int32_t>((n - 1) / 2 - std::min(k, n - 1 - k));
+      EXPECT_EQ(h[k], Coefficient(d, request.Kind, plan.window, *plan.count, plan.fc1, plan.fc2))
+          << Describe(request) << ", k " << k;
+      const std::string& line = lines[firstLine + k];
+      EXPECT_EQ(line.substr(line.find("= ") + 2), FormatCoefficient(h[k], "."))
+          << Describe(request) << ", k " << k;
+    }
+  }
+}
+
+TEST(AnalyseDesign, GridIsTheResponseFromZeroToHalfFs) {
+  const DesignRequest singleTap{FilterKind::HighPass, 8000, 1500, 0, 50000, 30};
+  for (const DesignRequest& request : {kLowPass, kBandPass, kBandStop, kHighPass, singleTap}) {
+    const auto analysis = AnalyseDesign(request);
+    ASSERT_TRUE(analysis) << Describe(request);
+    const std::vector<double> h = DesignCoefficients(request);
+    const std::vector<double>& grid = analysis->magnitude;
+    ASSERT_GE(grid.size(), 2u);
+    EXPECT_DOUBLE_EQ(analysis->gridStepHz * static_cast<double>(grid.size() - 1), request.Fs / 2.0);
+    const std::size_t last = grid.size() - 1;
+    for (const std::size_t i :
+         {std::size_t{0}, std::size_t{1}, last / 3, last / 2, last - 1, last}) {
+      const long double f = static_cast<long double>(i) * analysis->gridStepHz / request.Fs;
+      EXPECT_NEAR(grid[i], ReferenceMagnitude(h, f), 1e-9) << Describe(request) << ", i " << i;
+    }
+    // The direct evaluation between grid points, at the cut-offs and the ends.
+    for (const double f : {0.0, 0.0123456789, 0.15625, 0.21875, 0.25, 0.34375, 0.4999, 0.5}) {
+      EXPECT_NEAR(MagnitudeAt(h, f), ReferenceMagnitude(h, f), 1e-9)
+          << Describe(request) << ", f " << f;
+    }
+  }
+}
+
+TEST(ResponseBands, CutOffsSitMidTransition) {
+  using enum BandRole;
+  const struct {
+    DesignRequest request;
+    std::vector<Band> bands;
+  } cases[] = {
+      {kLowPass, {{Pass, 0, 1500}, {Stop, 2000, 4000}}},
+      {kHighPass, {{Stop, 0, 1500}, {Pass, 2000, 4000}}},
+      {kBandPass, {{Stop, 0, 1000}, {Pass, 1500, 2500}, {Stop, 3000, 4000}}},
+      {kBandStop, {{Pass, 0, 1000}, {Stop, 1500, 2500}, {Pass, 3000, 4000}}},
+      // Fs / 2 is a real halving.
+      {{FilterKind::LowPass, 8001, 1500, 0, 500, 50}, {{Pass, 0, 1500}, {Stop, 2000, 4000.5}}},
+      // A band narrowed to one frequency stays; an empty one is left out.
+      {{FilterKind::LowPass, 8000, 3500, 0, 500, 50}, {{Pass, 0, 3500}, {Stop, 4000, 4000}}},
+      {{FilterKind::LowPass, 8000, 3600, 0, 500, 50}, {{Pass, 0, 3600}}},
+      {{FilterKind::HighPass, 8000, 3900, 0, 500, 50}, {{Stop, 0, 3900}}},
+      {{FilterKind::BandPass, 8000, 500, 2500, 500, 60},
+       {{Stop, 0, 0}, {Pass, 500, 2500}, {Stop, 3000, 4000}}},
+      {{FilterKind::BandPass, 8000, 400, 2500, 500, 60}, {{Pass, 400, 2500}, {Stop, 3000, 4000}}},
+      {{FilterKind::BandStop, 8000, 2500, 1500, 500, 80}, {{Pass, 0, 2000}, {Pass, 2000, 4000}}},
+      // F2 + Df past 32 bits is worked in doubles, not wrapped around.
+      {{FilterKind::BandStop, kMax32, 1000, kMax32 - 10, 100, 80},
+       {{Pass, 0, 900}, {Stop, 1000, kMax32 / 2.0}}},
+      {{static_cast<FilterKind>(4), 8000, 1500, 2500, 500, 50}, {}},
+      {{FilterKind::LowPass, 0, 1500, 2500, 500, 50}, {}},
+      {{FilterKind::LowPass, kMin32, 1500, 2500, 500, 50}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Band> bands = ResponseBands(c.request);
+    ASSERT_EQ(bands.size(), c.bands.size()) << Describe(c.request);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].role, c.bands[i].role) << Describe(c.request) << ", band " << i;
+      EXPECT_EQ(bands[i].lowHz, c.bands[i].lowHz) << Describe(c.request) << ", band " << i;
+      EXPECT_EQ(bands[i].highHz, c.bands[i].highHz) << Describe(c.request) << ", band " << i;
+    }
+  }
+}
+
+// Long odd-length low-passes: each window comes close to its table bound, and,
+// as the window method does, ripples about as much in the pass band as in the
+// stop band.
+TEST(AnalyseDesign, WindowsComeNearTheirTableAttenuation) {
+  const struct {
+    std::int32_t dfHz, attenuationDb;  // at Fs 8000, F1 1500
+    double atLeastDb, belowDb;
+  } cases[] = {
+      {10, 20, 19, 25},  // rectangular, N 721, table 21
+      {30, 40, 42, 45},  // Hanning, N 827, table 44
+      {11, 50, 51, 54},  // Hamming, N 2401, table 53
+      {30, 70, 72, 75},  // Blackman, N 1467, table 74
+      {30, 80, 85, 91},  // Kaiser, N 1523, table 90
+  };
+  for (const auto& c : cases) {
+    const DesignRequest request{FilterKind::LowPass, 8000, 1500, 0, c.dfHz, c.attenuationDb};
+    const auto analysis = AnalyseDesign(request);
+    ASSERT_TRUE(analysis && analysis->attainedAttenuationDb && analysis->passBandRippleDb);
+    ASSERT_EQ(analysis->count % 2, 1) << Describe(request);
+    EXPECT_GT(*analysis->attainedAttenuationDb, c.atLeastDb) << Describe(request);
+    EXPECT_LT(*analysis->attainedAttenuationDb, c.belowDb) << Describe(request);
+    const double stopDeviation = std::pow(10, -*analysis->attainedAttenuationDb / 20);
+    const double passDeviation = std::pow(10, *analysis->passBandRippleDb / 20) - 1;
+    EXPECT_NEAR(passDeviation / stopDeviation, 1, 0.2) << Describe(request);
+  }
+}
+
+// An even N makes the response vanish at Fs/2, where a high-pass or band-stop
+// has its pass band: the ripple is the whole gain, 20 log10(2) ~ 6.02 dB.
+TEST(AnalyseDesign, EvenCountLosesThePassBandAtHalfFs) {
+  const struct {
+    DesignRequest request;
+    std::int32_t count;
+    bool zeroAtHalfFs;
+  } cases[] = {
+      {kHighPass, 50, true},
+      {kBandStop, 92, true},
+      {{FilterKind::HighPass, 8000, 1500, 0, 510, 30}, 49, false},
+      {{FilterKind::BandStop, 8000, 1500, 2500, 70, 80}, 653, false},
+  };
+  for (const auto& c : cases) {
+    const auto analysis = AnalyseDesign(c.request);
+    ASSERT_TRUE(analysis && analysis->passBandRippleDb);
+    ASSERT_EQ(analysis->count, c.count) << Describe(c.request);
+    if (c.zeroAtHalfFs) {
+      EXPECT_LT(analysis->magnitude.back(), 1e-12) << Describe(c.request);
+      EXPECT_NEAR(*analysis->passBandRippleDb, 20 * std::log10(2.0), 1e-6) << Describe(c.request);
+      EXPECT_TRUE(analysis->FallsShort()) << Describe(c.request);
+    } else {
+      EXPECT_NEAR(analysis->magnitude.back(), 1, 0.01) << Describe(c.request);
+      EXPECT_LT(*analysis->passBandRippleDb, 0.1) << Describe(c.request);
+      EXPECT_FALSE(analysis->FallsShort()) << Describe(c.request);
+    }
+  }
+}
+
+TEST(AnalyseDesign, FiguresDoNotDependOnTheGrid) {
+  const DesignRequest longKaiser{FilterKind::LowPass, 8000, 1500, 0, 30, 80};
+  const DesignRequest longRectangular{FilterKind::BandPass, 8000, 1500, 2500, 10, 20};
+  const DesignRequest shortRectangular{FilterKind::LowPass, 8000, 1500, 0, 510, 20};
+  for (const DesignRequest& request :
+       {kLowPass, kBandPass, kBandStop, kHighPass, longKaiser, longRectangular, shortRectangular}) {
+    const auto coarse = AnalyseDesign(request, 0);
+    ASSERT_TRUE(coarse && coarse->attainedAttenuationDb && coarse->passBandRippleDb);
+    for (int doublings = 1; doublings <= kMaxGridDoublings; ++doublings) {
+      const auto fine = AnalyseDesign(request, doublings);
+      ASSERT_TRUE(fine && fine->attainedAttenuationDb && fine->passBandRippleDb);
+      EXPECT_EQ(fine->magnitude.size() - 1, (coarse->magnitude.size() - 1) << doublings);
+      EXPECT_NEAR(*fine->attainedAttenuationDb, *coarse->attainedAttenuationDb, 0.05)
+          << Describe(request) << ", " << doublings << " doublings";
+      EXPECT_NEAR(*fine->passBandRippleDb, *coarse->passBandRippleDb, 0.05)
+          << Describe(request) << ", " << doublings << " doublings";
+    }
+  }
+}
+
+// Requests the input fields or the checks would never let through: each gives
+// a defined answer, never a crash.
+TEST(AnalyseDesign, AnswersEveryRequest) {
+  const struct {
+    DesignRequest request;
+    bool analysed, stopBand, passBand;
+  } cases[] = {
+      {{FilterKind::HighPass, 8000, 3900, 0, 500, 50}, true, true, false},
+      {{FilterKind::LowPass, 8000, 3600, 0, 500, 50}, true, false, true},
+      {{static_cast<FilterKind>(200), 8000, 1500, 2500, 500, 50}, true, false, false},
+      {{FilterKind::BandPass, 8000, 2500, 1500, 500, 60}, true, true, false},
+      {{FilterKind::BandStop, kMax32, kMax32, kMin32, kMax32, 80}, true, false, true},
+      {{FilterKind::LowPass, 8000, kMin32, kMax32, 3, 50}, true, true, false},
+      {{FilterKind::LowPass, 8000, 1500, 2500, 500, kMin32}, true, true, true},
+      {{FilterKind::HighPass, 1, 1, 1, 1, 90}, true, true, false},
+      {{FilterKind::LowPass, 0, 1500, 2500, 500, 50}, false, false, false},
+      {{FilterKind::LowPass, 8000, 1500, 2500, 0, 50}, false, false, false},
+      {{FilterKind::LowPass, 8000, 1500, 2500, -500, 50}, false, false, false},
+      {{FilterKind::LowPass, kMin32, 1500, 2500, kMin32, 50}, false, false, false},
+      // N = 571000000 fits a count but not the analysis.
+      {{FilterKind::LowPass, 100000000, 1500, 2500, 1, 80}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto analysis = AnalyseDesign(c.request);
+    ASSERT_EQ(analysis.has_value(), c.analysed) << Describe(c.request);
+    if (!analysis) continue;
+    EXPECT_EQ(analysis->attainedAttenuationDb.has_value(), c.stopBand) << Describe(c.request);
+    EXPECT_EQ(analysis->passBandRippleDb.has_value(), c.passBand) << Describe(c.request);
+    for (const std::string& line : SummaryLines(*analysis, ".")) {
+      EXPECT_EQ(line.find("nan"), std::string::npos) << Describe(c.request) << ": " << line;
+      EXPECT_EQ(line.find("inf"), std::string::npos) << Describe(c.request) << ": " << line;
+    }
+  }
+}
+
+TEST(AnalyseDesign, ZeroInAOneFrequencyStopBandGivesAFiniteFigure) {
+  // Hanning, N 50: the stop band is Fs/2 alone, where an even N gives 0 but
+  // for rounding.
+  const auto analysis = AnalyseDesign({FilterKind::LowPass, 8000, 3500, 0, 500, 40});
+  ASSERT_TRUE(analysis && analysis->attainedAttenuationDb);
+  EXPECT_GT(*analysis->attainedAttenuationDb, 250);
+  EXPECT_LE(*analysis->attainedAttenuationDb, 300);
+  EXPECT_EQ(MagnitudeDb(0), -300);
+}
+
+TEST(SummaryLines, WorkedDesigns) {
+  const struct {
+    DesignRequest request;
+    const char* separator;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {kLowPass,
+       ".",
+       {"Traženo slabljenje: 50 dB", "Postignuto slabljenje: 51.6 dB",
+        "Valovitost propusnog opsega: 0.021 dB", "Kašnjenje: 26 uzoraka (3.250 ms)"}},
+      {kBandPass,
+       ".",
+       {"Traženo slabljenje: 60 dB", "Postignuto slabljenje: 73.5 dB",
+        "Valovitost propusnog opsega: 0.002 dB", "Kašnjenje: 44 uzoraka (5.500 ms)"}},
+      // 5.6875 ms: halves round away from zero, as in the report.
+      {kBandStop,
+       ",",
+       {"Traženo slabljenje: 80 dB", "Postignuto slabljenje: 2,5 dB",
+        "Valovitost propusnog opsega: 6,021 dB", "Kašnjenje: 45,5 uzoraka (5,688 ms)"}},
+      {kHighPass,
+       ".",
+       {"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 0.8 dB",
+        "Valovitost propusnog opsega: 6.021 dB", "Kašnjenje: 24.5 uzoraka (3.063 ms)"}},
+      {{FilterKind::HighPass, 8000, 3900, 0, 500, 50},
+       ".",
+       {"Traženo slabljenje: 50 dB", "Postignuto slabljenje: 3.5 dB",
+        "Valovitost propusnog opsega: nema propusnog opsega", "Kašnjenje: 26 uzoraka (3.250 ms)"}},
+      {{FilterKind::LowPass, 8000, 3600, 0, 500, 50},
+       ".",
+       {"Traženo slabljenje: 50 dB", "Postignuto slabljenje: nema nepropusnog opsega",
+        "Valovitost propusnog opsega: 0.028 dB", "Kašnjenje: 26 uzoraka (3.250 ms)"}},
+  };
+  for (const auto& c : cases) {
+    const auto analysis = AnalyseDesign(c.request);
+    ASSERT_TRUE(analysis) << Describe(c.request);
+    EXPECT_EQ(SummaryLines(*analysis, c.separator), c.lines) << Describe(c.request);
+  }
+}
+
+}  // namespace
+}  // namespace korvena
