@@ -76,6 +76,7 @@ std::vector<double> MagnitudeGrid(std::span<const double> h, std::int64_t fftLen
     buffer[i] = std::sqrt(re * re + im * im);
   }
   buffer.resize(bins);
+  buffer.shrink_to_fit();  // the spectrum's second half is no longer needed
   return buffer;
 }
 
