@@ -23,8 +23,8 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure 
 echo "== Fuzzing the engine (${KORVENA_FUZZ_SECONDS:=30} s)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVENA_BUILD_UI=OFF -DKORVENA_BUILD_TESTS=OFF -DKORVENA_BUILD_BENCHMARKS=OFF \
-  -DKORVENA_BUILD_FUZZERS=ON
+  -DKORVENA_BUILD_FUZZERS=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
 cmake --build build-fuzz -j "$jobs"
 mkdir -p build-fuzz/corpus
 build-fuzz/engine/fuzz/korvena_design_fuzzer -max_total_time="$KORVENA_FUZZ_SECONDS" \
-  -print_final_stats=1 build-fuzz/corpus
+  -timeout=10 -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus

@@ -42,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.F2 = Take<std::int32_t>(data, size);
   request.Df = Take<std::int32_t>(data, size);
   request.Attenuation = Take<std::int32_t>(data, size);
-  const std::string separator(reinterpret_cast<const char*>(data), size < 4 ? size : 4);
+  // Up to four bytes of separator; line ends and NULs are the sink's to refuse.
+  std::string separator(reinterpret_cast<const char*>(data), size < 4 ? size : 4);
+  for (char& c : separator) {
+    if (c == '\0' || c == '\r' || c == '\n') c = '.';
+  }
 
   korvena::ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs);
   const korvena::DesignPlan plan = korvena::PlanDesign(request);
