@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "korvena/analysis.h"
 #include "korvena/engine.h"
 
 namespace korvena::cli {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
-    "                      [--decimal-separator C] [--crlf]\n"
+    "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
     "\n"
     "Prints the design report of a linear-phase FIR filter by the window method,\n"
     "after the same checks the Korvena window runs.\n"
@@ -26,9 +27,16 @@ constexpr std::string_view kUsage =
     "  --decimal-separator C    decimal separator of the coefficients\n"
     "                           (default: the one of the regional settings)\n"
     "  --crlf                   end lines with CR LF instead of LF\n"
+    "  --response               instead of the report, the magnitude response from 0\n"
+    "                           to fs/2 as CSV: frequency_hz,magnitude_db\n"
+    "  --summary                instead of the report, the requested and attained\n"
+    "                           stop-band attenuation, the pass-band ripple and the\n"
+    "                           delay, with a warning when the filter falls short\n"
     "  --help                   print this text\n"
     "\n"
-    "Frequencies are whole hertz, the attenuation whole decibels.\n"
+    "Frequencies are whole hertz, the attenuation whole decibels. The response and\n"
+    "the summary always use \".\" as decimal separator; they are measured for up to\n"
+    "2097152 coefficients.\n"
     "Exit status: 0 report printed, 1 request refused by the checks (the messages\n"
     "go to standard error), 2 malformed arguments, 3 the report could not be written.\n";
 
@@ -37,6 +45,8 @@ struct Options {
   std::optional<std::int32_t> fs, f1, f2, df, att;
   std::optional<std::string> separator;
   bool crlf = false;
+  bool response = false;  // the magnitude response as CSV instead of the report
+  bool summary = false;   // the attained figures instead of the report
   bool help = false;
 };
 
@@ -76,9 +86,12 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
       options.help = true;
       continue;
     }
-    if (name == "--crlf") {
-      if (inlineValue) return UsageError{"option --crlf takes no value"};
-      options.crlf = true;
+    if (name == "--crlf" || name == "--response" || name == "--summary") {
+      if (inlineValue) return UsageError{"option " + std::string(name) + " takes no value"};
+      bool& flag = name == "--crlf"       ? options.crlf
+                   : name == "--response" ? options.response
+                                          : options.summary;
+      flag = true;
       continue;
     }
 
@@ -129,6 +142,9 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     }
   }
   if (options.help) return std::nullopt;
+  if (options.response && options.summary) {
+    return UsageError{"options --response and --summary exclude each other"};
+  }
 
   const std::pair<std::string_view, bool> required[] = {
       {"--kind", options.kind.has_value()}, {"--fs", options.fs.has_value()},
@@ -169,6 +185,30 @@ class StreamSink final : public ReportSink {
   std::string buffer_;
 };
 
+// Magnitude response as CSV, "." as decimal separator. The grid frequencies are
+// i * Fs / 2^k, exact in a double, and print exactly; dB to a millionth.
+void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
+  sink.Line("frequency_hz,magnitude_db");
+  std::string line;
+  char number[64];
+  for (std::size_t i = 0; i < analysis.magnitude.size(); ++i) {
+    const double hz = static_cast<double>(i) * analysis.gridStepHz;
+    line.assign(number,
+                std::to_chars(number, number + sizeof number, hz, std::chars_format::fixed).ptr);
+    line += ',';
+    line.append(number,
+                std::to_chars(number, number + sizeof number, MagnitudeDb(analysis.magnitude[i]),
+                              std::chars_format::fixed, 6)
+                    .ptr);
+    sink.Line(line);
+  }
+}
+
+void WriteSummary(const ResponseAnalysis& analysis, ReportSink& sink) {
+  for (const std::string& line : SummaryLines(analysis, ".")) sink.Line(line);
+  if (analysis.FallsShort()) sink.Line(kMsgAttenuationNotMet);
+}
+
 }  // namespace
 
 int RunReportTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
@@ -204,9 +244,25 @@ int RunReportTool(std::span<const std::string_view> args, std::ostream& out, std
     return kExitRefused;
   }
 
+  std::optional<ResponseAnalysis> analysis;
+  if (options.response || options.summary) {
+    analysis = AnalyseDesign(request);
+    if (!analysis) {
+      err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount
+          << " coefficients\n";
+      return kExitRefused;
+    }
+  }
+
   {
     StreamSink sink(out, options.crlf ? "\r\n" : "\n");
-    WriteReport(request, options.separator.value_or(std::string(systemSeparator)), sink);
+    if (options.response) {
+      WriteResponse(*analysis, sink);
+    } else if (options.summary) {
+      WriteSummary(*analysis, sink);
+    } else {
+      WriteReport(request, options.separator.value_or(std::string(systemSeparator)), sink);
+    }
   }
   if (!out.flush()) {
     err << "korvena-report: the report could not be written\n";

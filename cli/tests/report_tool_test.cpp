@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvena/analysis.h"
 #include "korvena/engine.h"
 
 namespace korvena::cli {
@@ -97,6 +98,12 @@ TEST(ReportTool, MalformedArguments) {
         "--decimal-separator", ""},
        "option --decimal-separator needs a character"},
       {{}, "option --kind is missing"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary",
+        "--response"},
+       "options --response and --summary exclude each other"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--summary=yes"},
+       "option --summary takes no value"},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
@@ -128,6 +135,84 @@ TEST(ReportTool, FailedOutputIsReported) {
                                               "1500",   "--df", "500",  "--att", "50"};
   EXPECT_EQ(RunReportTool(args, out, err, "."), kExitOutput);
   EXPECT_EQ(err.str(), "korvena-report: the report could not be written\n");
+}
+
+// The summary keeps "." whatever the regional settings or --decimal-separator
+// say, and warns when the design falls short of the request.
+TEST(ReportTool, SummaryOfTheWorkedDesigns) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* out;
+  } cases[] = {
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary"},
+       "Traženo slabljenje: 50 dB\n"
+       "Postignuto slabljenje: 51.6 dB\n"
+       "Valovitost propusnog opsega: 0.021 dB\n"
+       "Kašnjenje: 26 uzoraka (3.250 ms)\n"},
+      {{"--kind", "bp", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
+        "60", "--summary", "--decimal-separator", ","},
+       "Traženo slabljenje: 60 dB\n"
+       "Postignuto slabljenje: 73.5 dB\n"
+       "Valovitost propusnog opsega: 0.002 dB\n"
+       "Kašnjenje: 44 uzoraka (5.500 ms)\n"},
+      {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
+        "80", "--summary", "--crlf"},
+       "Traženo slabljenje: 80 dB\r\n"
+       "Postignuto slabljenje: 2.5 dB\r\n"
+       "Valovitost propusnog opsega: 6.021 dB\r\n"
+       "Kašnjenje: 45.5 uzoraka (5.688 ms)\r\n"
+       "Filtar ne postiže traženo slabljenje !\r\n"},
+      {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30", "--summary"},
+       "Traženo slabljenje: 30 dB\n"
+       "Postignuto slabljenje: 0.8 dB\n"
+       "Valovitost propusnog opsega: 6.021 dB\n"
+       "Kašnjenje: 24.5 uzoraka (3.063 ms)\n"
+       "Filtar ne postiže traženo slabljenje !\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunReportTool(c.args, out, err, ","), kExitOk) << c.out;
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), "");
+  }
+}
+
+// Every row of the CSV is a grid frequency and the response there in dB.
+TEST(ReportTool, ResponseIsCsvFromZeroToHalfFs) {
+  const ToolRun run = RunTool(
+      {"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--response"},
+      ",");
+  ASSERT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.err, "");
+  const std::vector<double> h = DesignCoefficients({FilterKind::LowPass, 8000, 1500, 0, 500, 50});
+  std::istringstream csv(run.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(csv, line));
+  EXPECT_EQ(line, "frequency_hz,magnitude_db");
+  std::vector<std::string> frequencies;
+  while (std::getline(csv, line)) {
+    const auto comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    ASSERT_EQ(line.find(',', comma + 1), std::string::npos) << line;
+    frequencies.push_back(line.substr(0, comma));
+    const double hz = std::stod(frequencies.back());
+    const double db = std::stod(line.substr(comma + 1));
+    EXPECT_NEAR(db, MagnitudeDb(MagnitudeAt(h, hz / 8000)), 1e-5) << line;
+  }
+  ASSERT_EQ(frequencies.size(), 2049u);  // an FFT of 4096 points: 8000 / 4096 Hz apart
+  EXPECT_EQ(frequencies[0], "0");
+  EXPECT_EQ(frequencies[1], "1.953125");
+  EXPECT_EQ(frequencies[1024], "2000");
+  EXPECT_EQ(frequencies.back(), "4000");
+}
+
+TEST(ReportTool, ResponseOfTooLongADesignIsRefused) {
+  // Kaiser, N 571000000.
+  const ToolRun run = RunTool({"--kind", "lp", "--fs", "100000000", "--f1", "1500", "--df", "1",
+                               "--att", "80", "--summary"});
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "korvena-report: the response is measured for at most 2097152 coefficients\n");
 }
 
 }  // namespace
