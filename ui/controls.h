@@ -1,0 +1,54 @@
+// The window's own small controls: flat buttons with glyphs, the bevel line,
+// the report box, and the pictures drawn from the resources.
+#pragma once
+
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+// A flat button: its border shows only while the mouse is over it or while it
+// is held down. Glyph and caption are centred together, the glyph on the left
+// or, with Glyph::Right, on the right. It never takes the keyboard focus.
+class FlatButton : public QToolButton {
+ public:
+  enum class Glyph { Left, Right };
+  FlatButton(const QString& caption, const QIcon& glyph, Glyph side, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Glyph side_;
+};
+
+// A lowered line along the bottom edge of its rectangle.
+class Bevel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// The read-only report box. Its own copy (Ctrl+C, context menu) gives plain
+// text only; the selection is hidden while the box has no focus.
+class ReportBox : public QPlainTextEdit {
+ public:
+  explicit ReportBox(QWidget* parent);
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override;
+};
+
+// Pictures of the resource file (resources/*.svg), drawn at their own size.
+namespace pictures {
+QPixmap Logo();           // 120 x 210
+QIcon NextGlyph();        // 16 x 16, with its grey disabled twin
+QIcon BackGlyph();        // 16 x 16, with its grey disabled twin
+QIcon ExitGlyph();        // 16 x 16, with its grey disabled twin
+QIcon ChipGlyph();        // 16 x 16; the disabled look is derived
+QIcon PagesGlyph();       // 16 x 16; the disabled look is derived
+QIcon ApplicationIcon();  // 32 x 32
+}  // namespace pictures

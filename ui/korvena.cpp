@@ -1,0 +1,15 @@
+// Start-up of Korvena: the application, its title, the main window and the
+// message loop, which ends when the window is closed.
+#include <QApplication>
+
+#include "controls.h"
+#include "main.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+  QApplication::setWindowIcon(pictures::ApplicationIcon());
+  TfrmMain frmMain;
+  frmMain.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,416 @@
+#include "main.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextCursor>
+
+#include "controls.h"
+#include "spin_edit.h"
+
+namespace {
+
+constexpr std::int32_t kMaxAttenuationDb = 90;
+constexpr int kFontPixels = 11;
+
+const QString kIntroduction = QStringLiteral(
+    "Ovaj program služi za projektovanje digitalnih FIR filtera metodom prozora.\n\n"
+    "Progam će od Vas pokupiti sve relevantne podatke (tip filtera, granične frekvencije, "
+    "frekvenciju uzorkovanja, slabljenjei širinu tranzicije).\n\n"
+    "Na osnovu ovih podataka, program će odlučiti koju prozorsku funkciju da koristi, koliki je "
+    "broj koeficijenata filtera, i koja je vrijednost svakog koeficijenta.");
+
+const QString kCredit = QStringLiteral("Korvena: FIR filtri metodom prozora");
+
+// Collects the report into one text, each line ended by '\n', so that the
+// report box can be filled in one go.
+class ReportCollector final : public korvena::ReportSink {
+ public:
+  explicit ReportCollector(std::int32_t coefficients, std::size_t separatorBytes) {
+    // A coefficient line is at most "  h[999999] = -0.000000": 24 bytes with
+    // a one-byte separator; the head is well under 1 KiB.
+    text.reserve(1024 + static_cast<std::size_t>(coefficients) * (24 + separatorBytes));
+  }
+  void Line(std::string_view line) override {
+    text.append(line);
+    text.push_back('\n');
+  }
+  std::string text;
+};
+
+// Shows the busy cursor while it lives.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A message box centred on the screen rather than on its parent. It settles
+// its size only when shown, so it is placed then.
+class ScreenCentredMessageBox final : public QMessageBox {
+ public:
+  ScreenCentredMessageBox(const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::Ok, parent) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (const QScreen* shown = screen()) {
+      // move() places the frame, title bar included.
+      const QRect area = shown->geometry();
+      const QSize outer = frameGeometry().size();
+      move(area.x() + (area.width() - outer.width()) / 2,
+           area.y() + (area.height() - outer.height()) / 2);
+    }
+  }
+};
+
+// The text with every '\n' turned into CR LF.
+QByteArray WithCrLf(const std::string& text) {
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(text.size() + text.size() / 16 + 16));
+  for (const char c : text) {
+    if (c == '\n') out.append('\r');
+    out.append(c);
+  }
+  return out;
+}
+
+QFont PixelFont(const QString& family, bool bold = false) {
+  QFont font(family);
+  font.setPixelSize(kFontPixels);
+  font.setBold(bold);
+  return font;
+}
+
+// A one-line label grows to its text, as the listed sizes were measured
+// with a narrower font; a word-wrapped one keeps its size.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                  bool wordWrap = false) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(wordWrap);
+  if (!wordWrap) geometry.setSize(geometry.size().expandedTo(label->sizeHint()));
+  label->setGeometry(geometry);
+  return label;
+}
+
+QGroupBox* MakePanel(QWidget* parent, const char* name, const QString& caption) {
+  auto* panel = new QGroupBox(caption, parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setGeometry(144, 32, 273, 185);
+  return panel;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+  auto* radio = new QRadioButton(caption, parent);
+  radio->setObjectName(QString::fromLatin1(name));
+  radio->setGeometry(geometry);
+  return radio;
+}
+
+SpinEdit* MakeSpin(QWidget* parent, const char* name, std::int32_t maximum, std::int32_t value,
+                   QRect geometry) {
+  auto* spin = new SpinEdit(1, maximum, value, parent);
+  spin->setObjectName(QString::fromLatin1(name));
+  spin->setGeometry(geometry);
+  return spin;
+}
+
+FlatButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                       const QIcon& glyph, QRect geometry,
+                       FlatButton::Glyph side = FlatButton::Glyph::Left) {
+  auto* button = new FlatButton(caption, glyph, side, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(geometry);
+  return button;
+}
+
+}  // namespace
+
+QString DesignRefusal(const korvena::DesignPlan& plan) {
+  if (!plan.count) {
+    return QStringLiteral(
+        "Broj koeficijenata se ne može izračunati; provjerite širinu tranzicije i frekvenciju "
+        "uzorkovanja !");
+  }
+  if (*plan.count > kMaxShownCoefficients) {
+    return QStringLiteral(
+               "Broj koeficijenata je prevelik (N = %1). Program prikazuje najviše %2 "
+               "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !")
+        .arg(*plan.count)
+        .arg(kMaxShownCoefficients);
+  }
+  return {};
+}
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* parent) {
+  auto box = std::make_unique<ScreenCentredMessageBox>(text, parent);
+  box->setTextFormat(Qt::PlainText);
+  // With a single button, OK is both the default (Enter) and the escape (Esc).
+  box->setDefaultButton(QMessageBox::Ok);
+  box->setEscapeButton(QMessageBox::Ok);
+  return box;
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("Korvena v1.0"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowIcon(pictures::ApplicationIcon());
+  setFixedSize(421, 283);
+  move(192, 114);
+  setFont(PixelFont(QStringLiteral("Liberation Sans")));
+  showMessage_ = [this](const QString& text) { CreateMessageBox(text, this)->exec(); };
+  CreateControls();
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::CreateControls() {
+  shOkvir = new QFrame(this);
+  shOkvir->setObjectName(QStringLiteral("shOkvir"));
+  shOkvir->setGeometry(7, 7, 123, 211);
+  shOkvir->setFrameStyle(QFrame::Box | QFrame::Plain);
+  shOkvir->setLineWidth(1);
+  QPalette frameColours = shOkvir->palette();
+  frameColours.setColor(QPalette::Window, Qt::white);
+  frameColours.setColor(QPalette::WindowText, Qt::black);
+  shOkvir->setPalette(frameColours);
+  shOkvir->setAutoFillBackground(true);
+
+  imgLogo = new QLabel(this);
+  imgLogo->setObjectName(QStringLiteral("imgLogo"));
+  imgLogo->setGeometry(8, 8, 121, 209);
+  imgLogo->setScaledContents(true);
+  imgLogo->setPixmap(pictures::Logo());
+
+  bvlLinija = new Bevel(this);
+  bvlLinija->setObjectName(QStringLiteral("bvlLinija"));
+  bvlLinija->setGeometry(8, 216, 409, 10);
+
+  btnNaprijed = MakeButton(this, "btnNaprijed", QStringLiteral("Naprijed"), pictures::NextGlyph(),
+                           {336, 232, 81, 22}, FlatButton::Glyph::Right);
+  btnNazad = MakeButton(this, "btnNazad", QStringLiteral("Nazad"), pictures::BackGlyph(),
+                        {256, 232, 79, 22});
+  btnNazad->setEnabled(false);
+  btnIzlaz = MakeButton(this, "btnIzlaz", QStringLiteral("Izlaz"), pictures::ExitGlyph(),
+                        {8, 232, 79, 22});
+
+  lblNaslov =
+      MakeLabel(this, "lblNaslov", QStringLiteral("Projektovanje FIR filtra, metod prozora"),
+                {144, 8, 220, 13});
+  lblNaslov->setFont(PixelFont(QStringLiteral("Liberation Sans"), true));
+  lblNaslov->resize(lblNaslov->size().expandedTo(lblNaslov->sizeHint()));
+
+  btnNoviFilter = MakeButton(this, "btnNoviFilter", QStringLiteral("Novi filter"),
+                             pictures::ChipGlyph(), {144, 232, 79, 22});
+
+  boxKorak1 = MakePanel(this, "boxKorak1", QStringLiteral("Korak: 1  (Uvod)"));
+  lblKorak1 = MakeLabel(boxKorak1, "lblKorak1", QString(), {8, 24, 257, 153}, true);
+
+  boxKorak2 = MakePanel(this, "boxKorak2", QStringLiteral("Korak: 2  (Tip filtera)"));
+  lblKorak2 = MakeLabel(boxKorak2, "lblKorak2", QStringLiteral("Molimo izaberite tip filtera:"),
+                        {8, 24, 120, 13});
+  rbTip1 = MakeRadio(boxKorak2, "rbTip1", QStringLiteral("NF filter"), {16, 48, 113, 17});
+  rbTip1->setChecked(true);
+  rbTip2 = MakeRadio(boxKorak2, "rbTip2", QStringLiteral("VF filter"), {16, 64, 113, 17});
+  rbTip3 =
+      MakeRadio(boxKorak2, "rbTip3", QStringLiteral("Filter propusnik opsega"), {16, 80, 177, 17});
+  rbTip4 = MakeRadio(boxKorak2, "rbTip4", QStringLiteral("Filter nepropusnik opsega"),
+                     {16, 96, 153, 17});
+
+  boxKorak3 = MakePanel(this, "boxKorak3", QStringLiteral("Korak: 3  (Frekvencije)"));
+  lblKorak3GF = MakeLabel(boxKorak3, "lblKorak3GF", QStringLiteral("Granična frekvencija:"),
+                          {8, 24, 101, 13});
+  lblKorak3f1 = MakeLabel(boxKorak3, "lblKorak3f1", QStringLiteral("f1 ="), {16, 48, 18, 13});
+  seF1 = MakeSpin(boxKorak3, "seF1", korvena::kMaxFrequencyHz, 1500, {40, 40, 65, 22});
+  lblKorak3F1HZ = MakeLabel(boxKorak3, "lblKorak3F1HZ", QStringLiteral("Hz"), {112, 48, 13, 13});
+  lblKorak3f2 = MakeLabel(boxKorak3, "lblKorak3f2", QStringLiteral("f2 ="), {144, 48, 18, 13});
+  seF2 = MakeSpin(boxKorak3, "seF2", korvena::kMaxFrequencyHz, 2500, {168, 40, 65, 22});
+  lblKorak3F2HZ = MakeLabel(boxKorak3, "lblKorak3F2HZ", QStringLiteral("Hz"), {240, 48, 13, 13});
+  lblKorak3DF =
+      MakeLabel(boxKorak3, "lblKorak3DF", QStringLiteral("Širina tranzicije:"), {8, 80, 73, 13});
+  lblKorak3dff = MakeLabel(boxKorak3, "lblKorak3dff", QStringLiteral("df ="), {16, 104, 18, 13});
+  seDF = MakeSpin(boxKorak3, "seDF", korvena::kMaxFrequencyHz, 500, {40, 96, 65, 22});
+  lblKorak3dfHZ = MakeLabel(boxKorak3, "lblKorak3dfHZ", QStringLiteral("Hz"), {112, 104, 13, 13});
+  lblKorak3Fs = MakeLabel(boxKorak3, "lblKorak3Fs", QStringLiteral("Frekvencija uzorkovanja:"),
+                          {8, 136, 119, 13});
+  lblKorak3fss = MakeLabel(boxKorak3, "lblKorak3fss", QStringLiteral("fs ="), {16, 160, 17, 13});
+  seFS = MakeSpin(boxKorak3, "seFS", korvena::kMaxFrequencyHz, 8000, {40, 152, 65, 22});
+  lblKorak3FsHZ = MakeLabel(boxKorak3, "lblKorak3FsHZ", QStringLiteral("Hz"), {112, 160, 13, 13});
+
+  boxKorak4 = MakePanel(this, "boxKorak4", QStringLiteral("Korak: 4  (Slabljenje)"));
+  Label1 = MakeLabel(boxKorak4, "Label1",
+                     QStringLiteral("Izaberiti slabljenje nepropusnog dijela:"), {8, 24, 177, 13});
+  seSlabljenje = MakeSpin(boxKorak4, "seSlabljenje", kMaxAttenuationDb, 50, {16, 48, 41, 22});
+  seSlabljenje->setMaxLength(2);
+  Label2 = MakeLabel(boxKorak4, "Label2", QStringLiteral("dB"), {64, 56, 13, 13});
+
+  boxKorak5 = MakePanel(this, "boxKorak5", QStringLiteral("Korak: 5  (Rješenje)"));
+  btnCopy = MakeButton(boxKorak5, "btnCopy", QStringLiteral("Copy to Clipboard"),
+                       pictures::PagesGlyph(), {146, 155, 119, 22});
+  txtRjesenje = new ReportBox(boxKorak5);
+  txtRjesenje->setObjectName(QStringLiteral("txtRjesenje"));
+  txtRjesenje->setGeometry(8, 24, 257, 129);
+  txtRjesenje->setFont(PixelFont(QStringLiteral("Liberation Mono")));
+
+  sbMain = new QStatusBar(this);
+  sbMain->setObjectName(QStringLiteral("sbMain"));
+  sbMain->setGeometry(0, 264, 421, 19);
+  sbMain->setSizeGripEnabled(false);
+  sbMain->setFont(QApplication::font("QStatusBar"));
+  auto* credit = new QLabel(kCredit, sbMain);
+  credit->setObjectName(QStringLiteral("sbMainPanel0"));
+  credit->setFixedWidth(300);
+  auto* spare = new QLabel(sbMain);
+  spare->setObjectName(QStringLiteral("sbMainPanel1"));
+  spare->setFixedWidth(50);
+  sbMain->addWidget(credit);
+  sbMain->addWidget(spare);
+
+  // The tab order follows the creation order: the panels 1 to 5, and inside
+  // each panel its fields from top to bottom. The buttons take no focus.
+  connect(btnNaprijed, &QToolButton::clicked, this, &TfrmMain::btnNaprijedClick);
+  connect(btnNazad, &QToolButton::clicked, this, &TfrmMain::btnNazadClick);
+  connect(btnIzlaz, &QToolButton::clicked, this, &TfrmMain::btnIzlazClick);
+  connect(btnNoviFilter, &QToolButton::clicked, this, &TfrmMain::btnNoviFilterClick);
+  connect(btnCopy, &QToolButton::clicked, this, &TfrmMain::btnCopyClick);
+}
+
+void TfrmMain::FormCreate() {
+  lblKorak1->setText(kIntroduction);
+  Step = 1;
+  ShowStep();
+}
+
+void TfrmMain::btnNaprijedClick() {
+  if (Step < 5) ++Step;
+  ShowStep();
+}
+
+void TfrmMain::btnNazadClick() {
+  if (Step > 1) --Step;
+  ShowStep();
+}
+
+void TfrmMain::btnNoviFilterClick() {
+  Step = 1;
+  ShowStep();
+}
+
+void TfrmMain::btnIzlazClick() { close(); }
+
+void TfrmMain::btnCopyClick() {
+  txtRjesenje->selectAll();
+  // Built from the report's lines, not from the box: every line, the last
+  // one included, ends in CR LF.
+  QApplication::clipboard()->setText(QString::fromUtf8(WithCrLf(report_)));
+}
+
+void TfrmMain::ShowStep() {
+  switch (Step) {
+    case 1: BringToFront(boxKorak1); break;
+    case 2: BringToFront(boxKorak2); break;
+    case 3: {
+      const bool band = rbTip3->isChecked() || rbTip4->isChecked();
+      seF2->setEnabled(band);
+      lblKorak3f2->setEnabled(band);
+      lblKorak3F2HZ->setEnabled(band);
+      BringToFront(boxKorak3);
+      break;
+    }
+    case 4:
+      // A refusal leaves the panels as they are: after Back from step 5 the
+      // report stays in front while Step is 3.
+      if (CheckFrequencies()) {
+        BringToFront(boxKorak4);
+      } else {
+        Step = 3;
+      }
+      break;
+    case 5:
+      if (Design()) {
+        BringToFront(boxKorak5);
+      } else {
+        Step = 4;
+      }
+      break;
+    default: break;
+  }
+  btnNaprijed->setEnabled(Step < 5);
+  btnNazad->setEnabled(Step > 1);
+}
+
+void TfrmMain::BringToFront(QGroupBox* panel) {
+  panel->show();
+  panel->raise();
+  // The panels behind are hidden as well, so that neither Tab nor a focus
+  // left behind can reach a field the user cannot see.
+  for (QGroupBox* other : {boxKorak1, boxKorak2, boxKorak3, boxKorak4, boxKorak5}) {
+    if (other != panel) other->hide();
+  }
+}
+
+korvena::FilterKind TfrmMain::Kind() const {
+  auto kind = korvena::FilterKind::LowPass;
+  if (rbTip2->isChecked()) kind = korvena::FilterKind::HighPass;
+  if (rbTip3->isChecked()) kind = korvena::FilterKind::BandPass;
+  if (rbTip4->isChecked()) kind = korvena::FilterKind::BandStop;
+  return kind;
+}
+
+bool TfrmMain::CheckFrequencies() {
+  const auto messages =
+      korvena::ValidateInputs(Kind(), seF1->Value(), seF2->Value(), seDF->Value(), seFS->Value());
+  for (const std::string_view message : messages) {
+    showMessage_(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+  }
+  return messages.empty();
+}
+
+bool TfrmMain::Design() {
+  korvena::DesignRequest request;
+  request.Kind = Kind();
+  request.Fs = seFS->Value();
+  request.F1 = seF1->Value();
+  request.F2 = seF2->Value();
+  request.Df = seDF->Value();
+  request.Attenuation = seSlabljenje->Value();
+
+  const korvena::DesignPlan plan = korvena::PlanDesign(request);
+  if (const QString refusal = DesignRefusal(plan); !refusal.isEmpty()) {
+    showMessage_(refusal);
+    return false;
+  }
+
+  const BusyCursor busy;
+  const std::string separator = QLocale::system().decimalPoint().toStdString();
+  ReportCollector report(*plan.count, separator.size());
+  if (!korvena::WriteReport(request, separator, report)) return false;
+  report_ = std::move(report.text);
+  // One call fills the box; the last '\n' would add an empty line.
+  txtRjesenje->setPlainText(
+      QString::fromUtf8(report_.data(), static_cast<qsizetype>(report_.size()) - 1));
+  // Second character of the first line selected: the view is at the top.
+  QTextCursor cursor = txtRjesenje->textCursor();
+  cursor.setPosition(1);
+  cursor.setPosition(2, QTextCursor::KeepAnchor);
+  txtRjesenje->setTextCursor(cursor);
+  txtRjesenje->ensureCursorVisible();
+  return true;
+}

@@ -1,0 +1,124 @@
+// The unit main: Korvena's one window, TfrmMain, a five-step wizard.
+//
+// Step 1 introduces the program, step 2 takes the filter kind, step 3 the
+// frequencies, step 4 the attenuation, and step 5 shows the design report.
+// The window holds no design logic: it reads its controls, asks the engine
+// (korvena/engine.h) to check and design the request, and shows what comes
+// back. Its only state is Step, the values of the controls and the report.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "korvena/engine.h"
+
+class Bevel;
+class FlatButton;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMessageBox;
+class QRadioButton;
+class QStatusBar;
+class ReportBox;
+class SpinEdit;
+
+// The application title: the caption of every message box.
+inline constexpr char kApplicationTitle[] = "Korvena";
+
+// The longest report the window shows, in coefficient lines. Beyond it the
+// report box would take minutes and gigabytes to fill.
+inline constexpr std::int32_t kMaxShownCoefficients = 1000000;
+
+// Why the report of a planned design is not shown, or an empty string when
+// it is: N above kMaxShownCoefficients, or no N at all.
+QString DesignRefusal(const korvena::DesignPlan& plan);
+
+// The message box of one message: caption "Korvena", no icon, one OK button
+// that Enter and Esc also press, centred on the screen.
+std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* parent);
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows one message to the user and returns once it has been read.
+  using MessageDisplay = std::function<void(const QString& text)>;
+
+  explicit TfrmMain(QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  // Replaces the modal message boxes, e.g. to collect the messages instead.
+  void SetMessageDisplay(MessageDisplay display) { showMessage_ = std::move(display); }
+
+  std::int32_t CurrentStep() const { return Step; }
+
+  // The lines of the last report, each ended by '\n'.
+  const std::string& ReportText() const { return report_; }
+
+  // Controls in creation order; a later one lies on top of an earlier one.
+  QFrame* shOkvir;
+  QLabel* imgLogo;
+  Bevel* bvlLinija;
+  FlatButton* btnNaprijed;
+  FlatButton* btnNazad;
+  FlatButton* btnIzlaz;
+  QLabel* lblNaslov;
+  FlatButton* btnNoviFilter;
+  QGroupBox* boxKorak1;
+  QLabel* lblKorak1;
+  QGroupBox* boxKorak2;
+  QLabel* lblKorak2;
+  QRadioButton* rbTip1;
+  QRadioButton* rbTip2;
+  QRadioButton* rbTip3;
+  QRadioButton* rbTip4;
+  QGroupBox* boxKorak3;
+  QLabel* lblKorak3GF;
+  QLabel* lblKorak3f1;
+  SpinEdit* seF1;
+  QLabel* lblKorak3F1HZ;
+  QLabel* lblKorak3f2;
+  SpinEdit* seF2;
+  QLabel* lblKorak3F2HZ;
+  QLabel* lblKorak3DF;
+  QLabel* lblKorak3dff;
+  SpinEdit* seDF;
+  QLabel* lblKorak3dfHZ;
+  QLabel* lblKorak3Fs;
+  QLabel* lblKorak3fss;
+  SpinEdit* seFS;
+  QLabel* lblKorak3FsHZ;
+  QGroupBox* boxKorak4;
+  QLabel* Label1;
+  SpinEdit* seSlabljenje;
+  QLabel* Label2;
+  QGroupBox* boxKorak5;
+  FlatButton* btnCopy;
+  ReportBox* txtRjesenje;
+  QStatusBar* sbMain;
+
+ public slots:
+  void FormCreate();
+  void btnNaprijedClick();
+  void btnNazadClick();
+  void btnNoviFilterClick();
+  void btnIzlazClick();
+  void btnCopyClick();
+
+ private:
+  void CreateControls();
+  void ShowStep();
+  void BringToFront(QGroupBox* panel);
+  korvena::FilterKind Kind() const;
+  bool CheckFrequencies();
+  bool Design();
+
+  std::int32_t Step = 0;
+  std::string report_;
+  MessageDisplay showMessage_;
+};

@@ -1,0 +1,227 @@
+#include "response_dialog.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The plot is about this many pixels wide; ResponseOutline keeps two points a
+// column of it.
+constexpr int kPlotColumns = 1200;
+
+// dB a step on the magnitude axis.
+constexpr double kDbTick = 20;
+// The magnitude axis reaches this far below the deeper of the requested and
+// the attained attenuation, and never below the analysis floor.
+constexpr double kDbMargin = 30;
+constexpr double kDbFloor = -300;
+
+// Shading of the bands: translucent, so the grid shows through.
+const QColor kPassShade(0, 150, 0, 36);
+const QColor kStopShade(200, 0, 0, 30);
+const QColor kResponseColour(0, 70, 190);
+const QColor kRequestColour(200, 0, 0);
+
+// Shows the busy cursor while it lives.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A step of 1, 2 or 5 times a power of ten that cuts span into at most
+// `ticks` parts.
+double NiceStep(double span, int ticks) {
+  if (!(span > 0)) return 1;
+  const double raw = span / ticks;
+  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * decade >= raw) return factor * decade;
+  }
+  return 10 * decade;
+}
+
+QLineSeries* Line(QList<QPointF> points, const QPen& pen) {
+  auto* series = new QLineSeries;
+  series->replace(points);
+  series->setPen(pen);
+  return series;
+}
+
+// A band shaded over the full height of the plot.
+QAreaSeries* Shade(const korvena::Band& band, double bottomDb, double topDb) {
+  auto* upper = new QLineSeries;
+  upper->append(band.lowHz, topDb);
+  upper->append(band.highHz, topDb);
+  auto* lower = new QLineSeries;
+  lower->append(band.lowHz, bottomDb);
+  lower->append(band.highHz, bottomDb);
+  auto* area = new QAreaSeries(upper, lower);
+  area->setPen(Qt::NoPen);
+  area->setBrush(band.role == korvena::BandRole::Pass ? kPassShade : kStopShade);
+  return area;
+}
+
+QChart* MakeChart(const korvena::ResponseAnalysis& analysis) {
+  const double halfFsHz =
+      analysis.gridStepHz *
+      static_cast<double>(std::max<std::size_t>(analysis.magnitude.size(), 1) - 1);
+  const QList<QPointF> outline = ResponseOutline(analysis, kPlotColumns);
+
+  // From a little above the highest gain down past the deeper of the
+  // requested and the attained attenuation.
+  double peakDb = 0;
+  for (const QPointF& point : outline) peakDb = std::max(peakDb, point.y());
+  const double requestedDb = std::clamp<double>(analysis.requestedAttenuationDb, 0, 250);
+  const double attainedDb = std::clamp(analysis.attainedAttenuationDb.value_or(0), 0.0, 250.0);
+  const double topDb = kDbTick * std::ceil((peakDb + 1) / kDbTick);
+  const double bottomDb = std::max(
+      kDbFloor, -kDbTick * std::ceil((std::max(requestedDb, attainedDb) + kDbMargin) / kDbTick));
+
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  chart->setBackgroundRoundness(0);
+  chart->setMargins(QMargins(4, 4, 8, 4));
+
+  auto* axisX = new QValueAxis;
+  axisX->setRange(0, halfFsHz > 0 ? halfFsHz : 1);
+  axisX->setTickType(QValueAxis::TicksDynamic);
+  axisX->setTickAnchor(0);
+  axisX->setTickInterval(NiceStep(halfFsHz, 8));
+  axisX->setLabelFormat(QStringLiteral("%.10g"));
+  axisX->setTitleText(QStringLiteral("f [Hz]"));
+  auto* axisY = new QValueAxis;
+  axisY->setRange(bottomDb, topDb);
+  axisY->setTickType(QValueAxis::TicksDynamic);
+  axisY->setTickAnchor(0);
+  axisY->setTickInterval(NiceStep(topDb - bottomDb, 8));
+  axisY->setLabelFormat(QStringLiteral("%.10g"));
+  axisY->setTitleText(QStringLiteral("|H| [dB]"));
+  chart->addAxis(axisX, Qt::AlignBottom);
+  chart->addAxis(axisY, Qt::AlignLeft);
+
+  // Bands first, so that the lines lie on top of them.
+  std::vector<QAbstractSeries*> series;
+  for (const korvena::Band& band : analysis.bands) series.push_back(Shade(band, bottomDb, topDb));
+  QPen requestPen(kRequestColour, 1, Qt::DashLine);
+  series.push_back(Line({{0, -requestedDb}, {halfFsHz, -requestedDb}}, requestPen));
+  series.push_back(Line(outline, QPen(kResponseColour, 1.5)));
+  for (QAbstractSeries* s : series) {
+    chart->addSeries(s);
+    s->attachAxis(axisX);
+    s->attachAxis(axisY);
+  }
+  return chart;
+}
+
+QLabel* MakeLine(QWidget* parent, const char* name, const std::string& text) {
+  auto* label = new QLabel(QString::fromStdString(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int columns) {
+  const std::vector<double>& magnitude = analysis.magnitude;
+  const std::size_t size = magnitude.size();
+  const auto point = [&](std::size_t i) {
+    return QPointF(static_cast<double>(i) * analysis.gridStepHz,
+                   korvena::MagnitudeDb(magnitude[i]));
+  };
+  QList<QPointF> points;
+  const auto wanted = static_cast<std::size_t>(std::max(columns, 1));
+  if (size <= 2 * wanted) {
+    points.reserve(static_cast<qsizetype>(size));
+    for (std::size_t i = 0; i < size; ++i) points.append(point(i));
+    return points;
+  }
+  points.reserve(static_cast<qsizetype>(2 * wanted + 2));
+  // 0 Hz and Fs/2 bound the curve whatever the columns keep.
+  points.append(point(0));
+  for (std::size_t column = 0; column < wanted; ++column) {
+    const std::size_t begin = column * size / wanted;
+    const std::size_t end = (column + 1) * size / wanted;
+    std::size_t low = begin;
+    std::size_t high = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (magnitude[i] < magnitude[low]) low = i;
+      if (magnitude[i] > magnitude[high]) high = i;
+    }
+    for (const std::size_t i : {std::min(low, high), std::max(low, high)}) {
+      if (points.back().x() < point(i).x()) points.append(point(i));
+    }
+  }
+  if (points.back().x() < point(size - 1).x()) points.append(point(size - 1));
+  return points;
+}
+
+ResponseDialog::ResponseDialog(const korvena::ResponseAnalysis& analysis,
+                               const QString& decimalSeparator, QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Frekvencijski odziv"));
+  setModal(true);
+
+  chtOdziv = new QChartView(MakeChart(analysis), this);
+  chtOdziv->setObjectName(QStringLiteral("chtOdziv"));
+  chtOdziv->setRenderHint(QPainter::Antialiasing);
+  chtOdziv->setMinimumSize(560, 340);
+
+  const std::vector<std::string> lines =
+      korvena::SummaryLines(analysis, decimalSeparator.toStdString());
+  lblTrazeno = MakeLine(this, "lblTrazeno", lines.at(0));
+  lblPostignuto = MakeLine(this, "lblPostignuto", lines.at(1));
+  lblValovitost = MakeLine(this, "lblValovitost", lines.at(2));
+  lblKasnjenje = MakeLine(this, "lblKasnjenje", lines.at(3));
+  lblUpozorenje = MakeLine(this, "lblUpozorenje", std::string(korvena::kMsgAttenuationNotMet));
+  QPalette warning = lblUpozorenje->palette();
+  warning.setColor(QPalette::WindowText, Qt::red);
+  lblUpozorenje->setPalette(warning);
+  lblUpozorenje->setVisible(analysis.FallsShort());
+
+  btnZatvori = new QPushButton(QStringLiteral("Zatvori"), this);
+  btnZatvori->setObjectName(QStringLiteral("btnZatvori"));
+  btnZatvori->setDefault(true);
+  connect(btnZatvori, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnZatvori);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(chtOdziv, 1);
+  for (QLabel* line : {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje}) {
+    layout->addWidget(line);
+  }
+  layout->addLayout(buttons);
+}
+
+bool ShowResponseDialog(const korvena::DesignRequest& request, const QString& decimalSeparator,
+                        QWidget* parent) {
+  std::optional<ResponseDialog> dialog;
+  {
+    std::optional<BusyCursor> busy;
+    const auto plan = korvena::PlanDesign(request);
+    if (plan.count && *plan.count > kResponseBusyCount) busy.emplace();
+    const auto analysis = korvena::AnalyseDesign(request);
+    if (!analysis) return false;
+    dialog.emplace(*analysis, decimalSeparator, parent);
+  }
+  dialog->exec();
+  return true;
+}

@@ -1,0 +1,53 @@
+// The "Frekvencijski odziv" dialog of step 5: the magnitude response of the
+// design in the report box, in dB against Hz from 0 to Fs/2, with its pass and
+// stop bands shaded and a line at the requested attenuation; under the plot
+// the requested and attained figures (korvena/analysis.h), and a warning in
+// red when the design falls short of the request.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <cstdint>
+
+#include "korvena/analysis.h"
+#include "korvena/engine.h"
+
+class QChartView;
+class QLabel;
+class QPushButton;
+
+// Designs with more coefficients than this take long enough to analyse that
+// the dialog shows the busy cursor meanwhile.
+inline constexpr std::int32_t kResponseBusyCount = 20000;
+
+// The response in (Hz, dB) thinned for a plot about `columns` wide: the grid
+// points of each column give their lowest and highest value, in frequency
+// order, so narrow peaks and notches survive. Grids no wider than two points
+// a column are returned whole.
+QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int columns);
+
+class ResponseDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // analysis is the response of the design; decimalSeparator is the one of
+  // the regional settings, for the figures under the plot.
+  ResponseDialog(const korvena::ResponseAnalysis& analysis, const QString& decimalSeparator,
+                 QWidget* parent = nullptr);
+
+  QChartView* chtOdziv;
+  QLabel* lblTrazeno;       // "Traženo slabljenje: ..."
+  QLabel* lblPostignuto;    // "Postignuto slabljenje: ..."
+  QLabel* lblValovitost;    // "Valovitost propusnog opsega: ..."
+  QLabel* lblKasnjenje;     // "Kašnjenje: ..."
+  QLabel* lblUpozorenje;    // the red warning; hidden while the design meets the request
+  QPushButton* btnZatvori;  // "Zatvori"
+};
+
+// Analyses request, under the busy cursor beyond kResponseBusyCount
+// coefficients, and shows its response in a modal dialog. Returns false,
+// showing nothing, when the design cannot be analysed (see AnalyseDesign).
+bool ShowResponseDialog(const korvena::DesignRequest& request, const QString& decimalSeparator,
+                        QWidget* parent);

@@ -1,0 +1,58 @@
+// Renders each step of the wizard, and the message of a refused step 3, to
+// PNG files in the folder given as the only argument.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "controls.h"
+#include "main.h"
+#include "spin_edit.h"
+
+namespace {
+
+bool Save(QWidget& widget, const QDir& folder, const QString& name) {
+  QApplication::processEvents();
+  const QString path = folder.filePath(name);
+  if (!widget.grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: korvena_screenshots FOLDER\n");
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+
+  TfrmMain window;
+  QStringList messages;
+  window.SetMessageDisplay([&messages](const QString& text) { messages << text; });
+  window.show();
+
+  bool ok = Save(window, folder, QStringLiteral("step1.png"));
+  for (int step = 2; step <= 5; ++step) {
+    window.btnNaprijed->click();
+    ok = Save(window, folder, QStringLiteral("step%1.png").arg(step)) && ok;
+  }
+
+  // Back to step 3 with an f1 the low-pass check refuses.
+  window.btnNoviFilter->click();
+  window.btnNaprijed->click();
+  window.btnNaprijed->click();
+  window.seF1->setText(QStringLiteral("3600"));
+  window.btnNaprijed->click();
+  if (messages.size() != 1) return 1;
+  const auto box = CreateMessageBox(messages.front(), &window);
+  box->show();
+  ok = Save(*box, folder, QStringLiteral("refusal.png")) && ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,694 @@
+// The wizard window, driven through its buttons and fields as a user would.
+// Runs with LC_ALL=hr_HR.UTF-8, so the system's decimal separator is ",".
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "main.h"
+#include "spin_edit.h"
+
+namespace {
+
+const QString kF1AboveLimit = QStringLiteral("Frekvenicja f1 mora biti manja od (fs/2)-df !");
+const QString kF1BelowDf = QStringLiteral("Frekvenicja f1 mora biti veca od df !");
+const QString kF1AboveF2 = QStringLiteral("Frekvenicja f1 mora biti manja od f2 !");
+const QString kF2AboveLimit = QStringLiteral("Frekvenicja f2 mora biti manja od Fs/2-df!");
+const QString kOutOfRange =
+    QStringLiteral("Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !");
+
+const QString kIntroduction = QStringLiteral(
+    "Ovaj program služi za projektovanje digitalnih FIR filtera metodom prozora.\n\n"
+    "Progam će od Vas pokupiti sve relevantne podatke (tip filtera, granične frekvencije, "
+    "frekvenciju uzorkovanja, slabljenjei širinu tranzicije).\n\n"
+    "Na osnovu ovih podataka, program će odlučiti koju prozorsku funkciju da koristi, koliki je "
+    "broj koeficijenata filtera, i koja je vrijednost svakog koeficijenta.");
+
+// The report the engine writes for a request, lines joined by '\n'.
+QString EngineReport(const korvena::DesignRequest& request, QString lineEnd = QStringLiteral("\n"),
+                     bool endLast = false) {
+  std::vector<std::string> lines;
+  korvena::DesignFilter(request, lines, ",");
+  QStringList joined;
+  for (const std::string& line : lines) joined << QString::fromStdString(line);
+  return joined.join(lineEnd) + (endLast ? lineEnd : QString());
+}
+
+korvena::DesignRequest DefaultRequest() {
+  korvena::DesignRequest request;
+  request.Kind = korvena::FilterKind::LowPass;
+  request.Fs = 8000;
+  request.F1 = 1500;
+  request.F2 = 2500;
+  request.Df = 500;
+  request.Attenuation = 50;
+  return request;
+}
+
+// The window, shown and active, with the messages it shows collected.
+class Wizard {
+ public:
+  Wizard() {
+    window.SetMessageDisplay([this](const QString& text) { messages << text; });
+    window.show();
+    window.activateWindow();
+  }
+  bool Ready() { return QTest::qWaitForWindowActive(&window); }
+
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Next(int times = 1) {
+    for (int i = 0; i < times; ++i) Click(window.btnNaprijed);
+  }
+
+  // Selects the field's text and types over it; an empty text clears it.
+  // A field behind another panel can only be reached from the keyboard.
+  void Type(SpinEdit* field, const QString& text) {
+    if (field->isVisible()) QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+      QTest::keyClick(field, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(field, text);
+    }
+  }
+
+  // Plays actions: N(ext), B(ack), R (new filter), X (exit), C(opy), a
+  // radio button by name, or "field=text" to type into a field.
+  void Play(const QStringList& actions) {
+    for (const QString& action : actions) {
+      if (action == u"N") {
+        Next();
+      } else if (action == u"B") {
+        Click(window.btnNazad);
+      } else if (action == u"R") {
+        Click(window.btnNoviFilter);
+      } else if (action == u"X") {
+        Click(window.btnIzlaz);
+      } else if (action == u"C") {
+        Click(window.btnCopy);
+      } else if (action.startsWith(u"rbTip")) {
+        auto* radio = window.findChild<QRadioButton*>(action);
+        QVERIFY2(radio, qPrintable(action));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+      } else {
+        const QStringList parts = action.split(u'=');
+        QCOMPARE(parts.size(), 2);
+        auto* field = window.findChild<SpinEdit*>(parts[0]);
+        QVERIFY2(field, qPrintable(parts[0]));
+        Type(field, parts[1]);
+      }
+    }
+  }
+
+  // The panel the user sees: the one found under a point that no control
+  // inside any panel covers.
+  QString FrontPanel() {
+    QWidget* hit = window.childAt(QPoint(144 + 270, 32 + 182));
+    return qobject_cast<QGroupBox*>(hit) ? hit->objectName() : QString();
+  }
+
+  QString Report() const { return window.txtRjesenje->toPlainText(); }
+
+  TfrmMain window;
+  QStringList messages;
+};
+
+QString Caption(const QWidget* widget) {
+  if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+  if (auto* text = qobject_cast<const QPlainTextEdit*>(widget)) return text->toPlainText();
+  return {};
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void startState();
+  void controls_data();
+  void controls();
+  void stacking_data();
+  void stacking();
+  void stateTable_data();
+  void stateTable();
+  void exitClosesWindow();
+  void f2ControlsFollowKind_data();
+  void f2ControlsFollowKind();
+  void tabOrder_data();
+  void tabOrder();
+  void refusals_data();
+  void refusals();
+  void messageBoxes_data();
+  void messageBoxes();
+  void defaultReport();
+  void newFilterKeepsValuesAndReport();
+  void copyToClipboard();
+  void boxCopiesPlainText();
+  void fieldsReadAsTyped_data();
+  void fieldsReadAsTyped();
+  void tooManyCoefficients();
+  void designRefusal_data();
+  void designRefusal();
+};
+
+void MainWindowTest::initTestCase() {
+  QVERIFY2(QLocale::system().decimalPoint() == u",", "run with LC_ALL=hr_HR.UTF-8");
+  QVERIFY(QFontInfo(QFont(QStringLiteral("Liberation Sans"))).family() ==
+          u"Liberation Sans");  // fonts-liberation
+}
+
+void MainWindowTest::startState() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  TfrmMain& w = wizard.window;
+
+  QCOMPARE(w.windowTitle(), QStringLiteral("Korvena v1.0"));
+  QCOMPARE(w.size(), QSize(421, 283));
+  QCOMPARE(w.minimumSize(), QSize(421, 283));
+  QCOMPARE(w.maximumSize(), QSize(421, 283));
+  QCOMPARE(w.pos(), QPoint(192, 114));
+  QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+  QVERIFY(w.windowFlags() & Qt::WindowSystemMenuHint);
+  QCOMPARE(w.windowIcon().availableSizes().value(0), QSize(32, 32));
+  QCOMPARE(w.font().family(), QStringLiteral("Liberation Sans"));
+  QCOMPARE(w.font().pixelSize(), 11);
+  QVERIFY(w.lblNaslov->font().bold());
+  QCOMPARE(w.txtRjesenje->font().family(), QStringLiteral("Liberation Mono"));
+  QCOMPARE(w.txtRjesenje->font().pixelSize(), 11);
+
+  QCOMPARE(w.CurrentStep(), 1);
+  QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak1"));
+  QVERIFY(w.btnNaprijed->isEnabled());
+  QVERIFY(!w.btnNazad->isEnabled());
+  QCOMPARE(w.lblKorak1->text(), kIntroduction);
+  QVERIFY(w.lblKorak1->wordWrap());
+  QVERIFY(w.rbTip1->isChecked());
+  QCOMPARE(w.seF1->text(), QStringLiteral("1500"));
+  QCOMPARE(w.seF2->text(), QStringLiteral("2500"));
+  QCOMPARE(w.seDF->text(), QStringLiteral("500"));
+  QCOMPARE(w.seFS->text(), QStringLiteral("8000"));
+  QCOMPARE(w.seSlabljenje->text(), QStringLiteral("50"));
+  QVERIFY(w.txtRjesenje->toPlainText().isEmpty());
+  QVERIFY(w.txtRjesenje->isReadOnly());
+  QCOMPARE(w.txtRjesenje->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+  for (FlatButton* button : {w.btnNaprijed, w.btnNazad, w.btnIzlaz, w.btnNoviFilter, w.btnCopy}) {
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QVERIFY(button->shortcut().isEmpty());
+  }
+
+  QVERIFY(!w.sbMain->isSizeGripEnabled());
+  auto* credit = w.sbMain->findChild<QLabel*>(QStringLiteral("sbMainPanel0"));
+  auto* spare = w.sbMain->findChild<QLabel*>(QStringLiteral("sbMainPanel1"));
+  QVERIFY(credit && spare);
+  QCOMPARE(credit->width(), 300);
+  QVERIFY(!credit->text().isEmpty());
+  QCOMPARE(spare->width(), 50);
+  QVERIFY(spare->text().isEmpty());
+}
+
+void MainWindowTest::controls_data() {
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("caption");
+  // One-line labels grow to their text; every other control keeps its size.
+  QTest::addColumn<bool>("mayGrow");
+
+  const auto row = [](const char* name, const char* parent, QRect geometry, const char* caption,
+                      bool mayGrow = false) {
+    QTest::newRow(name) << QString::fromUtf8(parent) << geometry << QString::fromUtf8(caption)
+                        << mayGrow;
+  };
+  row("shOkvir", "frmMain", {7, 7, 123, 211}, "");
+  row("imgLogo", "frmMain", {8, 8, 121, 209}, "");
+  row("bvlLinija", "frmMain", {8, 216, 409, 10}, "");
+  row("btnNaprijed", "frmMain", {336, 232, 81, 22}, "Naprijed");
+  row("btnNazad", "frmMain", {256, 232, 79, 22}, "Nazad");
+  row("btnIzlaz", "frmMain", {8, 232, 79, 22}, "Izlaz");
+  row("lblNaslov", "frmMain", {144, 8, 220, 13}, "Projektovanje FIR filtra, metod prozora", true);
+  row("btnNoviFilter", "frmMain", {144, 232, 79, 22}, "Novi filter");
+  row("boxKorak1", "frmMain", {144, 32, 273, 185}, "Korak: 1  (Uvod)");
+  row("boxKorak2", "frmMain", {144, 32, 273, 185}, "Korak: 2  (Tip filtera)");
+  row("boxKorak3", "frmMain", {144, 32, 273, 185}, "Korak: 3  (Frekvencije)");
+  row("boxKorak4", "frmMain", {144, 32, 273, 185}, "Korak: 4  (Slabljenje)");
+  row("boxKorak5", "frmMain", {144, 32, 273, 185}, "Korak: 5  (Rješenje)");
+  row("sbMain", "frmMain", {0, 264, 421, 19}, "");
+  row("lblKorak1", "boxKorak1", {8, 24, 257, 153}, kIntroduction.toUtf8().constData());
+  row("lblKorak2", "boxKorak2", {8, 24, 120, 13}, "Molimo izaberite tip filtera:", true);
+  row("rbTip1", "boxKorak2", {16, 48, 113, 17}, "NF filter");
+  row("rbTip2", "boxKorak2", {16, 64, 113, 17}, "VF filter");
+  row("rbTip3", "boxKorak2", {16, 80, 177, 17}, "Filter propusnik opsega");
+  row("rbTip4", "boxKorak2", {16, 96, 153, 17}, "Filter nepropusnik opsega");
+  row("lblKorak3GF", "boxKorak3", {8, 24, 101, 13}, "Granična frekvencija:", true);
+  row("lblKorak3f1", "boxKorak3", {16, 48, 18, 13}, "f1 =", true);
+  row("seF1", "boxKorak3", {40, 40, 65, 22}, "1500");
+  row("lblKorak3F1HZ", "boxKorak3", {112, 48, 13, 13}, "Hz", true);
+  row("lblKorak3f2", "boxKorak3", {144, 48, 18, 13}, "f2 =", true);
+  row("seF2", "boxKorak3", {168, 40, 65, 22}, "2500");
+  row("lblKorak3F2HZ", "boxKorak3", {240, 48, 13, 13}, "Hz", true);
+  row("lblKorak3DF", "boxKorak3", {8, 80, 73, 13}, "Širina tranzicije:", true);
+  row("lblKorak3dff", "boxKorak3", {16, 104, 18, 13}, "df =", true);
+  row("seDF", "boxKorak3", {40, 96, 65, 22}, "500");
+  row("lblKorak3dfHZ", "boxKorak3", {112, 104, 13, 13}, "Hz", true);
+  row("lblKorak3Fs", "boxKorak3", {8, 136, 119, 13}, "Frekvencija uzorkovanja:", true);
+  row("lblKorak3fss", "boxKorak3", {16, 160, 17, 13}, "fs =", true);
+  row("seFS", "boxKorak3", {40, 152, 65, 22}, "8000");
+  row("lblKorak3FsHZ", "boxKorak3", {112, 160, 13, 13}, "Hz", true);
+  row("Label1", "boxKorak4", {8, 24, 177, 13}, "Izaberiti slabljenje nepropusnog dijela:", true);
+  row("seSlabljenje", "boxKorak4", {16, 48, 41, 22}, "50");
+  row("Label2", "boxKorak4", {64, 56, 13, 13}, "dB", true);
+  row("btnCopy", "boxKorak5", {146, 155, 119, 22}, "Copy to Clipboard");
+  row("txtRjesenje", "boxKorak5", {8, 24, 257, 129}, "");
+}
+
+void MainWindowTest::controls() {
+  QFETCH(QString, parent);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  QFETCH(bool, mayGrow);
+
+  TfrmMain w;
+  auto* control = w.findChild<QWidget*>(QString::fromUtf8(QTest::currentDataTag()));
+  QVERIFY(control);
+  QCOMPARE(control->parentWidget()->objectName(), parent);
+  QCOMPARE(Caption(control), caption);
+  QCOMPARE(control->pos(), geometry.topLeft());
+  if (mayGrow) {
+    QVERIFY(control->width() >= geometry.width() && control->height() >= geometry.height());
+    QVERIFY(control->width() <= geometry.width() + 30);
+    QVERIFY(control->size().expandedTo(control->sizeHint()) == control->size());
+  } else {
+    QCOMPARE(control->size(), geometry.size());
+  }
+}
+
+void MainWindowTest::stacking_data() {
+  QTest::addColumn<QPoint>("point");
+  QTest::addColumn<QString>("control");
+  QTest::newRow("frame edge") << QPoint(7, 7) << "shOkvir";
+  QTest::newRow("logo over frame") << QPoint(8, 8) << "imgLogo";
+  QTest::newRow("bevel over logo") << QPoint(20, 216) << "bvlLinija";
+  QTest::newRow("status bar") << QPoint(400, 275) << "sbMain";
+}
+
+void MainWindowTest::stacking() {
+  QFETCH(QPoint, point);
+  QFETCH(QString, control);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  QWidget* hit = wizard.window.childAt(point);
+  QVERIFY(hit);
+  QCOMPARE(hit->objectName(), control);
+}
+
+void MainWindowTest::stateTable_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<int>("step");
+  QTest::addColumn<QString>("panel");
+  QTest::addColumn<QStringList>("messages");
+
+  const QStringList none;
+  const QStringList toStep5{"N", "N", "N", "N"};
+  QTest::newRow("created") << QStringList{} << 1 << "boxKorak1" << none;
+  QTest::newRow("1 next") << QStringList{"N"} << 2 << "boxKorak2" << none;
+  QTest::newRow("2 next") << QStringList{"N", "N"} << 3 << "boxKorak3" << none;
+  QTest::newRow("3 next, accepted") << QStringList{"N", "N", "N"} << 4 << "boxKorak4" << none;
+  QTest::newRow("3 next, refused")
+      << QStringList{"N", "N", "seF1=3600", "N"} << 3 << "boxKorak3" << QStringList{kF1AboveLimit};
+  QTest::newRow("4 next") << toStep5 << 5 << "boxKorak5" << none;
+  QTest::newRow("5 next is disabled") << toStep5 + QStringList{"N"} << 5 << "boxKorak5" << none;
+  QTest::newRow("5 back, accepted") << toStep5 + QStringList{"B"} << 4 << "boxKorak4" << none;
+  // The fields lie behind the report; only the keyboard reaches them.
+  QTest::newRow("5 back, refused")
+      << toStep5 + QStringList{"seF1=3600", "B"} << 3 << "boxKorak5" << QStringList{kF1AboveLimit};
+  QTest::newRow("5 back refused, then next checks again")
+      << toStep5 + QStringList{"seF1=3600", "B", "seF1=1500", "N"} << 4 << "boxKorak4"
+      << QStringList{kF1AboveLimit};
+  QTest::newRow("4 back") << QStringList{"N", "N", "N", "B"} << 3 << "boxKorak3" << none;
+  QTest::newRow("3 back") << QStringList{"N", "N", "B"} << 2 << "boxKorak2" << none;
+  QTest::newRow("2 back") << QStringList{"N", "B"} << 1 << "boxKorak1" << none;
+  QTest::newRow("1 back is disabled") << QStringList{"B"} << 1 << "boxKorak1" << none;
+  QTest::newRow("new filter at 5") << toStep5 + QStringList{"R"} << 1 << "boxKorak1" << none;
+  QTest::newRow("new filter at 3") << QStringList{"N", "N", "R"} << 1 << "boxKorak1" << none;
+  QTest::newRow("new filter at 1") << QStringList{"R"} << 1 << "boxKorak1" << none;
+}
+
+void MainWindowTest::stateTable() {
+  QFETCH(QStringList, actions);
+  QFETCH(int, step);
+  QFETCH(QString, panel);
+  QFETCH(QStringList, messages);
+
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), step);
+  QCOMPARE(wizard.FrontPanel(), panel);
+  QCOMPARE(wizard.window.btnNaprijed->isEnabled(), step < 5);
+  QCOMPARE(wizard.window.btnNazad->isEnabled(), step > 1);
+  QCOMPARE(wizard.messages, messages);
+}
+
+void MainWindowTest::exitClosesWindow() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play({"N", "N", "X"});
+  QVERIFY(!wizard.window.isVisible());
+}
+
+void MainWindowTest::f2ControlsFollowKind_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<bool>("enabled");
+  QTest::newRow("NF filter") << QStringList{"N", "N"} << false;
+  QTest::newRow("VF filter") << QStringList{"N", "rbTip2", "N"} << false;
+  QTest::newRow("propusnik") << QStringList{"N", "rbTip3", "N"} << true;
+  QTest::newRow("nepropusnik") << QStringList{"N", "rbTip4", "N"} << true;
+  QTest::newRow("band, then back to NF")
+      << QStringList{"N", "rbTip3", "N", "B", "rbTip1", "N"} << false;
+  QTest::newRow("NF, then band") << QStringList{"N", "N", "B", "rbTip4", "N"} << true;
+}
+
+void MainWindowTest::f2ControlsFollowKind() {
+  QFETCH(QStringList, actions);
+  QFETCH(bool, enabled);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak3"));
+  QCOMPARE(wizard.window.seF2->isEnabled(), enabled);
+  QCOMPARE(wizard.window.lblKorak3f2->isEnabled(), enabled);
+  QCOMPARE(wizard.window.lblKorak3F2HZ->isEnabled(), enabled);
+  QVERIFY(wizard.window.seF1->isEnabled() && wizard.window.seDF->isEnabled() &&
+          wizard.window.seFS->isEnabled());
+}
+
+void MainWindowTest::tabOrder_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QStringList>("order");
+  QTest::newRow("NF filter skips f2")
+      << QStringList{"N", "N"} << QStringList{"seF1", "seDF", "seFS", "seF1"};
+  QTest::newRow("band kind") << QStringList{"N", "rbTip3", "N"}
+                             << QStringList{"seF1", "seF2", "seDF", "seFS", "seF1"};
+}
+
+void MainWindowTest::tabOrder() {
+  QFETCH(QStringList, actions);
+  QFETCH(QStringList, order);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QTest::mouseClick(wizard.window.seF1, Qt::LeftButton, {}, QPoint(5, 10));
+  QStringList visited{QApplication::focusWidget()->objectName()};
+  for (int i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(visited, order);
+}
+
+void MainWindowTest::refusals_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QStringList>("messages");
+  QTest::newRow("NF, f1 above fs/2-df")
+      << QStringList{"N", "N", "seF1=3600", "N"} << QStringList{kF1AboveLimit};
+  QTest::newRow("NF, f1 at fs/2-df") << QStringList{"N", "N", "seF1=3500", "N"} << QStringList{};
+  QTest::newRow("VF, f1 below df")
+      << QStringList{"N", "rbTip2", "N", "seF1=499", "N"} << QStringList{kF1BelowDf};
+  QTest::newRow("propusnik, three rules in order")
+      << QStringList{"N", "rbTip3", "N", "seF1=3000", "seF2=2000", "seDF=3500", "N"}
+      << QStringList{kF1AboveF2, kF1BelowDf, kF2AboveLimit};
+  QTest::newRow("nepropusnik, f2 above fs/2-df")
+      << QStringList{"N", "rbTip4", "N", "seF2=3501", "N"} << QStringList{kF2AboveLimit};
+  QTest::newRow("NF ignores f2") << QStringList{"N", "N", "seF2=1", "N"} << QStringList{};
+  // A typed value is read as typed, before the field brings it into range.
+  QTest::newRow("df typed as 0") << QStringList{"N", "N", "seDF=0", "N"}
+                                 << QStringList{kOutOfRange};
+}
+
+void MainWindowTest::refusals() {
+  QFETCH(QStringList, actions);
+  QFETCH(QStringList, messages);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.messages, messages);
+  QCOMPARE(wizard.window.CurrentStep(), messages.isEmpty() ? 4 : 3);
+  QCOMPARE(wizard.FrontPanel(),
+           messages.isEmpty() ? QStringLiteral("boxKorak4") : QStringLiteral("boxKorak3"));
+  QVERIFY(wizard.window.btnNaprijed->isEnabled() && wizard.window.btnNazad->isEnabled());
+}
+
+void MainWindowTest::messageBoxes_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Enter") << int(Qt::Key_Return);
+  QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void MainWindowTest::messageBoxes() {
+  QFETCH(int, key);
+  TfrmMain w;  // with its own modal message boxes
+  w.show();
+  w.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
+  QTest::mouseClick(w.rbTip3, Qt::LeftButton, {}, QPoint(6, 8));
+  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
+  w.seF1->setText(QStringLiteral("3000"));
+  w.seF2->setText(QStringLiteral("2000"));
+  w.seDF->setText(QStringLiteral("3500"));
+
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon;
+    QStringList buttons;
+    bool modal;
+    QPoint offCentre;
+  };
+  QList<Seen> seen;
+  QTimer reader;
+  reader.setInterval(10);
+  connect(&reader, &QTimer::timeout, &w, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    QStringList buttons;
+    for (QAbstractButton* button : box->buttons()) buttons << button->text();
+    seen.append({box->windowTitle(), box->text(), box->icon(), buttons, box->isModal(),
+                 box->frameGeometry().center() - box->screen()->geometry().center()});
+    QTest::keyClick(box, Qt::Key(key));
+  });
+  reader.start();
+  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
+  reader.stop();
+
+  QCOMPARE(seen.size(), 3);
+  const QStringList expected{kF1AboveF2, kF1BelowDf, kF2AboveLimit};
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(seen[i].text, expected[i]);
+    QCOMPARE(seen[i].title, QStringLiteral("Korvena"));
+    QCOMPARE(seen[i].icon, QMessageBox::NoIcon);
+    QCOMPARE(seen[i].buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(seen[i].modal);
+    // Centres of even-sized rectangles differ by rounding.
+    QVERIFY2(qAbs(seen[i].offCentre.x()) <= 1 && qAbs(seen[i].offCentre.y()) <= 1,
+             "centred on the screen");
+  }
+  QCOMPARE(w.CurrentStep(), 3);
+}
+
+void MainWindowTest::defaultReport() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Next(4);
+  QCOMPARE(wizard.Report(), EngineReport(DefaultRequest()));
+  // The system's decimal separator, and the 53 coefficients of the
+  // Hamming design.
+  QVERIFY(wizard.Report().contains(QStringLiteral("\n  h[26] = +0,437500\n")));
+  QCOMPARE(wizard.window.txtRjesenje->document()->blockCount(), 14 + 53);
+
+  // Second character of the first line selected; the view at the top.
+  QTextCursor cursor = wizard.window.txtRjesenje->textCursor();
+  QCOMPARE(cursor.selectionStart(), 1);
+  QCOMPARE(cursor.selectionEnd(), 2);
+  QCOMPARE(wizard.window.txtRjesenje->verticalScrollBar()->value(), 0);
+
+  // Entering step 5 again designs again and brings the view back up.
+  QScrollBar* bar = wizard.window.txtRjesenje->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QVERIFY(bar->value() > 0);
+  wizard.Play({"B", "N"});
+  QCOMPARE(bar->value(), 0);
+  QCOMPARE(wizard.Report(), EngineReport(DefaultRequest()));
+}
+
+void MainWindowTest::newFilterKeepsValuesAndReport() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  TfrmMain& w = wizard.window;
+  wizard.Play({"N", "rbTip2", "N", "seF1=1000", "seDF=400", "N", "seSlabljenje=30", "N", "R"});
+  QCOMPARE(w.CurrentStep(), 1);
+  QVERIFY(w.btnNaprijed->isEnabled());
+  QVERIFY(!w.btnNazad->isEnabled());
+
+  korvena::DesignRequest first = DefaultRequest();
+  first.Kind = korvena::FilterKind::HighPass;
+  first.F1 = 1000;
+  first.Df = 400;
+  first.Attenuation = 30;
+  const QString oldReport = EngineReport(first);
+  QCOMPARE(wizard.Report(), oldReport);
+
+  wizard.Next();
+  QVERIFY(w.rbTip2->isChecked());
+  wizard.Play({"rbTip4", "N"});
+  QCOMPARE(w.seF1->text(), QStringLiteral("1000"));
+  QCOMPARE(w.seF2->text(), QStringLiteral("2500"));
+  QCOMPARE(w.seDF->text(), QStringLiteral("400"));
+  QCOMPARE(w.seFS->text(), QStringLiteral("8000"));
+  wizard.Next();
+  QCOMPARE(w.seSlabljenje->text(), QStringLiteral("30"));
+  QCOMPARE(wizard.Report(), oldReport);  // until step 5 is entered again
+
+  wizard.Next();
+  korvena::DesignRequest second = first;
+  second.Kind = korvena::FilterKind::BandStop;
+  QCOMPARE(wizard.Report(), EngineReport(second));
+  QVERIFY(wizard.messages.isEmpty());
+}
+
+void MainWindowTest::copyToClipboard() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  QApplication::clipboard()->clear();
+  wizard.Play({"N", "rbTip3", "N", "N", "seSlabljenje=60", "N", "C"});
+
+  korvena::DesignRequest request = DefaultRequest();
+  request.Kind = korvena::FilterKind::BandPass;
+  request.Attenuation = 60;
+  const QByteArray expected = EngineReport(request, QStringLiteral("\r\n"), true).toUtf8();
+  QVERIFY(expected.endsWith("+0,000000\r\n"));
+  QCOMPARE(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), expected);
+
+  // The whole report stays selected.
+  const QTextCursor cursor = wizard.window.txtRjesenje->textCursor();
+  QCOMPARE(cursor.selectionStart(), 0);
+  QCOMPARE(cursor.selectionEnd(), wizard.window.txtRjesenje->document()->characterCount() - 1);
+}
+
+void MainWindowTest::boxCopiesPlainText() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Next(4);
+  QPlainTextEdit* box = wizard.window.txtRjesenje;
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  QCOMPARE(copied->formats(), QStringList{QStringLiteral("text/plain")});
+  QCOMPARE(copied->text(), EngineReport(DefaultRequest()));
+}
+
+void MainWindowTest::fieldsReadAsTyped_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("reportLine");
+  QTest::addColumn<QString>("textAfter");  // once the field has lost the focus
+
+  const QStringList toStep4{"N", "N", "N"};
+  QTest::newRow("attenuation 95 reads 95, then 90")
+      << toStep4 + QStringList{"seSlabljenje=95", "N"} << "seSlabljenje"
+      << "  Slabljenje : 95 dB"
+      << "90";
+  QTest::newRow("attenuation takes 2 characters")
+      << toStep4 + QStringList{"seSlabljenje=123", "N"} << "seSlabljenje"
+      << "  Slabljenje : 12 dB"
+      << "12";
+  QTest::newRow("attenuation 0 reads 0, then 1")
+      << toStep4 + QStringList{"seSlabljenje=0", "N"} << "seSlabljenje"
+      << "  Prozorska funckija: Pravougaona"
+      << "1";
+  QTest::newRow("cleared df reads 1") << QStringList{"N", "N", "seDF=", "N", "N"} << "seDF"
+                                      << "  Tranzicija : 1 Hz"
+                                      << "";
+  QTest::newRow("df 12,5 reads 1") << QStringList{"N", "N", "seDF=12,5", "N", "N"} << "seDF"
+                                   << "  Tranzicija : 1 Hz"
+                                   << "12,5";
+  QTest::newRow("f1 with a plus sign") << QStringList{"N", "N", "seF1=+1200", "N", "N"} << "seF1"
+                                       << "  Granično f1: 1200 Hz"
+                                       << "+1200";
+}
+
+void MainWindowTest::fieldsReadAsTyped() {
+  QFETCH(QStringList, actions);
+  QFETCH(QString, field);
+  QFETCH(QString, reportLine);
+  QFETCH(QString, textAfter);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  QVERIFY2(wizard.Report().split(u'\n').contains(reportLine), qPrintable(wizard.Report()));
+  QCOMPARE(wizard.window.findChild<SpinEdit*>(field)->text(), textAfter);
+}
+
+void MainWindowTest::tooManyCoefficients() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming with Df 100 Hz at Fs 100 MHz: N = Trunc(3.3 / 1e-6 + 1).
+  wizard.Play({"N", "N", "seFS=100000000", "seDF=100", "N", "N"});
+  QCOMPARE(
+      wizard.messages,
+      QStringList{QStringLiteral(
+          "Broj koeficijenata je prevelik (N = 3300000). Program prikazuje najviše 1000000 "
+          "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !")});
+  QCOMPARE(wizard.window.CurrentStep(), 4);
+  QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak4"));
+  QVERIFY(wizard.window.btnNaprijed->isEnabled() && wizard.window.btnNazad->isEnabled());
+  QVERIFY(wizard.Report().isEmpty());
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+void MainWindowTest::designRefusal_data() {
+  QTest::addColumn<int>("count");  // -1: no N
+  QTest::addColumn<QString>("message");
+  QTest::newRow("1") << 1 << QString();
+  QTest::newRow("1000000") << 1000000 << QString();
+  QTest::newRow("1000001")
+      << 1000001
+      << QStringLiteral(
+             "Broj koeficijenata je prevelik (N = 1000001). Program prikazuje najviše 1000000 "
+             "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !");
+  QTest::newRow("no N") << -1
+                        << QStringLiteral(
+                               "Broj koeficijenata se ne može izračunati; provjerite širinu "
+                               "tranzicije i frekvenciju uzorkovanja !");
+}
+
+void MainWindowTest::designRefusal() {
+  QFETCH(int, count);
+  QFETCH(QString, message);
+  korvena::DesignPlan plan;
+  if (count >= 0) plan.count = count;
+  QCOMPARE(DesignRefusal(plan), message);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
