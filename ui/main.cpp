@@ -344,11 +344,7 @@ void TfrmMain::ShowStep() {
       }
       break;
     case 5:
-      if (Design()) {
-        BringToFront(boxKorak5);
-      } else {
-        Step = 4;
-      }
+      if (!Design()) Step = 4;  // Design brings panel 5 to the front
       break;
     default: break;
   }
@@ -403,8 +399,16 @@ bool TfrmMain::Design() {
   ReportCollector report(*plan.count, separator.size());
   if (!korvena::WriteReport(request, separator, report)) return false;
   report_ = std::move(report.text);
-  // One call fills the box; the last '\n' would add an empty line.
-  txtRjesenje->setPlainText(
+
+  // The panel comes to the front before the box is filled: a box shown for
+  // the first time lays out every line it holds, which for a long report
+  // costs seconds and a few hundred bytes a line. The screen shows nothing
+  // of it until the handler returns.
+  BringToFront(boxKorak5);
+  // One call fills the box, straight into its document: the box's own
+  // setPlainText would also walk the whole text once more to set its format.
+  // The last '\n' would add an empty line.
+  txtRjesenje->document()->setPlainText(
       QString::fromUtf8(report_.data(), static_cast<qsizetype>(report_.size()) - 1));
   // Second character of the first line selected: the view is at the top.
   QTextCursor cursor = txtRjesenje->textCursor();
