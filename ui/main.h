@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "korvena/engine.h"
@@ -57,9 +58,6 @@ class TfrmMain : public QWidget {
 
   std::int32_t CurrentStep() const { return Step; }
 
-  // The lines of the last report, each ended by '\n'.
-  const std::string& ReportText() const { return report_; }
-
   // Controls in creation order; a later one lies on top of an earlier one.
   QFrame* shOkvir;
   QLabel* imgLogo;
@@ -100,6 +98,7 @@ class TfrmMain : public QWidget {
   QGroupBox* boxKorak5;
   FlatButton* btnCopy;
   ReportBox* txtRjesenje;
+  FlatButton* btnOdziv;  // opens the response of the design in the report box
   QStatusBar* sbMain;
 
  public slots:
@@ -109,6 +108,7 @@ class TfrmMain : public QWidget {
   void btnNoviFilterClick();
   void btnIzlazClick();
   void btnCopyClick();
+  void btnOdzivClick();
 
  private:
   void CreateControls();
@@ -120,5 +120,6 @@ class TfrmMain : public QWidget {
 
   std::int32_t Step = 0;
   std::string report_;
+  std::optional<korvena::DesignRequest> reportDesign_;  // the request of report_
   MessageDisplay showMessage_;
 };

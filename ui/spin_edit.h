@@ -22,9 +22,6 @@ class SpinEdit : public QLineEdit {
   std::int32_t Value() const;
   void SetValue(std::int32_t value);  // brought into the range
 
-  std::int32_t Minimum() const { return minimum_; }
-  std::int32_t Maximum() const { return maximum_; }
-
   // The arrow buttons; an arrow held down repeats after 400 ms, then every 100 ms.
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }

@@ -164,6 +164,8 @@ class MainWindowTest : public QObject {
   void boxCopiesPlainText();
   void fieldsReadAsTyped_data();
   void fieldsReadAsTyped();
+  void frequencyRanges_data();
+  void frequencyRanges();
   void tooManyCoefficients();
   void designRefusal_data();
   void designRefusal();
@@ -647,6 +649,34 @@ void MainWindowTest::fieldsReadAsTyped() {
   QCOMPARE(wizard.window.CurrentStep(), 5);
   QVERIFY2(wizard.Report().split(u'\n').contains(reportLine), qPrintable(wizard.Report()));
   QCOMPARE(wizard.window.findChild<SpinEdit*>(field)->text(), textAfter);
+}
+
+void MainWindowTest::frequencyRanges_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("after");  // once Tab has moved on
+  for (const char* field : {"seF1", "seF2", "seDF", "seFS"}) {
+    QTest::addRow("%s above", field) << field << "100000001"
+                                     << "100000000";
+    QTest::addRow("%s at the top", field) << field << "100000000"
+                                          << "100000000";
+    QTest::addRow("%s below", field) << field << "0"
+                                     << "1";
+  }
+}
+
+void MainWindowTest::frequencyRanges() {
+  QFETCH(QString, field);
+  QFETCH(QString, typed);
+  QFETCH(QString, after);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play({"N", "rbTip3", "N", field + u'=' + typed});
+  auto* spin = wizard.window.findChild<SpinEdit*>(field);
+  QCOMPARE(spin->text(), typed);
+  QTest::keyClick(spin, Qt::Key_Tab);
+  QVERIFY(!spin->hasFocus());
+  QCOMPARE(spin->text(), after);
 }
 
 void MainWindowTest::tooManyCoefficients() {
