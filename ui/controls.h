@@ -50,5 +50,6 @@ QIcon BackGlyph();        // 16 x 16, with its grey disabled twin
 QIcon ExitGlyph();        // 16 x 16, with its grey disabled twin
 QIcon ChipGlyph();        // 16 x 16; the disabled look is derived
 QIcon PagesGlyph();       // 16 x 16; the disabled look is derived
+QIcon ResponseGlyph();    // 16 x 16; the disabled look is derived
 QIcon ApplicationIcon();  // 32 x 32
 }  // namespace pictures

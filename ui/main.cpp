@@ -12,6 +12,7 @@
 #include <QTextCursor>
 
 #include "controls.h"
+#include "response_dialog.h"
 #include "spin_edit.h"
 
 namespace {
@@ -268,6 +269,8 @@ void TfrmMain::CreateControls() {
   txtRjesenje->setObjectName(QStringLiteral("txtRjesenje"));
   txtRjesenje->setGeometry(8, 24, 257, 129);
   txtRjesenje->setFont(PixelFont(QStringLiteral("Liberation Mono")));
+  btnOdziv = MakeButton(boxKorak5, "btnOdziv", QStringLiteral("Odziv filtra"),
+                        pictures::ResponseGlyph(), {8, 155, 119, 22});
 
   sbMain = new QStatusBar(this);
   sbMain->setObjectName(QStringLiteral("sbMain"));
@@ -290,6 +293,7 @@ void TfrmMain::CreateControls() {
   connect(btnIzlaz, &QToolButton::clicked, this, &TfrmMain::btnIzlazClick);
   connect(btnNoviFilter, &QToolButton::clicked, this, &TfrmMain::btnNoviFilterClick);
   connect(btnCopy, &QToolButton::clicked, this, &TfrmMain::btnCopyClick);
+  connect(btnOdziv, &QToolButton::clicked, this, &TfrmMain::btnOdzivClick);
 }
 
 void TfrmMain::FormCreate() {
@@ -320,6 +324,10 @@ void TfrmMain::btnCopyClick() {
   // Built from the report's lines, not from the box: every line, the last
   // one included, ends in CR LF.
   QApplication::clipboard()->setText(QString::fromUtf8(WithCrLf(report_)));
+}
+
+void TfrmMain::btnOdzivClick() {
+  if (reportDesign_) ShowResponseDialog(*reportDesign_, QLocale::system().decimalPoint(), this);
 }
 
 void TfrmMain::ShowStep() {
@@ -399,6 +407,7 @@ bool TfrmMain::Design() {
   ReportCollector report(*plan.count, separator.size());
   if (!korvena::WriteReport(request, separator, report)) return false;
   report_ = std::move(report.text);
+  reportDesign_ = request;
 
   // The panel comes to the front before the box is filled: a box shown for
   // the first time lays out every line it holds, which for a long report
