@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "korvena/engine.h"
@@ -98,7 +97,6 @@ class TfrmMain : public QWidget {
   QGroupBox* boxKorak5;
   FlatButton* btnCopy;
   ReportBox* txtRjesenje;
-  FlatButton* btnOdziv;  // opens the response of the design in the report box
   QStatusBar* sbMain;
 
  public slots:
@@ -108,7 +106,6 @@ class TfrmMain : public QWidget {
   void btnNoviFilterClick();
   void btnIzlazClick();
   void btnCopyClick();
-  void btnOdzivClick();
 
  private:
   void CreateControls();
@@ -120,6 +117,5 @@ class TfrmMain : public QWidget {
 
   std::int32_t Step = 0;
   std::string report_;
-  std::optional<korvena::DesignRequest> reportDesign_;  // the request of report_
   MessageDisplay showMessage_;
 };
