@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "korvena/engine.h"
@@ -97,6 +98,7 @@ class TfrmMain : public QWidget {
   QGroupBox* boxKorak5;
   FlatButton* btnCopy;
   ReportBox* txtRjesenje;
+  FlatButton* btnOdziv;  // opens the response of the design in the report box
   QStatusBar* sbMain;
 
  public slots:
@@ -106,6 +108,7 @@ class TfrmMain : public QWidget {
   void btnNoviFilterClick();
   void btnIzlazClick();
   void btnCopyClick();
+  void btnOdzivClick();
 
  private:
   void CreateControls();
@@ -117,5 +120,6 @@ class TfrmMain : public QWidget {
 
   std::int32_t Step = 0;
   std::string report_;
+  std::optional<korvena::DesignRequest> reportDesign_;  // the request of report_
   MessageDisplay showMessage_;
 };
