@@ -1,8 +1,10 @@
-// Renders each step of the wizard, and the message of a refused step 3, to
-// PNG files in the folder given as the only argument.
+// Renders each step of the wizard, the response dialog of the default design
+// and the message of a refused step 3 to PNG files in the folder given as the
+// only argument.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 
 #include "controls.h"
@@ -43,6 +45,18 @@ int main(int argc, char* argv[]) {
     window.btnNaprijed->click();
     ok = Save(window, folder, QStringLiteral("step%1.png").arg(step)) && ok;
   }
+
+  // The response of the default design, opened from step 5; the dialog is
+  // modal, so it is saved and closed from inside its own event loop.
+  bool responseShown = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      responseShown = Save(*dialog, folder, QStringLiteral("response.png"));
+      dialog->close();
+    }
+  });
+  window.btnOdziv->click();
+  ok = responseShown && ok;
 
   // Back to step 3 with an f1 the low-pass check refuses.
   window.btnNoviFilter->click();
