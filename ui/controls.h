@@ -1,8 +1,9 @@
 // The window's own small controls: flat buttons with glyphs, the bevel line,
-// the report box, and the pictures drawn from the resources.
+// the report box, the busy cursor, and the pictures drawn from the resources.
 #pragma once
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -40,6 +41,15 @@ class ReportBox : public QPlainTextEdit {
 
  protected:
   QMimeData* createMimeDataFromSelection() const override;
+};
+
+// Shows the busy cursor while it lives.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 // Pictures of the resource file (resources/*.svg), drawn at their own size.

@@ -45,15 +45,6 @@ class ReportCollector final : public korvena::ReportSink {
   std::string text;
 };
 
-// Shows the busy cursor while it lives.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // A message box centred on the screen rather than on its parent. It settles
 // its size only when shown, so it is placed then.
 class ScreenCentredMessageBox final : public QMessageBox {

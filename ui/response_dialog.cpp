@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "controls.h"
+
 namespace {
 
 // The plot is about this many pixels wide; ResponseOutline keeps two points a
@@ -34,15 +36,6 @@ const QColor kPassShade(0, 150, 0, 36);
 const QColor kStopShade(200, 0, 0, 30);
 const QColor kResponseColour(0, 70, 190);
 const QColor kRequestColour(200, 0, 0);
-
-// Shows the busy cursor while it lives.
-class BusyCursor {
- public:
-  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // A step of 1, 2 or 5 times a power of ten that cuts span into at most
 // `ticks` parts.

@@ -1,10 +1,12 @@
-// Feeds arbitrary requests to the engine: the count and cut-offs always, the
-// whole report and the checks when N is small enough to write quickly.
+// Feeds arbitrary requests to the engine: the checks, the count and cut-offs
+// always, the whole report and its measured response when N is small enough
+// to work out quickly.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "korvena/analysis.h"
 #include "korvena/engine.h"
 
 namespace {
@@ -58,6 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool band = request.Kind == korvena::FilterKind::BandPass ||
                     request.Kind == korvena::FilterKind::BandStop;
   if (sink.lines != *plan.count + (band ? 15 : 14)) __builtin_trap();
+
+  // The measured response of the same design: finite figures, whatever the request.
+  if (const auto analysis = korvena::AnalyseDesign(request)) {
+    if (analysis->count != *plan.count) __builtin_trap();
+    for (const double magnitude : analysis->magnitude) {
+      if (!std::isfinite(magnitude)) __builtin_trap();
+    }
+    korvena::SummaryLines(*analysis, separator);
+  }
   korvena::FormatCoefficient(
       korvena::Coefficient(request.F1, request.Kind,
                            static_cast<korvena::WindowKind>(request.F2 & 0xff), request.Df,
