@@ -62,14 +62,6 @@ std::optional<FilterKind> ParseKind(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::int32_t> ParseWhole(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 // Parses the arguments; returns the problem on the first malformed one.
 std::optional<UsageError> Parse(std::span<const std::string_view> args, Options& options) {
   const auto twice = [](std::string_view name) {
@@ -121,7 +113,7 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
 
     if (number != nullptr) {
       if (number->has_value()) return twice(name);
-      *number = ParseWhole(value);
+      *number = ParseWholeNumber(value);
       if (!number->has_value()) {
         return UsageError{"option " + std::string(name) + ": '" + std::string(value) +
                           "' is not a whole number between -2147483648 and 2147483647"};
@@ -154,8 +146,8 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   for (const auto& [name, given] : required) {
     if (!given) return UsageError{"option " + std::string(name) + " is missing"};
   }
-  const bool band = *options.kind == FilterKind::BandPass || *options.kind == FilterKind::BandStop;
-  if (band && !options.f2) return UsageError{"option --f2 is missing (band kinds need it)"};
+  if (IsBandKind(*options.kind) && !options.f2)
+    return UsageError{"option --f2 is missing (band kinds need it)"};
   return std::nullopt;
 }
 

@@ -6,28 +6,18 @@
 #include <QLocale>
 #include <QToolButton>
 #include <algorithm>
-#include <charconv>
 #include <optional>
+
+#include "korvena/engine.h"
 
 namespace {
 
 constexpr int kArrowWidth = 15;
 
-// A whole number in 32 bits: optional "+" or "-", then one or more digits.
+// The text as a whole number; characters outside Latin-1 turn into '?', which no number holds.
 std::optional<std::int32_t> ParseInteger(const QString& text) {
   const QByteArray latin = text.toLatin1();
-  const char* first = latin.constData();
-  const char* last = first + latin.size();
-  if (first != last && *first == '+') {
-    ++first;
-    // from_chars takes a "-" of its own; a second sign is not a number.
-    if (first != last && *first == '-') return std::nullopt;
-  }
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || first == last) return std::nullopt;
-  // Non-Latin-1 characters turn into '?' above and are refused by the parse.
-  return value;
+  return korvena::ParseWholeNumber({latin.constData(), static_cast<std::size_t>(latin.size())});
 }
 
 QToolButton* MakeArrow(Qt::ArrowType arrow, const char* name, QWidget* parent) {

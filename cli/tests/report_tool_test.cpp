@@ -84,6 +84,8 @@ TEST(ReportTool, MalformedArguments) {
        "option --fs: '12.5' is not a whole number between -2147483648 and 2147483647"},
       {{"--kind", "lp", "--fs", "2147483648", "--f1", "1500", "--df", "500", "--att", "50"},
        "option --fs: '2147483648' is not a whole number between -2147483648 and 2147483647"},
+      {{"--kind", "lp", "--fs", "+-8000", "--f1", "1500", "--df", "500", "--att", "50"},
+       "option --fs: '+-8000' is not a whole number between -2147483648 and 2147483647"},
       {{"--kind", "lp", "--fs", "", "--f1", "1500", "--df", "500", "--att", "50"},
        "option --fs: '' is not a whole number between -2147483648 and 2147483647"},
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500"}, "option --att is missing"},

@@ -57,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckingSink sink;
   if (!korvena::WriteReport(request, separator, sink)) __builtin_trap();
-  const bool band = request.Kind == korvena::FilterKind::BandPass ||
-                    request.Kind == korvena::FilterKind::BandStop;
-  if (sink.lines != *plan.count + (band ? 15 : 14)) __builtin_trap();
+  if (sink.lines != *plan.count + (korvena::IsBandKind(request.Kind) ? 15 : 14)) __builtin_trap();
 
   // The measured response of the same design: finite figures, whatever the request.
   if (const auto analysis = korvena::AnalyseDesign(request)) {

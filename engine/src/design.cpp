@@ -54,8 +54,8 @@ DesignPlan PlanDesign(const DesignRequest& request) {
   // quotients are worked in extended precision, then stored as doubles.
   const long double fs = request.Fs;
   const long double halfDf = static_cast<long double>(request.Df) / 2;
-  const bool band = request.Kind == FilterKind::BandPass || request.Kind == FilterKind::BandStop;
-  plan.fc1 = static_cast<double>((band ? request.F1 - halfDf : request.F1 + halfDf) / fs);
+  plan.fc1 = static_cast<double>(
+      (IsBandKind(request.Kind) ? request.F1 - halfDf : request.F1 + halfDf) / fs);
   plan.fc2 = static_cast<double>((request.F2 + halfDf) / fs);
   return plan;
 }

@@ -38,12 +38,11 @@ std::string Labelled(std::string_view label, std::int32_t value, std::string_vie
 }
 
 void WriteHead(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
-  const bool band = request.Kind == FilterKind::BandPass || request.Kind == FilterKind::BandStop;
   sink.Line("Specifikacije");
   sink.Line("=============");
   sink.Line(std::string("  Tip filtera: ") += FilterLabel(request.Kind));
   sink.Line(Labelled("  Granično f1: ", request.F1, " Hz"));
-  if (band) sink.Line(Labelled("  Granično f2: ", request.F2, " Hz"));
+  if (IsBandKind(request.Kind)) sink.Line(Labelled("  Granično f2: ", request.F2, " Hz"));
   sink.Line(Labelled("  Tranzicija : ", request.Df, " Hz"));
   sink.Line(Labelled("  F uzoraka  : ", request.Fs, " Hz"));
   sink.Line(Labelled("  Slabljenje : ", request.Attenuation, " dB"));

@@ -1,4 +1,7 @@
-// Checks of a request's frequencies against its filter kind.
+// Reading a field's whole number, and the checks of a request's frequencies
+// against its filter kind.
+#include <charconv>
+
 #include "korvena/engine.h"
 
 namespace korvena {
@@ -8,11 +11,23 @@ bool InRange(std::int32_t hz) { return hz >= kMinFrequencyHz && hz <= kMaxFreque
 
 }  // namespace
 
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
+  // from_chars takes a "-" of its own but no "+", and a sign only once.
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  std::int32_t value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
 std::vector<std::string_view> ValidateInputs(FilterKind kind, std::int32_t f1Hz, std::int32_t f2Hz,
                                              std::int32_t dfHz, std::int32_t fsHz) {
   std::vector<std::string_view> messages;
-  const bool band = kind == FilterKind::BandPass || kind == FilterKind::BandStop;
-  if (!InRange(fsHz) || !InRange(dfHz) || !InRange(f1Hz) || (band && !InRange(f2Hz))) {
+  if (!InRange(fsHz) || !InRange(dfHz) || !InRange(f1Hz) || (IsBandKind(kind) && !InRange(f2Hz))) {
     messages.push_back(kMsgOutOfRange);
   }
   // Fs/2 is a real halving: an odd Fs leaves a half. Every value is exact in

@@ -66,6 +66,11 @@ static_assert(kWindows.size() == static_cast<std::size_t>(WindowKind::Kaiser) + 
 // Shape parameter of the Kaiser window.
 inline constexpr double kKaiserBeta = 8.96;
 
+// True for the kinds with two edges, band-pass and band-stop: F2 counts.
+constexpr bool IsBandKind(FilterKind kind) {
+  return kind == FilterKind::BandPass || kind == FilterKind::BandStop;
+}
+
 // The label the report gives a filter kind; empty for an unknown kind.
 std::string_view FilterLabel(FilterKind kind);
 
@@ -124,6 +129,11 @@ bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
 // in the order they are to be shown. Empty when the request is accepted.
 std::vector<std::string_view> ValidateInputs(FilterKind kind, std::int32_t f1Hz, std::int32_t f2Hz,
                                              std::int32_t dfHz, std::int32_t fsHz);
+
+// A whole number as the input fields and the command line read it: an
+// optional "+" or "-" and decimal digits, nothing else, within 32 bits.
+// Empty for any other text.
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
 
 // Bounds of every frequency field, in Hz.
 inline constexpr std::int32_t kMinFrequencyHz = 1;
