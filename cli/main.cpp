@@ -1,4 +1,6 @@
 // korvena-report: prints the design report of one filter on standard output.
+#include <unistd.h>
+
 #include <clocale>
 #include <iostream>
 #include <string>
@@ -23,7 +25,7 @@ std::string SystemDecimalSeparator() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  return korvena::cli::RunReportTool(args, std::cout, std::cerr, SystemDecimalSeparator());
+  korvena::cli::FileOutput out(STDOUT_FILENO);
+  return korvena::cli::RunReportTool(args, out, std::cerr, SystemDecimalSeparator());
 }

@@ -1,9 +1,14 @@
 #include "report_tool.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
@@ -11,34 +16,38 @@
 namespace korvena::cli {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
-    "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
-    "\n"
-    "Prints the design report of a linear-phase FIR filter by the window method,\n"
-    "after the same checks the Korvena window runs.\n"
-    "\n"
-    "  --kind KIND              lp low-pass, hp high-pass, bp band-pass, bs band-stop\n"
-    "  --fs HZ                  sampling frequency\n"
-    "  --f1 HZ                  first edge frequency\n"
-    "  --f2 HZ                  second edge frequency (band kinds only)\n"
-    "  --df HZ                  transition width\n"
-    "  --att DB                 required stop-band attenuation\n"
-    "  --decimal-separator C    decimal separator of the coefficients\n"
-    "                           (default: the one of the regional settings)\n"
-    "  --crlf                   end lines with CR LF instead of LF\n"
-    "  --response               instead of the report, the magnitude response from 0\n"
-    "                           to fs/2 as CSV: frequency_hz,magnitude_db\n"
-    "  --summary                instead of the report, the requested and attained\n"
-    "                           stop-band attenuation, the pass-band ripple and the\n"
-    "                           delay, with a warning when the filter falls short\n"
-    "  --help                   print this text\n"
-    "\n"
-    "Frequencies are whole hertz, the attenuation whole decibels. The response and\n"
-    "the summary always use \".\" as decimal separator; they are measured for up to\n"
-    "2097152 coefficients.\n"
-    "Exit status: 0 report printed, 1 request refused by the checks (the messages\n"
-    "go to standard error), 2 malformed arguments, 3 the report could not be written.\n";
+std::string Usage() {
+  return "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
+         "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
+         "\n"
+         "Prints the design report of a linear-phase FIR filter by the window method,\n"
+         "after the same checks the Korvena window runs.\n"
+         "\n"
+         "  --kind KIND              lp low-pass, hp high-pass, bp band-pass, bs band-stop\n"
+         "  --fs HZ                  sampling frequency\n"
+         "  --f1 HZ                  first edge frequency\n"
+         "  --f2 HZ                  second edge frequency (band kinds only)\n"
+         "  --df HZ                  transition width\n"
+         "  --att DB                 required stop-band attenuation\n"
+         "  --decimal-separator C    decimal separator of the coefficients, one character\n"
+         "                           other than a digit, a sign or a line end\n"
+         "                           (default: the one of the regional settings)\n"
+         "  --crlf                   end lines with CR LF instead of LF\n"
+         "  --response               instead of the report, the magnitude response from 0\n"
+         "                           to fs/2 as CSV: frequency_hz,magnitude_db\n"
+         "  --summary                instead of the report, the requested and attained\n"
+         "                           stop-band attenuation, the pass-band ripple and the\n"
+         "                           delay, with a warning when the filter falls short\n"
+         "  --help                   print this text\n"
+         "\n"
+         "Frequencies are whole hertz, the attenuation whole decibels. Each option may\n"
+         "be given once. The response and the summary always use \".\" as decimal\n"
+         "separator; they are measured for up to " +
+         std::to_string(kMaxAnalysedCount) +
+         " coefficients.\n"
+         "Exit status: 0 printed, 1 request refused by the checks (the messages go to\n"
+         "standard error), 2 malformed arguments, 3 the output could not be written.\n";
+}
 
 struct Options {
   std::optional<FilterKind> kind;
@@ -62,11 +71,75 @@ std::optional<FilterKind> ParseKind(std::string_view text) {
   return std::nullopt;
 }
 
+// The one Unicode character UTF-8 text holds; empty for invalid UTF-8 (an
+// overlong form, a surrogate, past U+10FFFF, a cut sequence) and for text of
+// any other length. `several` tells the two apart.
+std::optional<char32_t> SingleCharacter(std::string_view text, bool& several) {
+  several = false;
+  if (text.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t code = 0;
+  if (lead < 0x80) {
+    length = 1;
+    code = lead;
+  } else if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    code = lead & 0x1fu;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    code = lead & 0x0fu;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xc0u) != 0x80u) return std::nullopt;
+    code = (code << 6) | (next & 0x3fu);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+    return std::nullopt;
+  }
+  if (text.size() > length) {
+    several = true;
+    return std::nullopt;
+  }
+  return code;
+}
+
+// Why a decimal separator cannot be used, or nothing when it can. It must be
+// one character that cannot be read as part of a number or end a line.
+std::optional<UsageError> CheckSeparator(std::string_view value) {
+  bool several = false;
+  const auto character = SingleCharacter(value, several);
+  if (!character) {
+    if (value.empty() || several) {
+      return UsageError{"option --decimal-separator needs exactly one character, not '" +
+                        std::string(value) + "'"};
+    }
+    return UsageError{"option --decimal-separator: the value is not valid UTF-8"};
+  }
+  const char32_t c = *character;
+  if ((c >= U'0' && c <= U'9') || c == U'+' || c == U'-') {
+    return UsageError{"option --decimal-separator: '" + std::string(value) +
+                      "' would read as part of the number"};
+  }
+  // C0 and C1 controls (CR, LF, VT, FF and NEL among them), and the Unicode
+  // line and paragraph separators.
+  if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029) {
+    return UsageError{"option --decimal-separator: a line end or control character cannot be used"};
+  }
+  return std::nullopt;
+}
+
 // Parses the arguments; returns the problem on the first malformed one.
 std::optional<UsageError> Parse(std::span<const std::string_view> args, Options& options) {
-  const auto twice = [](std::string_view name) {
-    return UsageError{"option " + std::string(name) + " given twice"};
-  };
+  std::vector<std::string_view> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view name = args[i];
     std::optional<std::string_view> inlineValue;
@@ -74,32 +147,40 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
       inlineValue = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (name == "--crlf" || name == "--response" || name == "--summary") {
-      if (inlineValue) return UsageError{"option " + std::string(name) + " takes no value"};
-      bool& flag = name == "--crlf"       ? options.crlf
-                   : name == "--response" ? options.response
-                                          : options.summary;
-      flag = true;
-      continue;
-    }
+    if (name == "-h") name = "--help";
 
+    bool* flag = nullptr;
     std::optional<std::int32_t>* number = nullptr;
-    if (name == "--fs")
+    if (name == "--help") {
+      flag = &options.help;
+    } else if (name == "--crlf") {
+      flag = &options.crlf;
+    } else if (name == "--response") {
+      flag = &options.response;
+    } else if (name == "--summary") {
+      flag = &options.summary;
+    } else if (name == "--fs") {
       number = &options.fs;
-    else if (name == "--f1")
+    } else if (name == "--f1") {
       number = &options.f1;
-    else if (name == "--f2")
+    } else if (name == "--f2") {
       number = &options.f2;
-    else if (name == "--df")
+    } else if (name == "--df") {
       number = &options.df;
-    else if (name == "--att")
+    } else if (name == "--att") {
       number = &options.att;
-    else if (name != "--kind" && name != "--decimal-separator") {
+    } else if (name != "--kind" && name != "--decimal-separator") {
       return UsageError{"unknown argument '" + std::string(args[i]) + "'"};
+    }
+    for (const std::string_view earlier : seen) {
+      if (earlier == name) return UsageError{"option " + std::string(name) + " given twice"};
+    }
+    seen.push_back(name);
+
+    if (flag != nullptr) {
+      if (inlineValue) return UsageError{"option " + std::string(name) + " takes no value"};
+      *flag = true;
+      continue;
     }
 
     std::string_view value;
@@ -112,24 +193,19 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     }
 
     if (number != nullptr) {
-      if (number->has_value()) return twice(name);
       *number = ParseWholeNumber(value);
       if (!number->has_value()) {
         return UsageError{"option " + std::string(name) + ": '" + std::string(value) +
                           "' is not a whole number between -2147483648 and 2147483647"};
       }
     } else if (name == "--kind") {
-      if (options.kind) return twice(name);
       options.kind = ParseKind(value);
       if (!options.kind) {
         return UsageError{"option --kind: '" + std::string(value) +
                           "' is not one of lp, hp, bp, bs"};
       }
     } else {
-      if (options.separator) return twice(name);
-      if (value.empty() || value.find_first_of("\r\n") != std::string_view::npos) {
-        return UsageError{"option --decimal-separator needs a character"};
-      }
+      if (auto problem = CheckSeparator(value)) return problem;
       options.separator = std::string(value);
     }
   }
@@ -151,36 +227,40 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   return std::nullopt;
 }
 
-// Writes report lines to a stream through a large buffer.
-class StreamSink final : public ReportSink {
+// Lines to an Output through a large buffer. The first failed write stops
+// every later line, so a long report is not computed to no purpose.
+class BufferedSink final : public ReportSink {
  public:
-  StreamSink(std::ostream& out, std::string_view lineEnd) : out_(out), lineEnd_(lineEnd) {
+  BufferedSink(Output& out, std::string_view lineEnd) : out_(out), lineEnd_(lineEnd) {
     buffer_.reserve(kFlushSize + 4096);
   }
-  ~StreamSink() override { Flush(); }
 
-  void Line(std::string_view text) override {
+  bool Line(std::string_view text) override {
     buffer_ += text;
     buffer_ += lineEnd_;
-    if (buffer_.size() >= kFlushSize) Flush();
+    return buffer_.size() < kFlushSize || Flush();
   }
 
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  // Writes what is buffered; false once any write has failed.
+  bool Flush() {
+    if (failed_) return false;
+    failed_ = !out_.Write(buffer_);
     buffer_.clear();
+    return !failed_;
   }
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 16;
-  std::ostream& out_;
+  Output& out_;
   std::string_view lineEnd_;
   std::string buffer_;
+  bool failed_ = false;
 };
 
 // Magnitude response as CSV, "." as decimal separator. The grid frequencies are
 // i * Fs / 2^k, exact in a double, and print exactly; dB to a millionth.
 void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
-  sink.Line("frequency_hz,magnitude_db");
+  if (!sink.Line("frequency_hz,magnitude_db")) return;
   std::string line;
   char number[64];
   for (std::size_t i = 0; i < analysis.magnitude.size(); ++i) {
@@ -192,28 +272,47 @@ void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
                 std::to_chars(number, number + sizeof number, MagnitudeDb(analysis.magnitude[i]),
                               std::chars_format::fixed, 6)
                     .ptr);
-    sink.Line(line);
+    if (!sink.Line(line)) return;
   }
 }
 
 void WriteSummary(const ResponseAnalysis& analysis, ReportSink& sink) {
-  for (const std::string& line : SummaryLines(analysis, ".")) sink.Line(line);
+  for (const std::string& line : SummaryLines(analysis, ".")) {
+    if (!sink.Line(line)) return;
+  }
   if (analysis.FallsShort()) sink.Line(kMsgAttenuationNotMet);
+}
+
+int OutputFailed(const Output& out, std::ostream& err) {
+  err << "korvena-report: cannot write the output: " << out.Failure() << '\n';
+  return kExitOutput;
 }
 
 }  // namespace
 
-int RunReportTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+bool FileOutput::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string FileOutput::Failure() const { return error_ != 0 ? std::strerror(error_) : ""; }
+
+int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostream& err,
                   std::string_view systemSeparator) {
   Options options;
   if (const auto problem = Parse(args, options)) {
     err << "korvena-report: " << problem->message << " (see --help)\n";
     return kExitUsage;
   }
-  if (options.help) {
-    out << kUsage;
-    return out.flush() ? kExitOk : kExitOutput;
-  }
+  if (options.help) return out.Write(Usage()) ? kExitOk : OutputFailed(out, err);
 
   DesignRequest request;
   request.Kind = *options.kind;
@@ -231,14 +330,15 @@ int RunReportTool(std::span<const std::string_view> args, std::ostream& out, std
   }
   // The checks leave Fs and Df positive and at most 1e8, so N always fits;
   // this guards the tool should the checks ever change.
-  if (!PlanDesign(request).count) {
+  const auto plan = PlanDesign(request);
+  if (!plan) {
     err << "korvena-report: the number of coefficients does not fit in a 32-bit count\n";
     return kExitRefused;
   }
 
   std::optional<ResponseAnalysis> analysis;
   if (options.response || options.summary) {
-    analysis = AnalyseDesign(request);
+    analysis = AnalyseDesign(request, *plan);
     if (!analysis) {
       err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount
           << " coefficients\n";
@@ -246,21 +346,15 @@ int RunReportTool(std::span<const std::string_view> args, std::ostream& out, std
     }
   }
 
-  {
-    StreamSink sink(out, options.crlf ? "\r\n" : "\n");
-    if (options.response) {
-      WriteResponse(*analysis, sink);
-    } else if (options.summary) {
-      WriteSummary(*analysis, sink);
-    } else {
-      WriteReport(request, options.separator.value_or(std::string(systemSeparator)), sink);
-    }
+  BufferedSink sink(out, options.crlf ? "\r\n" : "\n");
+  if (options.response) {
+    WriteResponse(*analysis, sink);
+  } else if (options.summary) {
+    WriteSummary(*analysis, sink);
+  } else {
+    WriteReport(request, *plan, options.separator.value_or(std::string(systemSeparator)), sink);
   }
-  if (!out.flush()) {
-    err << "korvena-report: the report could not be written\n";
-    return kExitOutput;
-  }
-  return kExitOk;
+  return sink.Flush() ? kExitOk : OutputFailed(out, err);
 }
 
 }  // namespace korvena::cli

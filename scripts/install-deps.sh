@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-dev
-    xvfb xauth xdotool xclip
+    xvfb xauth xdotool xclip x11-utils openbox
   )
 fi
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvena and runs every test: the unit and
-# window tests, the engine again under AddressSanitizer and
+# window tests, all of them again under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,12 +13,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== Engine under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVENA_BUILD_UI=OFF \
-  -DKORVENA_BUILD_BENCHMARKS=OFF \
+echo "== Engine, command line and window under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVENA_BUILD_UI=ON \
+  -DKORVENA_BUILD_TESTS=ON -DKORVENA_BUILD_BENCHMARKS=OFF \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+# The real program under Xvfb runs in the main build only.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE xvfb
 
 echo "== Fuzzing the engine (${KORVENA_FUZZ_SECONDS:=30} s)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

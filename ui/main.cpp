@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -10,14 +11,16 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QWindow>
 
 #include "controls.h"
+#include "korvena/checks.h"
+#include "korvena/report.h"
 #include "response_dialog.h"
 #include "spin_edit.h"
 
 namespace {
 
-constexpr std::int32_t kMaxAttenuationDb = 90;
 constexpr int kFontPixels = 11;
 
 const QString kIntroduction = QStringLiteral(
@@ -29,53 +32,80 @@ const QString kIntroduction = QStringLiteral(
 
 const QString kCredit = QStringLiteral("Korvena: FIR filtri metodom prozora");
 
-// Collects the report into one text, each line ended by '\n', so that the
-// report box can be filled in one go.
+// Collects the report into one text, each line ended as asked.
 class ReportCollector final : public korvena::ReportSink {
  public:
-  explicit ReportCollector(std::int32_t coefficients, std::size_t separatorBytes) {
-    // A coefficient line is at most "  h[999999] = -0.000000": 24 bytes with
-    // a one-byte separator; the head is well under 1 KiB.
-    text.reserve(1024 + static_cast<std::size_t>(coefficients) * (24 + separatorBytes));
+  ReportCollector(std::int32_t coefficients, std::size_t separatorBytes, std::string_view lineEnd)
+      : lineEnd_(lineEnd) {
+    // A coefficient line is at most "  h[999999] = -0.000000": 23 bytes with
+    // a one-byte separator, and its line end; the head is well under 1 KiB.
+    text.reserve(1024 +
+                 static_cast<std::size_t>(coefficients) * (22 + separatorBytes + lineEnd.size()));
   }
-  void Line(std::string_view line) override {
-    text.append(line);
-    text.push_back('\n');
+  bool Line(std::string_view line) override {
+    text.append(line.data(), static_cast<qsizetype>(line.size()));
+    text.append(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size()));
+    return true;
   }
-  std::string text;
+  QByteArray text;
+
+ private:
+  std::string_view lineEnd_;
 };
 
-// A message box centred on the screen rather than on its parent. It settles
-// its size only when shown, so it is placed then.
+// The window flags of a message box: a title and a close button, nothing to
+// minimise or maximise.
+constexpr Qt::WindowFlags kMessageBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                             Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// A message box whose frame is centred on the screen rather than on its
+// parent. A window manager frames the box only after it is shown, so it is
+// placed first with the frame of the main window as the likely one, and
+// placed again should its own frame turn out another once it is active.
 class ScreenCentredMessageBox final : public QMessageBox {
  public:
   ScreenCentredMessageBox(const QString& text, QWidget* parent)
       : QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text,
-                    QMessageBox::Ok, parent) {}
+                    QMessageBox::Ok, parent, kMessageBoxFlags) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    if (const QScreen* shown = screen()) {
-      // move() places the frame, title bar included.
-      const QRect area = shown->geometry();
-      const QSize outer = frameGeometry().size();
-      move(area.x() + (area.width() - outer.width()) / 2,
-           area.y() + (area.height() - outer.height()) / 2);
-    }
+    Centre();
   }
-};
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::WindowActivate && FrameMargins() != centredWith_) Centre();
+    return handled;
+  }
 
-// The text with every '\n' turned into CR LF.
-QByteArray WithCrLf(const std::string& text) {
-  QByteArray out;
-  out.reserve(static_cast<qsizetype>(text.size() + text.size() / 16 + 16));
-  for (const char c : text) {
-    if (c == '\n') out.append('\r');
-    out.append(c);
+ private:
+  // The box's own frame margins once the window manager has framed it; until
+  // then the main window's.
+  QMargins FrameMargins() const {
+    QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    if (margins.isNull() && main && main->windowHandle()) {
+      margins = main->windowHandle()->frameMargins();
+    }
+    return margins;
   }
-  return out;
-}
+
+  void Centre() {
+    const QScreen* shown = screen();
+    if (shown == nullptr) return;
+    centredWith_ = FrameMargins();
+    const QRect area = shown->geometry();
+    const QSize frame = size().grownBy(centredWith_);
+    // setGeometry places the client area, inside the frame.
+    setGeometry(QRect(QPoint(area.x() + (area.width() - frame.width()) / 2 + centredWith_.left(),
+                             area.y() + (area.height() - frame.height()) / 2 + centredWith_.top()),
+                      size()));
+  }
+
+  QMargins centredWith_;
+};
 
 QFont PixelFont(const QString& family, bool bold = false) {
   QFont font(family);
@@ -131,20 +161,26 @@ FlatButton* MakeButton(QWidget* parent, const char* name, const QString& caption
 
 }  // namespace
 
-QString DesignRefusal(const korvena::DesignPlan& plan) {
-  if (!plan.count) {
+QString DesignRefusal(const std::optional<korvena::DesignPlan>& plan) {
+  if (!plan) {
     return QStringLiteral(
         "Broj koeficijenata se ne može izračunati; provjerite širinu tranzicije i frekvenciju "
         "uzorkovanja !");
   }
-  if (*plan.count > kMaxShownCoefficients) {
+  if (plan->count > kMaxShownCoefficients) {
     return QStringLiteral(
                "Broj koeficijenata je prevelik (N = %1). Program prikazuje najviše %2 "
                "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !")
-        .arg(*plan.count)
+        .arg(plan->count)
         .arg(kMaxShownCoefficients);
   }
   return {};
+}
+
+QByteArray ReportText(const ShownDesign& design, std::string_view lineEnd) {
+  ReportCollector report(design.plan.count, design.decimalSeparator.size(), lineEnd);
+  korvena::WriteReport(design.request, design.plan, design.decimalSeparator, report);
+  return std::move(report.text);
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* parent) {
@@ -153,6 +189,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* pare
   // With a single button, OK is both the default (Enter) and the escape (Esc).
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
+  // Some styles give dialog buttons an icon; OK here is a word only.
+  box->button(QMessageBox::Ok)->setIcon(QIcon());
   return box;
 }
 
@@ -249,7 +287,8 @@ void TfrmMain::CreateControls() {
   boxKorak4 = MakePanel(this, "boxKorak4", QStringLiteral("Korak: 4  (Slabljenje)"));
   Label1 = MakeLabel(boxKorak4, "Label1",
                      QStringLiteral("Izaberiti slabljenje nepropusnog dijela:"), {8, 24, 177, 13});
-  seSlabljenje = MakeSpin(boxKorak4, "seSlabljenje", kMaxAttenuationDb, 50, {16, 48, 41, 22});
+  seSlabljenje =
+      MakeSpin(boxKorak4, "seSlabljenje", korvena::kMaxAttenuationDb, 50, {16, 48, 41, 22});
   seSlabljenje->setMaxLength(2);
   Label2 = MakeLabel(boxKorak4, "Label2", QStringLiteral("dB"), {64, 56, 13, 13});
 
@@ -312,13 +351,16 @@ void TfrmMain::btnIzlazClick() { close(); }
 
 void TfrmMain::btnCopyClick() {
   txtRjesenje->selectAll();
-  // Built from the report's lines, not from the box: every line, the last
-  // one included, ends in CR LF.
-  QApplication::clipboard()->setText(QString::fromUtf8(WithCrLf(report_)));
+  if (!shownDesign_) return;
+  // The report written again from the design the box shows: every line, the
+  // last one included, ends in CR LF.
+  QApplication::clipboard()->setText(QString::fromUtf8(ReportText(*shownDesign_, "\r\n")));
 }
 
 void TfrmMain::btnOdzivClick() {
-  if (reportDesign_) ShowResponseDialog(*reportDesign_, QLocale::system().decimalPoint(), this);
+  if (!shownDesign_) return;
+  ShowResponseDialog(shownDesign_->request, shownDesign_->plan,
+                     QString::fromStdString(shownDesign_->decimalSeparator), this);
 }
 
 void TfrmMain::ShowStep() {
@@ -343,7 +385,14 @@ void TfrmMain::ShowStep() {
       }
       break;
     case 5:
-      if (!Design()) Step = 4;  // Design brings panel 5 to the front
+      if (const auto design = PlanReport()) {
+        BringToFront(boxKorak5);
+        // After the panel: a box that is shown for the first time lays out
+        // every line it holds, which for a long report costs seconds.
+        ShowReport(*design);
+      } else {
+        Step = 4;
+      }
       break;
     default: break;
   }
@@ -352,6 +401,15 @@ void TfrmMain::ShowStep() {
 }
 
 void TfrmMain::BringToFront(QGroupBox* panel) {
+  // The report box takes the focus only when the user puts it there: its
+  // selection stays hidden until then. A field of a panel about to be hidden
+  // would otherwise hand the focus on to it.
+  if (panel == boxKorak5) {
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && !boxKorak5->isAncestorOf(focused)) {
+      setFocus(Qt::OtherFocusReason);
+    }
+  }
   panel->show();
   panel->raise();
   // The panels behind are hidden as well, so that neither Tab nor a focus
@@ -378,7 +436,7 @@ bool TfrmMain::CheckFrequencies() {
   return messages.empty();
 }
 
-bool TfrmMain::Design() {
+korvena::DesignRequest TfrmMain::ReadRequest() const {
   korvena::DesignRequest request;
   request.Kind = Kind();
   request.Fs = seFS->Value();
@@ -386,35 +444,31 @@ bool TfrmMain::Design() {
   request.F2 = seF2->Value();
   request.Df = seDF->Value();
   request.Attenuation = seSlabljenje->Value();
+  return request;
+}
 
-  const korvena::DesignPlan plan = korvena::PlanDesign(request);
+std::optional<ShownDesign> TfrmMain::PlanReport() {
+  const korvena::DesignRequest request = ReadRequest();
+  const auto plan = korvena::PlanDesign(request);
   if (const QString refusal = DesignRefusal(plan); !refusal.isEmpty()) {
     showMessage_(refusal);
-    return false;
+    return std::nullopt;
   }
+  return ShownDesign{request, *plan, QLocale::system().decimalPoint().toStdString()};
+}
 
+void TfrmMain::ShowReport(const ShownDesign& design) {
   const BusyCursor busy;
-  const std::string separator = QLocale::system().decimalPoint().toStdString();
-  ReportCollector report(*plan.count, separator.size());
-  if (!korvena::WriteReport(request, separator, report)) return false;
-  report_ = std::move(report.text);
-  reportDesign_ = request;
-
-  // The panel comes to the front before the box is filled: a box shown for
-  // the first time lays out every line it holds, which for a long report
-  // costs seconds and a few hundred bytes a line. The screen shows nothing
-  // of it until the handler returns.
-  BringToFront(boxKorak5);
-  // One call fills the box, straight into its document: the box's own
-  // setPlainText would also walk the whole text once more to set its format.
-  // The last '\n' would add an empty line.
-  txtRjesenje->document()->setPlainText(
-      QString::fromUtf8(report_.data(), static_cast<qsizetype>(report_.size()) - 1));
+  QByteArray text = ReportText(design, "\n");
+  text.chop(1);  // a last '\n' would add an empty line
+  // Straight into the document: the box's own setPlainText would also walk
+  // the whole text once more to set its format.
+  txtRjesenje->document()->setPlainText(QString::fromUtf8(text));
+  shownDesign_ = design;
   // Second character of the first line selected: the view is at the top.
   QTextCursor cursor = txtRjesenje->textCursor();
   cursor.setPosition(1);
   cursor.setPosition(2, QTextCursor::KeepAnchor);
   txtRjesenje->setTextCursor(cursor);
   txtRjesenje->ensureCursorVisible();
-  return true;
 }

@@ -4,9 +4,11 @@
 // frequencies, step 4 the attenuation, and step 5 shows the design report.
 // The window holds no design logic: it reads its controls, asks the engine
 // (korvena/engine.h) to check and design the request, and shows what comes
-// back. Its only state is Step, the values of the controls and the report.
+// back. Its state is Step, the values of the controls, and the design whose
+// report the box shows (for the copy and the response).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -14,8 +16,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "korvena/engine.h"
+#include "korvena/design.h"
 
 class Bevel;
 class FlatButton;
@@ -36,11 +39,23 @@ inline constexpr char kApplicationTitle[] = "Korvena";
 inline constexpr std::int32_t kMaxShownCoefficients = 1000000;
 
 // Why the report of a planned design is not shown, or an empty string when
-// it is: N above kMaxShownCoefficients, or no N at all.
-QString DesignRefusal(const korvena::DesignPlan& plan);
+// it is: N above kMaxShownCoefficients, or no plan at all.
+QString DesignRefusal(const std::optional<korvena::DesignPlan>& plan);
+
+// A design as the report box shows it: the request, its plan and the decimal
+// separator of its coefficients.
+struct ShownDesign {
+  korvena::DesignRequest request;
+  korvena::DesignPlan plan;
+  std::string decimalSeparator;
+};
+
+// The report of a design, every line ended by lineEnd.
+QByteArray ReportText(const ShownDesign& design, std::string_view lineEnd);
 
 // The message box of one message: caption "Korvena", no icon, one OK button
-// that Enter and Esc also press, centred on the screen.
+// (without an icon of its own) that Enter and Esc also press, no minimise
+// button, its frame centred on the screen.
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* parent);
 
 class TfrmMain : public QWidget {
@@ -115,11 +130,12 @@ class TfrmMain : public QWidget {
   void ShowStep();
   void BringToFront(QGroupBox* panel);
   korvena::FilterKind Kind() const;
+  korvena::DesignRequest ReadRequest() const;
   bool CheckFrequencies();
-  bool Design();
+  std::optional<ShownDesign> PlanReport();
+  void ShowReport(const ShownDesign& design);
 
   std::int32_t Step = 0;
-  std::string report_;
-  std::optional<korvena::DesignRequest> reportDesign_;  // the request of report_
+  std::optional<ShownDesign> shownDesign_;  // the design whose report the box shows
   MessageDisplay showMessage_;
 };

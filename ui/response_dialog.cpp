@@ -56,15 +56,18 @@ QLineSeries* Line(QList<QPointF> points, const QPen& pen) {
   return series;
 }
 
-// A band shaded over the full height of the plot.
+// A band shaded over the full height of the plot. The area does not own its
+// two edges: they are made its children, so they go with it.
 QAreaSeries* Shade(const korvena::Band& band, double bottomDb, double topDb) {
-  auto* upper = new QLineSeries;
+  auto* area = new QAreaSeries;
+  auto* upper = new QLineSeries(area);
   upper->append(band.lowHz, topDb);
   upper->append(band.highHz, topDb);
-  auto* lower = new QLineSeries;
+  auto* lower = new QLineSeries(area);
   lower->append(band.lowHz, bottomDb);
   lower->append(band.highHz, bottomDb);
-  auto* area = new QAreaSeries(upper, lower);
+  area->setUpperSeries(upper);
+  area->setLowerSeries(lower);
   area->setPen(Qt::NoPen);
   area->setBrush(band.role == korvena::BandRole::Pass ? kPassShade : kStopShade);
   return area;
@@ -204,14 +207,13 @@ ResponseDialog::ResponseDialog(const korvena::ResponseAnalysis& analysis,
   layout->addLayout(buttons);
 }
 
-bool ShowResponseDialog(const korvena::DesignRequest& request, const QString& decimalSeparator,
-                        QWidget* parent) {
+bool ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+                        const QString& decimalSeparator, QWidget* parent) {
   std::optional<ResponseDialog> dialog;
   {
     std::optional<BusyCursor> busy;
-    const auto plan = korvena::PlanDesign(request);
-    if (plan.count && *plan.count > kResponseBusyCount) busy.emplace();
-    const auto analysis = korvena::AnalyseDesign(request);
+    if (plan.count > kResponseBusyCount) busy.emplace();
+    const auto analysis = korvena::AnalyseDesign(request, plan);
     if (!analysis) return false;
     dialog.emplace(*analysis, decimalSeparator, parent);
   }

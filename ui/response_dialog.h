@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "korvena/analysis.h"
-#include "korvena/engine.h"
+#include "korvena/design.h"
 
 class QChartView;
 class QLabel;
@@ -46,8 +46,9 @@ class ResponseDialog : public QDialog {
   QPushButton* btnZatvori;  // "Zatvori"
 };
 
-// Analyses request, under the busy cursor beyond kResponseBusyCount
-// coefficients, and shows its response in a modal dialog. Returns false,
-// showing nothing, when the design cannot be analysed (see AnalyseDesign).
-bool ShowResponseDialog(const korvena::DesignRequest& request, const QString& decimalSeparator,
-                        QWidget* parent);
+// Analyses the design of request by plan, under the busy cursor beyond
+// kResponseBusyCount coefficients, and shows its response in a modal dialog.
+// Returns false, showing nothing, when the design cannot be analysed (see
+// AnalyseDesign).
+bool ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+                        const QString& decimalSeparator, QWidget* parent);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "korvena/engine.h"
+#include "korvena/whole_number.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ void SpinEdit::StepBy(int delta) {
 }
 
 bool SpinEdit::Accepts(QChar typed) const {
-  return typed.isDigit() || typed == u'+' || typed == u'-' ||
+  // ASCII digits only: the value is read from them alone.
+  return (typed >= u'0' && typed <= u'9') || typed == u'+' || typed == u'-' ||
          QString(typed) == QLocale::system().decimalPoint();
 }
 

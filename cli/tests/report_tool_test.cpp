@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,21 +14,40 @@
 namespace korvena::cli {
 namespace {
 
+// Collects what the tool prints; fails every write after `accepted` of them
+// with the reason "disk full".
+class TestOutput final : public Output {
+ public:
+  explicit TestOutput(std::size_t accepted = SIZE_MAX) : accepted_(accepted) {}
+  bool Write(std::string_view bytes) override {
+    ++writes;
+    if (writes > accepted_) return false;
+    text += bytes;
+    return true;
+  }
+  std::string Failure() const override { return "disk full"; }
+
+  std::string text;
+  std::size_t writes = 0;
+
+ private:
+  std::size_t accepted_;
+};
+
 struct ToolRun {
   int status;
   std::string out, err;
 };
 
-ToolRun RunTool(std::initializer_list<std::string_view> args,
-                std::string_view systemSeparator = ".") {
-  const std::vector<std::string_view> list(args);
-  std::ostringstream out, err;
-  const int status = RunReportTool(list, out, err, systemSeparator);
-  return {status, out.str(), err.str()};
+ToolRun RunTool(const std::vector<std::string_view>& args, std::string_view systemSeparator = ".") {
+  TestOutput out;
+  std::ostringstream err;
+  const int status = RunReportTool(args, out, err, systemSeparator);
+  return {status, out.text, err.str()};
 }
 
 std::string ReadFile(const std::string& name) {
-  std::ifstream file(std::string(KORVENA_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ifstream file(std::string(KORVENA_TEST_DATA) + "/reports/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
@@ -96,9 +115,36 @@ TEST(ReportTool, MalformedArguments) {
       {{"--kind", "lp", "--fs", "8000", "--fs", "8000", "--f1", "1500", "--df", "500", "--att",
         "50"},
        "option --fs given twice"},
+      // Flags given twice are refused like values given twice.
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--crlf",
+        "--crlf"},
+       "option --crlf given twice"},
+      {{"--help", "-h"}, "option --help given twice"},
+      // The separator is one character that cannot be read as part of a number.
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
         "--decimal-separator", ""},
-       "option --decimal-separator needs a character"},
+       "option --decimal-separator needs exactly one character, not ''"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--decimal-separator", ".."},
+       "option --decimal-separator needs exactly one character, not '..'"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--decimal-separator=5"},
+       "option --decimal-separator: '5' would read as part of the number"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--decimal-separator", "-"},
+       "option --decimal-separator: '-' would read as part of the number"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--decimal-separator", "\n"},
+       "option --decimal-separator: a line end or control character cannot be used"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--decimal-separator", "\u2028"},
+       "option --decimal-separator: a line end or control character cannot be used"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--decimal-separator", "\xc3"},
+       "option --decimal-separator: the value is not valid UTF-8"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+        "--decimal-separator", "\xc0\xae"},  // an overlong "."
+       "option --decimal-separator: the value is not valid UTF-8"},
       {{}, "option --kind is missing"},
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary",
         "--response"},
@@ -108,10 +154,20 @@ TEST(ReportTool, MalformedArguments) {
        "option --summary takes no value"},
   };
   for (const auto& c : cases) {
-    std::ostringstream out, err;
-    EXPECT_EQ(RunReportTool(c.args, out, err, "."), kExitUsage) << c.problem;
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), std::string("korvena-report: ") + c.problem + " (see --help)\n");
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage) << c.problem;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("korvena-report: ") + c.problem + " (see --help)\n");
+  }
+}
+
+TEST(ReportTool, AnySingleCharacterSeparates) {
+  for (const std::string_view separator : {",", "\u066b", "\u00b7", " "}) {
+    const ToolRun run = RunTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500",
+                                 "--att", "50", "--decimal-separator", separator});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_NE(run.out.find("  h[26] = +0" + std::string(separator) + "437500\n"),
+              std::string::npos);
   }
 }
 
@@ -130,13 +186,29 @@ TEST(ReportTool, Help) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(ReportTool, FailedOutputIsReported) {
-  std::ostringstream out, err;
-  out.setstate(std::ios::badbit);
-  const std::vector<std::string_view> args = {"--kind", "lp",   "--fs", "8000",  "--f1",
-                                              "1500",   "--df", "500",  "--att", "50"};
-  EXPECT_EQ(RunReportTool(args, out, err, "."), kExitOutput);
-  EXPECT_EQ(err.str(), "korvena-report: the report could not be written\n");
+// Every failed write ends the tool with exit 3 and the reason, the help
+// included; a report stops at the first failed write instead of computing the
+// rest of its lines.
+TEST(ReportTool, FailedOutputIsReportedWithItsReason) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::size_t accepted;  // writes that succeed before the failing one
+  } cases[] = {
+      {{"--help"}, 0},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50"}, 0},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary"},
+       0},
+      // Kaiser, N 571000000: about 14 GB of report, of which one 64 KiB write
+      // succeeds and one fails.
+      {{"--kind", "lp", "--fs", "100000000", "--f1", "1500", "--df", "1", "--att", "80"}, 1},
+  };
+  for (const auto& c : cases) {
+    TestOutput out(c.accepted);
+    std::ostringstream err;
+    EXPECT_EQ(RunReportTool(c.args, out, err, "."), kExitOutput) << c.args.size();
+    EXPECT_EQ(err.str(), "korvena-report: cannot write the output: disk full\n");
+    EXPECT_EQ(out.writes, c.accepted + 1) << c.args.size();
+  }
 }
 
 // The summary keeps "." whatever the regional settings or --decimal-separator
@@ -156,26 +228,34 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
        "Traženo slabljenje: 60 dB\n"
        "Postignuto slabljenje: 73.5 dB\n"
        "Valovitost propusnog opsega: 0.002 dB\n"
-       "Kašnjenje: 44 uzoraka (5.500 ms)\n"},
+       "Kašnjenje: 44 uzorka (5.500 ms)\n"},
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "80", "--summary", "--crlf"},
        "Traženo slabljenje: 80 dB\r\n"
        "Postignuto slabljenje: 2.5 dB\r\n"
        "Valovitost propusnog opsega: 6.021 dB\r\n"
-       "Kašnjenje: 45.5 uzoraka (5.688 ms)\r\n"
+       "Kašnjenje: 45.5 uzorka (5.688 ms)\r\n"
        "Filtar ne postiže traženo slabljenje !\r\n"},
       {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30", "--summary"},
        "Traženo slabljenje: 30 dB\n"
        "Postignuto slabljenje: 0.8 dB\n"
        "Valovitost propusnog opsega: 6.021 dB\n"
-       "Kašnjenje: 24.5 uzoraka (3.063 ms)\n"
+       "Kašnjenje: 24.5 uzorka (3.063 ms)\n"
+       "Filtar ne postiže traženo slabljenje !\n"},
+      // A high-pass whose pass band starts above fs/2 passes nothing: no
+      // figure, and the warning.
+      {{"--kind", "hp", "--fs", "8000", "--f1", "3900", "--df", "500", "--att", "50", "--summary"},
+       "Traženo slabljenje: 50 dB\n"
+       "Postignuto slabljenje: nema propusnog opsega\n"
+       "Valovitost propusnog opsega: nema propusnog opsega\n"
+       "Kašnjenje: 26 uzoraka (3.250 ms)\n"
        "Filtar ne postiže traženo slabljenje !\n"},
   };
   for (const auto& c : cases) {
-    std::ostringstream out, err;
-    EXPECT_EQ(RunReportTool(c.args, out, err, ","), kExitOk) << c.out;
-    EXPECT_EQ(out.str(), c.out);
-    EXPECT_EQ(err.str(), "");
+    const ToolRun run = RunTool(c.args, ",");
+    EXPECT_EQ(run.status, kExitOk) << c.out;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
   }
 }
 
@@ -186,7 +266,8 @@ TEST(ReportTool, ResponseIsCsvFromZeroToHalfFs) {
       ",");
   ASSERT_EQ(run.status, kExitOk);
   EXPECT_EQ(run.err, "");
-  const std::vector<double> h = DesignCoefficients({FilterKind::LowPass, 8000, 1500, 0, 500, 50});
+  const DesignRequest request{FilterKind::LowPass, 8000, 1500, 0, 500, 50};
+  const std::vector<double> h = DesignCoefficients(request, *PlanDesign(request));
   std::istringstream csv(run.out);
   std::string line;
   ASSERT_TRUE(std::getline(csv, line));

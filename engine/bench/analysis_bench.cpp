@@ -20,15 +20,16 @@ korvena::DesignRequest LowPassOf(std::int64_t count, std::int32_t attenuationDb)
 }
 
 void SetCounters(benchmark::State& state, const korvena::DesignRequest& request) {
-  const auto analysis = korvena::AnalyseDesign(request);
+  const auto analysis = korvena::AnalyseDesign(request, *korvena::PlanDesign(request));
   state.counters["N"] = analysis ? analysis->count : 0;
   state.counters["grid"] = analysis ? static_cast<double>(analysis->magnitude.size()) : 0;
 }
 
 void BM_AnalyseDesign(benchmark::State& state) {
   const auto request = LowPassOf(state.range(0), static_cast<std::int32_t>(state.range(1)));
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
   for (auto _ : state) {
-    auto analysis = korvena::AnalyseDesign(request);
+    auto analysis = korvena::AnalyseDesign(request, plan);
     benchmark::DoNotOptimize(analysis);
   }
   SetCounters(state, request);
@@ -42,8 +43,9 @@ BENCHMARK(BM_AnalyseDesign)
 // The coefficients alone, to tell them apart from the grid and the figures.
 void BM_DesignCoefficients(benchmark::State& state) {
   const auto request = LowPassOf(state.range(0), static_cast<std::int32_t>(state.range(1)));
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
   for (auto _ : state) {
-    auto h = korvena::DesignCoefficients(request);
+    auto h = korvena::DesignCoefficients(request, plan);
     benchmark::DoNotOptimize(h.data());
   }
 }

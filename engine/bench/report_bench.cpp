@@ -14,13 +14,14 @@ namespace {
 class BufferSink final : public korvena::ReportSink {
  public:
   BufferSink() { buffer_.reserve(1 << 17); }
-  void Line(std::string_view text) override {
+  bool Line(std::string_view text) override {
     buffer_ += text;
     buffer_ += '\n';
     if (buffer_.size() >= (1 << 16)) {
       benchmark::DoNotOptimize(buffer_.data());
       buffer_.clear();
     }
+    return true;
   }
 
  private:
@@ -38,10 +39,11 @@ korvena::DesignRequest MillionTaps(std::int32_t attenuationDb) {
 
 void BM_Report(benchmark::State& state) {
   const auto request = MillionTaps(static_cast<std::int32_t>(state.range(0)));
-  const std::int64_t lines = *korvena::PlanDesign(request).count + 14;
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  const std::int64_t lines = plan.count + 14;
   for (auto _ : state) {
     BufferSink sink;
-    korvena::WriteReport(request, ".", sink);
+    korvena::WriteReport(request, plan, ".", sink);
   }
   state.SetItemsProcessed(state.iterations() * lines);
   state.SetLabel(std::string(korvena::kWindows[static_cast<std::size_t>(korvena::ChooseWindow(

@@ -1,6 +1,6 @@
-// Feeds arbitrary requests to the engine: the checks, the count and cut-offs
-// always, the whole report and its measured response when N is small enough
-// to work out quickly.
+// Feeds arbitrary requests to the engine: the checks, the plan and the number
+// format always, the whole report and its measured response when N is small
+// enough to work out quickly.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
+#include "number_format_paths.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ constexpr std::int32_t kMaxReportedCount = 4096;
 
 class CheckingSink final : public korvena::ReportSink {
  public:
-  void Line(std::string_view text) override {
+  bool Line(std::string_view text) override {
     // Every line is complete text: no line ends, no NUL bytes.
     if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
       __builtin_trap();
     ++lines;
+    return true;
   }
   std::int64_t lines = 0;
 };
@@ -34,6 +36,19 @@ T Take(const std::uint8_t*& data, std::size_t& size) {
   return value;
 }
 
+// The fast rounding, wherever it decides, gives the exact path's digits.
+void CheckRounding(double value, int decimals) {
+  if (!std::isfinite(value)) return;
+  const double magnitude = std::fabs(value);
+  decimals = decimals < 0 ? -(decimals + 1) % 10 : decimals % 10;
+  const auto fast = korvena::detail::RoundToUnitsFast(magnitude, decimals);
+  if (!fast) return;
+  const std::string exact = korvena::detail::RoundedDigitsExact(magnitude, decimals);
+  const std::size_t first = exact.find_first_not_of('0');
+  const std::string digits = first == std::string::npos ? "0" : exact.substr(first);
+  if (digits != std::to_string(*fast)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,24 +59,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.F2 = Take<std::int32_t>(data, size);
   request.Df = Take<std::int32_t>(data, size);
   request.Attenuation = Take<std::int32_t>(data, size);
+  const auto figure = Take<double>(data, size);
+  const auto decimals = Take<std::int8_t>(data, size);
   // Up to four bytes of separator; line ends and NULs are the sink's to refuse.
   std::string separator(reinterpret_cast<const char*>(data), size < 4 ? size : 4);
   for (char& c : separator) {
     if (c == '\0' || c == '\r' || c == '\n') c = '.';
   }
 
+  CheckRounding(figure, decimals);
+  korvena::FormatFixed(figure, decimals, separator);
+
   korvena::ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs);
-  const korvena::DesignPlan plan = korvena::PlanDesign(request);
-  if (plan.count && *plan.count < 1) __builtin_trap();
-  if (!plan.count || *plan.count > kMaxReportedCount) return 0;
+  const auto plan = korvena::PlanDesign(request);
+  if (plan && plan->count < 1) __builtin_trap();
+  if (!plan || plan->count > kMaxReportedCount) return 0;
 
   CheckingSink sink;
-  if (!korvena::WriteReport(request, separator, sink)) __builtin_trap();
-  if (sink.lines != *plan.count + (korvena::IsBandKind(request.Kind) ? 15 : 14)) __builtin_trap();
+  if (!korvena::WriteReport(request, *plan, separator, sink)) __builtin_trap();
+  if (sink.lines != plan->count + (korvena::IsBandKind(request.Kind) ? 15 : 14)) __builtin_trap();
 
   // The measured response of the same design: finite figures, whatever the request.
-  if (const auto analysis = korvena::AnalyseDesign(request)) {
-    if (analysis->count != *plan.count) __builtin_trap();
+  if (const auto analysis = korvena::AnalyseDesign(request, *plan)) {
+    if (analysis->count != plan->count) __builtin_trap();
     for (const double magnitude : analysis->magnitude) {
       if (!std::isfinite(magnitude)) __builtin_trap();
     }
@@ -70,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvena::FormatCoefficient(
       korvena::Coefficient(request.F1, request.Kind,
                            static_cast<korvena::WindowKind>(request.F2 & 0xff), request.Df,
-                           plan.fc1, plan.fc2),
+                           plan->fc1, plan->fc2),
       separator);
   return 0;
 }

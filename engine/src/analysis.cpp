@@ -13,13 +13,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <numbers>
 #include <utility>
 
-#include "coefficient_generator.h"
+#include "analysis_grid.h"
+#include "korvena/number_format.h"
 
 namespace korvena {
 namespace {
@@ -82,6 +82,7 @@ std::vector<double> MagnitudeGrid(std::span<const double> h, std::int64_t fftLen
 
 // Bounds of the FFT length for N taps and a number of doublings.
 std::int64_t FftLength(std::int32_t count, int gridDoublings) {
+  using namespace detail;
   const auto perLobe = std::bit_ceil(static_cast<std::uint64_t>(count) * kGridPointsPerLobe);
   auto length = std::max<std::int64_t>(kMinFftLength, static_cast<std::int64_t>(perLobe));
   length <<= std::clamp(gridDoublings, 0, kMaxGridDoublings);
@@ -141,28 +142,27 @@ double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
   return worst;
 }
 
-// value with the given number of decimals (0..6) and decimal separator,
-// halves rounded away from zero as in the report; a value that rounds to zero
-// has no minus sign.
-std::string FormatFixed(double value, int decimals, std::string_view decimalSeparator) {
-  constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  const std::uint64_t scale = kPowers[std::clamp(decimals, 0, 6)];
-  const double scaled = std::round(std::fabs(value) * static_cast<double>(scale));
-  // Beyond 2^53 (and for NaN and infinities) the digits are not worth a
-  // fixed layout.
-  if (!(scaled < 9007199254740992.0)) {
-    char digits[32];
-    return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
-  }
-  const auto units = static_cast<std::uint64_t>(scaled);
-  std::string text = value < 0 && units != 0 ? "-" : "";
-  text += std::to_string(units / scale);
-  if (scale > 1) {
-    const std::string fraction = std::to_string(units % scale + scale);  // "1" + digits
-    text += decimalSeparator;
-    text.append(fraction, 1);
-  }
-  return text;
+// True when a coefficient prints as zero in the report: below half a unit of
+// its sixth decimal.
+bool PrintsAsZero(double tap) {
+  // Well below the half, or clearly above it, without formatting.
+  if (std::fabs(tap) < 4e-7) return true;
+  if (!(std::fabs(tap) < 6e-7)) return false;
+  return FormatCoefficient(tap, ".") == "+0.000000";
+}
+
+// "uzorak", "uzorka" or "uzoraka": the noun after a count of samples. Bosnian
+// takes the nominative singular after 1, 21, 31, ... (not 11), the genitive
+// singular after 2-4, 22-24, ... (not 12-14) and after a fraction, the
+// genitive plural otherwise.
+std::string_view SamplesNoun(double samples) {
+  if (samples != std::floor(samples) || !(samples < 1e15)) return "uzorka";
+  const auto whole = static_cast<std::int64_t>(samples);
+  const std::int64_t lastTwo = whole % 100;
+  const std::int64_t last = whole % 10;
+  if (last == 1 && lastTwo != 11) return "uzorak";
+  if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "uzorka";
+  return "uzoraka";
 }
 
 }  // namespace
@@ -195,17 +195,15 @@ std::vector<Band> ResponseBands(const DesignRequest& request) {
   return bands;
 }
 
-std::vector<double> DesignCoefficients(const DesignRequest& request) {
-  const DesignPlan plan = PlanDesign(request);
-  if (!plan.count || *plan.count > kMaxAnalysedCount) return {};
-  const std::int32_t n = *plan.count;
-  const std::int32_t middle = (n - 1) / 2;
-  // The generator behind Coefficient(), set up once: the same values, bit for
-  // bit, as the report's. Mirrored positions share their distance d.
-  const detail::CoefficientGenerator coefficient(request.Kind, plan.window, n, plan.fc1, plan.fc2);
+std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan) {
+  const std::int32_t n = plan.count;
+  if (n < 1 || n > kMaxAnalysedCount) return {};
+  // The generator behind Coefficient() and the report: the same values, bit
+  // for bit. Mirrored positions share their distance d.
+  const CoefficientGenerator coefficient(request.Kind, plan);
   std::vector<double> h(static_cast<std::size_t>(n));
   for (std::int32_t k = 0; k <= n - 1 - k; ++k) {
-    const double value = coefficient(middle - k);
+    const double value = coefficient(CoefficientGenerator::Distance(k, n));
     h[static_cast<std::size_t>(k)] = value;
     h[static_cast<std::size_t>(n - 1 - k)] = value;
   }
@@ -246,14 +244,22 @@ double MagnitudeDb(double magnitude) {
 }
 
 bool ResponseAnalysis::FallsShort() const {
-  return attainedAttenuationDb && *attainedAttenuationDb < requestedAttenuationDb;
+  switch (unmeasured) {
+    case Unmeasured::None: return *attainedAttenuationDb < requestedAttenuationDb;
+    case Unmeasured::NoStopBand: return false;
+    case Unmeasured::NoPassBand:
+    case Unmeasured::ZeroTaps: return true;
+  }
+  return false;
 }
 
-std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, int gridDoublings) {
-  if (request.Fs <= 0) return std::nullopt;
-  const std::vector<double> h = DesignCoefficients(request);
-  if (h.empty()) return std::nullopt;
+namespace detail {
 
+std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
+                                              std::span<const double> h, int gridDoublings) {
+  if (request.Fs <= 0 || h.empty() || h.size() > static_cast<std::size_t>(kMaxAnalysedCount)) {
+    return std::nullopt;
+  }
   ResponseAnalysis analysis;
   analysis.count = static_cast<std::int32_t>(h.size());
   analysis.requestedAttenuationDb = request.Attenuation;
@@ -271,31 +277,53 @@ std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, int 
     auto& slot = band.role == BandRole::Stop ? worstStop : worstPass;
     slot = std::max(slot.value_or(worst), worst);
   }
-  if (worstStop) analysis.attainedAttenuationDb = -MagnitudeDb(*worstStop);
   if (worstPass) analysis.passBandRippleDb = MagnitudeDb(1 + *worstPass);
+  if (!worstStop) {
+    analysis.unmeasured = Unmeasured::NoStopBand;
+  } else if (!worstPass) {
+    analysis.unmeasured = Unmeasured::NoPassBand;
+  } else if (std::all_of(h.begin(), h.end(), PrintsAsZero)) {
+    analysis.unmeasured = Unmeasured::ZeroTaps;
+  } else {
+    analysis.attainedAttenuationDb = -MagnitudeDb(*worstStop);
+  }
 
   analysis.delaySamples = (analysis.count - 1) / 2.0;
   analysis.delayMs = analysis.delaySamples * 1000 / fsHz;
   return analysis;
 }
 
+}  // namespace detail
+
+std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request,
+                                              const DesignPlan& plan) {
+  if (request.Fs <= 0) return std::nullopt;
+  return detail::AnalyseOnGrid(request, DesignCoefficients(request, plan), 0);
+}
+
 std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
                                       std::string_view decimalSeparator) {
-  std::vector<std::string> lines;
-  lines.push_back("Traženo slabljenje: " + std::to_string(analysis.requestedAttenuationDb) + " dB");
-  lines.push_back("Postignuto slabljenje: " +
-                  (analysis.attainedAttenuationDb
-                       ? FormatFixed(*analysis.attainedAttenuationDb, 1, decimalSeparator) + " dB"
-                       : std::string("nema nepropusnog opsega")));
-  lines.push_back("Valovitost propusnog opsega: " +
-                  (analysis.passBandRippleDb
-                       ? FormatFixed(*analysis.passBandRippleDb, 3, decimalSeparator) + " dB"
-                       : std::string("nema propusnog opsega")));
+  const auto figure = [&](double value, int decimals) {
+    return FormatFixed(value, decimals, decimalSeparator);
+  };
+  std::string attained = "Postignuto slabljenje: ";
+  switch (analysis.unmeasured) {
+    case Unmeasured::None: attained += figure(*analysis.attainedAttenuationDb, 1) + " dB"; break;
+    case Unmeasured::NoStopBand: attained += "nema nepropusnog opsega"; break;
+    case Unmeasured::NoPassBand: attained += "nema propusnog opsega"; break;
+    case Unmeasured::ZeroTaps: attained += "svi koeficijenti su nula"; break;
+  }
   const bool wholeDelay = analysis.count % 2 == 1;
-  lines.push_back(
-      "Kašnjenje: " + FormatFixed(analysis.delaySamples, wholeDelay ? 0 : 1, decimalSeparator) +
-      " uzoraka (" + FormatFixed(analysis.delayMs, 3, decimalSeparator) + " ms)");
-  return lines;
+  return {
+      "Traženo slabljenje: " + std::to_string(analysis.requestedAttenuationDb) + " dB",
+      std::move(attained),
+      "Valovitost propusnog opsega: " + (analysis.passBandRippleDb
+                                             ? figure(*analysis.passBandRippleDb, 3) + " dB"
+                                             : std::string("nema propusnog opsega")),
+      "Kašnjenje: " + figure(analysis.delaySamples, wholeDelay ? 0 : 1) + " " +
+          std::string(SamplesNoun(analysis.delaySamples)) + " (" + figure(analysis.delayMs, 3) +
+          " ms)",
+  };
 }
 
 }  // namespace korvena

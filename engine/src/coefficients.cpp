@@ -10,7 +10,7 @@
 #include <limits>
 #include <numbers>
 
-#include "coefficient_generator.h"
+#include "korvena/design.h"
 
 namespace korvena {
 namespace {
@@ -56,10 +56,8 @@ double BesselI0(double x) {
 
 double Coefficient(std::int32_t d, FilterKind kind, WindowKind window, std::int32_t n, double fc1,
                    double fc2) {
-  return detail::CoefficientGenerator(kind, window, n, fc1, fc2)(d);
+  return CoefficientGenerator(kind, window, n, fc1, fc2)(d);
 }
-
-namespace detail {
 
 CoefficientGenerator::CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n,
                                            double fc1, double fc2)
@@ -111,5 +109,4 @@ double CoefficientGenerator::Window(std::int32_t d) const {
   return 1;
 }
 
-}  // namespace detail
 }  // namespace korvena

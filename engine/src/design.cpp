@@ -1,8 +1,7 @@
 // Window choice, number of coefficients and normalised cut-offs.
-#include <cmath>
-#include <limits>
+#include "korvena/design.h"
 
-#include "korvena/engine.h"
+#include <cmath>
 
 namespace korvena {
 
@@ -14,6 +13,11 @@ std::string_view FilterLabel(FilterKind kind) {
     case FilterKind::BandStop: return "Filter nepropusnik opsega";
   }
   return {};
+}
+
+std::string_view WindowLabel(WindowKind window) {
+  const auto index = static_cast<std::size_t>(window);
+  return index < kWindows.size() ? kWindows[index].label : std::string_view();
 }
 
 WindowKind ChooseWindow(std::int32_t attenuationDb) {
@@ -42,14 +46,12 @@ std::optional<std::int32_t> CoefficientCount(WindowKind window, std::int32_t dfH
   return static_cast<std::int32_t>(count);
 }
 
-DesignPlan PlanDesign(const DesignRequest& request) {
+std::optional<DesignPlan> PlanDesign(const DesignRequest& request) {
   DesignPlan plan;
   plan.window = ChooseWindow(request.Attenuation);
-  plan.count = CoefficientCount(plan.window, request.Df, request.Fs);
-  if (request.Fs == 0) {
-    plan.fc1 = plan.fc2 = std::numeric_limits<double>::quiet_NaN();
-    return plan;
-  }
+  const auto count = CoefficientCount(plan.window, request.Df, request.Fs);
+  if (!count) return std::nullopt;  // Fs is not zero from here on
+  plan.count = *count;
   // Each cut-off sits in the middle of its transition band; numerators and
   // quotients are worked in extended precision, then stored as doubles.
   const long double fs = request.Fs;

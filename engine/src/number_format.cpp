@@ -1,48 +1,48 @@
-// The report's number format, the picture "+0.000000;-0.000000": the value
-// is written with 18 significant digits (ties to even), that digit string is
-// rounded to six decimals (halves away from zero), and a value that rounds
-// to zero prints with "+" whatever its sign.
-#include "number_format.h"
+// The number format: 18 significant digits (ties to even), then rounded to
+// the wanted decimals (halves away from zero); what rounds to zero is never
+// negative.
+#include "korvena/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "korvena/engine.h"
+#include "number_format_paths.h"
 
 namespace korvena {
 namespace detail {
 namespace {
 
-constexpr std::uint64_t kMicrosPerUnit = 1000000;
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+static_assert(std::size(kPowersOfTen) == kMaxDecimals + 1);
 
-// Magnitudes below this take the fast path: |v| * 1e6 stays below 2^53, so
-// its integer and fractional parts are exact in a double.
-constexpr double kFastLimit = 1e9;
+// Scaled magnitudes below this take the fast path: they stay below 2^53, so
+// the integer and fractional parts of the product are exact in a double, and
+// the integer digits and decimals together stay within the 18 significant
+// digits the rule starts from.
+constexpr double kFastLimit = 1e15;
 
-// |v| * 1e6 carries a rounding error below 2^-53 of itself, and the
-// 18-digit decimal one below 5e-18 of |v|. Unless the fractional part lies
-// within this relative margin of one half, both roundings agree with the
-// exact value's; near a half the exact digit string decides.
+// The product carries a rounding error below 2^-53 of itself, and the
+// 18-digit decimal form one below 5e-18 of the value. Unless the fractional
+// part lies within this relative margin of one half, both roundings agree
+// with the exact value's; near a half the exact digit string decides.
 constexpr double kHalfMargin = 1e-15;
 
-// Fast rounding of a magnitude to micro-units; false when the value is too
-// large or too close to a half for a double product to decide.
-bool RoundToMicrosFast(double magnitude, std::uint64_t& micros) {
-  if (!(magnitude < kFastLimit)) return false;
-  const double scaled = magnitude * 1e6;
+}  // namespace
+
+std::optional<std::uint64_t> RoundToUnitsFast(double magnitude, int decimals) {
+  const double scaled = magnitude * static_cast<double>(kPowersOfTen[decimals]);
+  if (!(scaled < kFastLimit)) return std::nullopt;
   const auto whole = static_cast<std::uint64_t>(scaled);  // the floor: scaled >= 0
   const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) <= scaled * kHalfMargin + 1e-300) return false;
-  micros = whole + (fraction > 0.5 ? 1 : 0);
-  return true;
+  if (std::fabs(fraction - 0.5) <= scaled * kHalfMargin + 1e-300) return std::nullopt;
+  return whole + (fraction > 0.5 ? 1 : 0);
 }
 
-// Integer digits and six decimals of a magnitude, from its exact 18-digit
-// decimal form. Returns the digit string without a point, at least seven
-// digits long, the last six being the decimals.
-std::string RoundedDigitsExact(double magnitude) {
+std::string RoundedDigitsExact(double magnitude, int decimals) {
   // d.ddddddddddddddddde[+-]x: 18 significant digits, correctly rounded.
   char buf[64];
   const auto result =
@@ -56,15 +56,15 @@ std::string RoundedDigitsExact(double magnitude) {
   significand.append(buf + 2,
                      static_cast<std::size_t>(exponentMark - (buf + 2)));  // skip the point
 
-  // Place the significand on a grid of digits ending at 1e-7: digit i has
-  // weight 10^(intDigits - 1 - i).
+  // Place the significand on a grid of digits ending at 10^-(decimals + 1):
+  // digit i has weight 10^(intDigits - 1 - i).
   const int intDigits = exponent >= 0 ? exponent + 1 : 1;
-  const int gridSize = intDigits + 7;
+  const int gridSize = intDigits + decimals + 1;
   std::string grid(static_cast<std::size_t>(gridSize), '0');
   for (int i = 0; i < static_cast<int>(significand.size()); ++i) {
     const int position = intDigits - 1 - (exponent - i);  // weight 10^(exponent - i)
     if (position >= 0 && position < gridSize)
-      grid[static_cast<std::size_t>(position)] = significand[i];
+      grid[static_cast<std::size_t>(position)] = significand[static_cast<std::size_t>(i)];
   }
 
   const bool roundUp = grid.back() >= '5';
@@ -82,82 +82,108 @@ std::string RoundedDigitsExact(double magnitude) {
   return grid;
 }
 
+}  // namespace detail
+
+namespace {
+
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* WritePair(char* out, std::uint32_t value) {
-  std::memcpy(out, kDigitPairs + 2 * value, 2);
-  return out + 2;
-}
-
 char* WriteDecimal(char* out, std::uint64_t value) {
-  char digits[20];
-  char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  const auto count = static_cast<std::size_t>(digits + sizeof digits - p);
-  std::memcpy(out, p, count);
-  return out + count;
+  if (value < 10) {  // the common case of a coefficient below one
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  return std::to_chars(out, out + 20, value).ptr;
 }
 
-char* WriteSeparator(char* out, std::string_view separator) {
-  std::memcpy(out, separator.data(), separator.size());
-  return out + separator.size();
+// value (< 10^width) as exactly `width` digits, leading zeros kept; two
+// digits at a time from the right.
+char* WritePadded(char* out, std::uint64_t value, int width) {
+  char* const end = out + width;
+  char* p = end;
+  for (; width >= 2; width -= 2) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (width == 1) *--p = static_cast<char>('0' + value);
+  return end;
 }
+
+char* WriteText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Units of 10^-Decimals as integer digits, separator and decimals. The
+// divisor is a constant here, which spares the report two divisions a line.
+template <int Decimals>
+char* WriteUnits(char* out, std::uint64_t units, std::string_view decimalSeparator) {
+  constexpr std::uint64_t kScale = detail::kPowersOfTen[Decimals];
+  out = WriteDecimal(out, units / kScale);
+  if constexpr (Decimals == 0) {
+    return out;
+  } else {
+    out = WriteText(out, decimalSeparator);
+    return WritePadded(out, units % kScale, Decimals);
+  }
+}
+
+using UnitsWriter = char* (*)(char*, std::uint64_t, std::string_view);
+constexpr UnitsWriter kUnitsWriters[] = {
+    WriteUnits<0>, WriteUnits<1>, WriteUnits<2>, WriteUnits<3>, WriteUnits<4>,
+    WriteUnits<5>, WriteUnits<6>, WriteUnits<7>, WriteUnits<8>, WriteUnits<9>,
+};
+static_assert(std::size(kUnitsWriters) == kMaxDecimals + 1);
 
 }  // namespace
 
-char* WriteCoefficient(char* out, double value, std::string_view decimalSeparator) {
-  if (std::isnan(value)) {
-    std::memcpy(out, "NAN", 3);
-    return out + 3;
-  }
-  if (std::isinf(value)) {
-    std::memcpy(out, value > 0 ? "+INF" : "-INF", 4);
-    return out + 4;
-  }
+char* WriteFixed(char* out, double value, int decimals, std::string_view decimalSeparator,
+                 Sign sign) {
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  if (std::isnan(value)) return WriteText(out, "NAN");
   const bool negative = std::signbit(value);
+  if (std::isinf(value)) {
+    return WriteText(out, negative ? "-INF" : sign == Sign::Always ? "+INF" : "INF");
+  }
   const double magnitude = std::fabs(value);
-
-  std::uint64_t micros = 0;
-  if (RoundToMicrosFast(magnitude, micros)) {
-    *out++ = negative && micros != 0 ? '-' : '+';
-    if (micros < kMicrosPerUnit) {
-      *out++ = '0';  // the common case of a coefficient below one
-    } else {
-      out = WriteDecimal(out, micros / kMicrosPerUnit);
+  const auto signFor = [&](bool zero) {
+    if (negative && !zero) {
+      *out++ = '-';
+    } else if (sign == Sign::Always) {
+      *out++ = '+';
     }
-    out = WriteSeparator(out, decimalSeparator);
-    const auto fraction = static_cast<std::uint32_t>(micros % kMicrosPerUnit);
-    out = WritePair(out, fraction / 10000);
-    out = WritePair(out, fraction / 100 % 100);
-    return WritePair(out, fraction % 100);
+  };
+
+  if (const auto units = detail::RoundToUnitsFast(magnitude, decimals)) {
+    signFor(*units == 0);
+    return kUnitsWriters[decimals](out, *units, decimalSeparator);
   }
 
-  const std::string digits = RoundedDigitsExact(magnitude);
-  const bool zero = digits.find_first_not_of('0') == std::string::npos;
-  *out++ = negative && !zero ? '-' : '+';
+  const std::string digits = detail::RoundedDigitsExact(magnitude, decimals);
+  signFor(digits.find_first_not_of('0') == std::string::npos);
   // Leading zeros of the integer part go, down to one digit.
-  const std::size_t intEnd = digits.size() - 6;
+  const std::size_t intEnd = digits.size() - static_cast<std::size_t>(decimals);
   std::size_t start = 0;
   while (start + 1 < intEnd && digits[start] == '0') ++start;
-  std::memcpy(out, digits.data() + start, intEnd - start);
-  out = WriteSeparator(out + (intEnd - start), decimalSeparator);
-  std::memcpy(out, digits.data() + intEnd, 6);
-  return out + 6;
+  out = WriteText(out, std::string_view(digits).substr(start, intEnd - start));
+  if (decimals == 0) return out;
+  out = WriteText(out, decimalSeparator);
+  return WriteText(out, std::string_view(digits).substr(intEnd));
 }
 
-}  // namespace detail
+std::string FormatFixed(double value, int decimals, std::string_view decimalSeparator, Sign sign) {
+  std::string text(kMaxFixedChars + decimalSeparator.size(), '\0');
+  text.resize(static_cast<std::size_t>(
+      WriteFixed(text.data(), value, decimals, decimalSeparator, sign) - text.data()));
+  return text;
+}
 
 std::string FormatCoefficient(double value, std::string_view decimalSeparator) {
-  std::string text(detail::kMaxCoefficientChars + decimalSeparator.size(), '\0');
-  text.resize(static_cast<std::size_t>(
-      detail::WriteCoefficient(text.data(), value, decimalSeparator) - text.data()));
-  return text;
+  return FormatFixed(value, 6, decimalSeparator, Sign::Always);
 }
 
 }  // namespace korvena

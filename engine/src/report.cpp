@@ -1,11 +1,9 @@
 // The plain-text report of one design.
+#include "korvena/report.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-
-#include "coefficient_generator.h"
-#include "korvena/engine.h"
-#include "number_format.h"
 
 namespace korvena {
 namespace {
@@ -24,7 +22,10 @@ constexpr std::int32_t kMaxMirroredDistances = 1 << 20;
 class VectorSink final : public ReportSink {
  public:
   explicit VectorSink(std::vector<std::string>& lines) : lines_(lines) {}
-  void Line(std::string_view text) override { lines_.emplace_back(text); }
+  bool Line(std::string_view text) override {
+    lines_.emplace_back(text);
+    return true;
+  }
 
  private:
   std::vector<std::string>& lines_;
@@ -37,47 +38,50 @@ std::string Labelled(std::string_view label, std::int32_t value, std::string_vie
   return line;
 }
 
-void WriteHead(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
-  sink.Line("Specifikacije");
-  sink.Line("=============");
-  sink.Line(std::string("  Tip filtera: ") += FilterLabel(request.Kind));
-  sink.Line(Labelled("  Granično f1: ", request.F1, " Hz"));
-  if (IsBandKind(request.Kind)) sink.Line(Labelled("  Granično f2: ", request.F2, " Hz"));
-  sink.Line(Labelled("  Tranzicija : ", request.Df, " Hz"));
-  sink.Line(Labelled("  F uzoraka  : ", request.Fs, " Hz"));
-  sink.Line(Labelled("  Slabljenje : ", request.Attenuation, " dB"));
-  sink.Line("");
-  sink.Line("Rješenje");
-  sink.Line("========");
-  sink.Line(std::string("  Prozorska funckija: ") +=
-            kWindows[static_cast<std::size_t>(plan.window)].label);
-  sink.Line(Labelled("  Broj koeficijenata: ", *plan.count, ""));
-  sink.Line("  Koeficijenti:");
-  sink.Line("");
-}
-
 }  // namespace
 
-bool WriteReport(const DesignRequest& request, std::string_view decimalSeparator,
-                 ReportSink& sink) {
-  const DesignPlan plan = PlanDesign(request);
-  if (!plan.count) return false;
-  WriteHead(request, plan, sink);
+std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan) {
+  std::vector<std::string> head;
+  head.reserve(15);
+  head.emplace_back("Specifikacije");
+  head.emplace_back("=============");
+  head.push_back(std::string("  Tip filtera: ") += FilterLabel(request.Kind));
+  head.push_back(Labelled("  Granično f1: ", request.F1, " Hz"));
+  if (IsBandKind(request.Kind)) head.push_back(Labelled("  Granično f2: ", request.F2, " Hz"));
+  head.push_back(Labelled("  Tranzicija : ", request.Df, " Hz"));
+  head.push_back(Labelled("  F uzoraka  : ", request.Fs, " Hz"));
+  head.push_back(Labelled("  Slabljenje : ", request.Attenuation, " dB"));
+  head.emplace_back();
+  head.emplace_back("Rješenje");
+  head.emplace_back("========");
+  head.push_back(std::string("  Prozorska funckija: ") += WindowLabel(plan.window));
+  head.push_back(Labelled("  Broj koeficijenata: ", plan.count, ""));
+  head.emplace_back("  Koeficijenti:");
+  head.emplace_back();
+  return head;
+}
 
-  const std::int32_t n = *plan.count;
+bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
+                 std::string_view decimalSeparator, ReportSink& sink) {
+  for (const std::string& line : ReportHead(request, plan)) {
+    if (!sink.Line(line)) return false;
+  }
+
+  // A plan of no coefficients (or fewer) lists none.
+  const std::int32_t n = std::max(plan.count, 0);
   const std::int32_t middle = (n - 1) / 2;
-  const detail::CoefficientGenerator coefficient(request.Kind, plan.window, n, plan.fc1, plan.fc2);
+  const CoefficientGenerator coefficient(request.Kind, plan);
   // The second half mirrors the first: a value depends on the distance only,
   // so the second half reprints the text the first half printed for it.
   std::vector<ValueText> printed;
   const bool mirror = middle < kMaxMirroredDistances;
   if (mirror) printed.resize(static_cast<std::size_t>(middle) + 1);
   // "  h[" index "]" pad " = " value, built in place.
-  std::string line(32 + detail::kMaxCoefficientChars + decimalSeparator.size(), '\0');
+  std::string line(32 + kMaxFixedChars + decimalSeparator.size(), '\0');
   char* const start = line.data();
   std::memcpy(start, "  h[", 4);
   for (std::int32_t k = 0; k < n; ++k) {
-    const std::int32_t d = middle - std::min(k, n - 1 - k);
+    const std::int32_t d = CoefficientGenerator::Distance(k, n);
     char* p = std::to_chars(start + 4, start + 16, k).ptr;
     // One- and two-digit indices line up their equals signs.
     if (k <= 9) {
@@ -93,14 +97,14 @@ bool WriteReport(const DesignRequest& request, std::string_view decimalSeparator
       p += kept->size;
     } else {
       char* const value = p;
-      p = detail::WriteCoefficient(p, coefficient(d), decimalSeparator);
+      p = WriteFixed(p, coefficient(d), 6, decimalSeparator, Sign::Always);
       const auto size = static_cast<std::size_t>(p - value);
       if (kept != nullptr && size <= sizeof kept->text) {
         kept->size = static_cast<std::uint8_t>(size);
         std::memcpy(kept->text, value, size);
       }
     }
-    sink.Line({start, static_cast<std::size_t>(p - start)});
+    if (!sink.Line({start, static_cast<std::size_t>(p - start)})) return false;
   }
   return true;
 }
@@ -108,8 +112,10 @@ bool WriteReport(const DesignRequest& request, std::string_view decimalSeparator
 bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
                   std::string_view decimalSeparator) {
   lines.clear();
+  const auto plan = PlanDesign(request);
+  if (!plan) return false;
   VectorSink sink(lines);
-  return WriteReport(request, decimalSeparator, sink);
+  return WriteReport(request, *plan, decimalSeparator, sink);
 }
 
 }  // namespace korvena

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_grid.h"
 #include "korvena/engine.h"
 
 namespace korvena {
@@ -35,6 +36,21 @@ double ReferenceMagnitude(const std::vector<double>& h, long double cyclesPerSam
   return static_cast<double>(std::abs(sum));
 }
 
+// The analysis of a request's own design; empty when it has no plan.
+// The grid can be refined on purpose, as only tests do.
+std::optional<ResponseAnalysis> Analyse(const DesignRequest& request, int gridDoublings = 0) {
+  const auto plan = PlanDesign(request);
+  if (!plan) return std::nullopt;
+  if (gridDoublings == 0) return AnalyseDesign(request, *plan);
+  if (request.Fs <= 0) return std::nullopt;
+  return detail::AnalyseOnGrid(request, DesignCoefficients(request, *plan), gridDoublings);
+}
+
+std::vector<double> Taps(const DesignRequest& request) {
+  const auto plan = PlanDesign(request);
+  return plan ? DesignCoefficients(request, *plan) : std::vector<double>();
+}
+
 std::string Describe(const DesignRequest& r) {
   return "kind " + std::to_string(int(r.Kind)) + ", Fs " + std::to_string(r.Fs) + ", F1 " +
          std::to_string(r.F1) + ", F2 " + std::to_string(r.F2) + ", Df " + std::to_string(r.Df) +
@@ -43,16 +59,16 @@ std::string Describe(const DesignRequest& r) {
 
 TEST(DesignCoefficients, AreTheValuesTheReportPrints) {
   for (const DesignRequest& request : {kLowPass, kBandPass, kBandStop, kHighPass}) {
-    const std::vector<double> h = DesignCoefficients(request);
+    const DesignPlan plan = *PlanDesign(request);
+    const std::vector<double> h = DesignCoefficients(request, plan);
     std::vector<std::string> lines;
     ASSERT_TRUE(DesignFilter(request, lines, "."));
-    const DesignPlan plan = PlanDesign(request);
     ASSERT_EQ(static_cast<std::int32_t>(h.size()), plan.count) << Describe(request);
     const std::size_t n = h.size();
     const std::size_t firstLine = lines.size() - n;
     for (std::size_t k = 0; k < n; ++k) {
       const auto d = static_cast<std::int32_t>((n - 1) / 2 - std::min(k, n - 1 - k));
-      EXPECT_EQ(h[k], Coefficient(d, request.Kind, plan.window, *plan.count, plan.fc1, plan.fc2))
+      EXPECT_EQ(h[k], Coefficient(d, request.Kind, plan.window, plan.count, plan.fc1, plan.fc2))
           << Describe(request) << ", k " << k;
       const std::string& line = lines[firstLine + k];
       EXPECT_EQ(line.substr(line.find("= ") + 2), FormatCoefficient(h[k], "."))
@@ -64,9 +80,9 @@ TEST(DesignCoefficients, AreTheValuesTheReportPrints) {
 TEST(AnalyseDesign, GridIsTheResponseFromZeroToHalfFs) {
   const DesignRequest singleTap{FilterKind::HighPass, 8000, 1500, 0, 50000, 30};
   for (const DesignRequest& request : {kLowPass, kBandPass, kBandStop, kHighPass, singleTap}) {
-    const auto analysis = AnalyseDesign(request);
+    const auto analysis = Analyse(request);
     ASSERT_TRUE(analysis) << Describe(request);
-    const std::vector<double> h = DesignCoefficients(request);
+    const std::vector<double> h = Taps(request);
     const std::vector<double>& grid = analysis->magnitude;
     ASSERT_GE(grid.size(), 2u);
     EXPECT_DOUBLE_EQ(analysis->gridStepHz * static_cast<double>(grid.size() - 1), request.Fs / 2.0);
@@ -138,7 +154,7 @@ TEST(AnalyseDesign, WindowsComeNearTheirTableAttenuation) {
   };
   for (const auto& c : cases) {
     const DesignRequest request{FilterKind::LowPass, 8000, 1500, 0, c.dfHz, c.attenuationDb};
-    const auto analysis = AnalyseDesign(request);
+    const auto analysis = Analyse(request);
     ASSERT_TRUE(analysis && analysis->attainedAttenuationDb && analysis->passBandRippleDb);
     ASSERT_EQ(analysis->count % 2, 1) << Describe(request);
     EXPECT_GT(*analysis->attainedAttenuationDb, c.atLeastDb) << Describe(request);
@@ -163,7 +179,7 @@ TEST(AnalyseDesign, EvenCountLosesThePassBandAtHalfFs) {
       {{FilterKind::BandStop, 8000, 1500, 2500, 70, 80}, 653, false},
   };
   for (const auto& c : cases) {
-    const auto analysis = AnalyseDesign(c.request);
+    const auto analysis = Analyse(c.request);
     ASSERT_TRUE(analysis && analysis->passBandRippleDb);
     ASSERT_EQ(analysis->count, c.count) << Describe(c.request);
     if (c.zeroAtHalfFs) {
@@ -184,10 +200,10 @@ TEST(AnalyseDesign, FiguresDoNotDependOnTheGrid) {
   const DesignRequest shortRectangular{FilterKind::LowPass, 8000, 1500, 0, 510, 20};
   for (const DesignRequest& request :
        {kLowPass, kBandPass, kBandStop, kHighPass, longKaiser, longRectangular, shortRectangular}) {
-    const auto coarse = AnalyseDesign(request, 0);
+    const auto coarse = Analyse(request, 0);
     ASSERT_TRUE(coarse && coarse->attainedAttenuationDb && coarse->passBandRippleDb);
-    for (int doublings = 1; doublings <= kMaxGridDoublings; ++doublings) {
-      const auto fine = AnalyseDesign(request, doublings);
+    for (int doublings = 1; doublings <= detail::kMaxGridDoublings; ++doublings) {
+      const auto fine = Analyse(request, doublings);
       ASSERT_TRUE(fine && fine->attainedAttenuationDb && fine->passBandRippleDb);
       EXPECT_EQ(fine->magnitude.size() - 1, (coarse->magnitude.size() - 1) << doublings);
       EXPECT_NEAR(*fine->attainedAttenuationDb, *coarse->attainedAttenuationDb, 0.05)
@@ -201,31 +217,41 @@ TEST(AnalyseDesign, FiguresDoNotDependOnTheGrid) {
 // Requests the input fields or the checks would never let through: each gives
 // a defined answer, never a crash.
 TEST(AnalyseDesign, AnswersEveryRequest) {
+  using enum Unmeasured;
   const struct {
     DesignRequest request;
-    bool analysed, stopBand, passBand;
+    bool analysed;
+    Unmeasured unmeasured;
+    bool passBand;
   } cases[] = {
-      {{FilterKind::HighPass, 8000, 3900, 0, 500, 50}, true, true, false},
-      {{FilterKind::LowPass, 8000, 3600, 0, 500, 50}, true, false, true},
-      {{static_cast<FilterKind>(200), 8000, 1500, 2500, 500, 50}, true, false, false},
-      {{FilterKind::BandPass, 8000, 2500, 1500, 500, 60}, true, true, false},
-      {{FilterKind::BandStop, kMax32, kMax32, kMin32, kMax32, 80}, true, false, true},
-      {{FilterKind::LowPass, 8000, kMin32, kMax32, 3, 50}, true, true, false},
-      {{FilterKind::LowPass, 8000, 1500, 2500, 500, kMin32}, true, true, true},
-      {{FilterKind::HighPass, 1, 1, 1, 1, 90}, true, true, false},
-      {{FilterKind::LowPass, 0, 1500, 2500, 500, 50}, false, false, false},
-      {{FilterKind::LowPass, 8000, 1500, 2500, 0, 50}, false, false, false},
-      {{FilterKind::LowPass, 8000, 1500, 2500, -500, 50}, false, false, false},
-      {{FilterKind::LowPass, kMin32, 1500, 2500, kMin32, 50}, false, false, false},
+      {{FilterKind::HighPass, 8000, 3900, 0, 500, 50}, true, NoPassBand, false},
+      {{FilterKind::LowPass, 8000, 3600, 0, 500, 50}, true, NoStopBand, true},
+      {{static_cast<FilterKind>(200), 8000, 1500, 2500, 500, 50}, true, NoStopBand, false},
+      {{FilterKind::BandPass, 8000, 2500, 1500, 500, 60}, true, NoPassBand, false},
+      {{FilterKind::BandStop, kMax32, kMax32, kMin32, kMax32, 80}, true, NoStopBand, true},
+      {{FilterKind::LowPass, 8000, kMin32, kMax32, 3, 50}, true, NoPassBand, false},
+      {{FilterKind::LowPass, 8000, 1500, 2500, 500, kMin32}, true, None, true},
+      {{FilterKind::HighPass, 1, 1, 1, 1, 90}, true, NoPassBand, false},
+      {{FilterKind::LowPass, 0, 1500, 2500, 500, 50}, false, None, false},
+      {{FilterKind::LowPass, 8000, 1500, 2500, 0, 50}, false, None, false},
+      {{FilterKind::LowPass, 8000, 1500, 2500, -500, 50}, false, None, false},
+      {{FilterKind::LowPass, kMin32, 1500, 2500, kMin32, 50}, false, None, false},
       // N = 571000000 fits a count but not the analysis.
-      {{FilterKind::LowPass, 100000000, 1500, 2500, 1, 80}, false, false, false},
+      {{FilterKind::LowPass, 100000000, 1500, 2500, 1, 80}, false, None, false},
   };
   for (const auto& c : cases) {
-    const auto analysis = AnalyseDesign(c.request);
+    const auto analysis = Analyse(c.request);
     ASSERT_EQ(analysis.has_value(), c.analysed) << Describe(c.request);
     if (!analysis) continue;
-    EXPECT_EQ(analysis->attainedAttenuationDb.has_value(), c.stopBand) << Describe(c.request);
+    EXPECT_EQ(analysis->unmeasured, c.unmeasured) << Describe(c.request);
+    EXPECT_EQ(analysis->attainedAttenuationDb.has_value(), c.unmeasured == None)
+        << Describe(c.request);
     EXPECT_EQ(analysis->passBandRippleDb.has_value(), c.passBand) << Describe(c.request);
+    EXPECT_EQ(
+        analysis->FallsShort(),
+        c.unmeasured == NoPassBand || c.unmeasured == ZeroTaps ||
+            (c.unmeasured == None && *analysis->attainedAttenuationDb < c.request.Attenuation))
+        << Describe(c.request);
     for (const std::string& line : SummaryLines(*analysis, ".")) {
       EXPECT_EQ(line.find("nan"), std::string::npos) << Describe(c.request) << ": " << line;
       EXPECT_EQ(line.find("inf"), std::string::npos) << Describe(c.request) << ": " << line;
@@ -236,7 +262,7 @@ TEST(AnalyseDesign, AnswersEveryRequest) {
 TEST(AnalyseDesign, ZeroInAOneFrequencyStopBandGivesAFiniteFigure) {
   // Hanning, N 50: the stop band is Fs/2 alone, where an even N gives 0 but
   // for rounding.
-  const auto analysis = AnalyseDesign({FilterKind::LowPass, 8000, 3500, 0, 500, 40});
+  const auto analysis = Analyse({FilterKind::LowPass, 8000, 3500, 0, 500, 40});
   ASSERT_TRUE(analysis && analysis->attainedAttenuationDb);
   EXPECT_GT(*analysis->attainedAttenuationDb, 250);
   EXPECT_LE(*analysis->attainedAttenuationDb, 300);
@@ -256,19 +282,19 @@ TEST(SummaryLines, WorkedDesigns) {
       {kBandPass,
        ".",
        {"Traženo slabljenje: 60 dB", "Postignuto slabljenje: 73.5 dB",
-        "Valovitost propusnog opsega: 0.002 dB", "Kašnjenje: 44 uzoraka (5.500 ms)"}},
+        "Valovitost propusnog opsega: 0.002 dB", "Kašnjenje: 44 uzorka (5.500 ms)"}},
       // 5.6875 ms: halves round away from zero, as in the report.
       {kBandStop,
        ",",
        {"Traženo slabljenje: 80 dB", "Postignuto slabljenje: 2,5 dB",
-        "Valovitost propusnog opsega: 6,021 dB", "Kašnjenje: 45,5 uzoraka (5,688 ms)"}},
+        "Valovitost propusnog opsega: 6,021 dB", "Kašnjenje: 45,5 uzorka (5,688 ms)"}},
       {kHighPass,
        ".",
        {"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 0.8 dB",
-        "Valovitost propusnog opsega: 6.021 dB", "Kašnjenje: 24.5 uzoraka (3.063 ms)"}},
+        "Valovitost propusnog opsega: 6.021 dB", "Kašnjenje: 24.5 uzorka (3.063 ms)"}},
       {{FilterKind::HighPass, 8000, 3900, 0, 500, 50},
        ".",
-       {"Traženo slabljenje: 50 dB", "Postignuto slabljenje: 3.5 dB",
+       {"Traženo slabljenje: 50 dB", "Postignuto slabljenje: nema propusnog opsega",
         "Valovitost propusnog opsega: nema propusnog opsega", "Kašnjenje: 26 uzoraka (3.250 ms)"}},
       {{FilterKind::LowPass, 8000, 3600, 0, 500, 50},
        ".",
@@ -276,9 +302,61 @@ TEST(SummaryLines, WorkedDesigns) {
         "Valovitost propusnog opsega: 0.028 dB", "Kašnjenje: 26 uzoraka (3.250 ms)"}},
   };
   for (const auto& c : cases) {
-    const auto analysis = AnalyseDesign(c.request);
+    const auto analysis = Analyse(c.request);
     ASSERT_TRUE(analysis) << Describe(c.request);
     EXPECT_EQ(SummaryLines(*analysis, c.separator), c.lines) << Describe(c.request);
+  }
+}
+
+// Taps that all print as zero pass nothing: a stop band that looks perfect
+// says nothing then, and the design falls short. One tap of 1e-6 prints and
+// is measured.
+TEST(AnalyseDesign, TapsThatAllPrintAsZeroAreNotAFigure) {
+  const struct {
+    std::vector<double> taps;
+    Unmeasured unmeasured;
+  } cases[] = {
+      {{1e-9, 4.9e-7, 1e-9}, Unmeasured::ZeroTaps},
+      {{-4.9e-7, 0, -4.9e-7}, Unmeasured::ZeroTaps},
+      {{0, 0, 0}, Unmeasured::ZeroTaps},
+      {{1e-9, 1e-6, 1e-9}, Unmeasured::None},
+  };
+  for (const auto& c : cases) {
+    const auto analysis = detail::AnalyseOnGrid(kLowPass, c.taps, 0);
+    ASSERT_TRUE(analysis);
+    EXPECT_EQ(analysis->unmeasured, c.unmeasured) << c.taps[1];
+    EXPECT_EQ(analysis->FallsShort(), c.unmeasured == Unmeasured::ZeroTaps) << c.taps[1];
+    if (c.unmeasured == Unmeasured::ZeroTaps) {
+      EXPECT_EQ(SummaryLines(*analysis, ".").at(1),
+                "Postignuto slabljenje: svi koeficijenti su nula");
+    }
+  }
+}
+
+// The delay line counts its samples in Bosnian: "uzorak" after 1, 21, 31 but
+// not 11; "uzorka" after 2 to 4, 22 to 24 but not 12 to 14, and after a
+// fraction; "uzoraka" otherwise.
+TEST(SummaryLines, DelayTakesTheBosnianPlural) {
+  const struct {
+    std::size_t count;
+    const char* delay;
+  } cases[] = {
+      {1, "Kašnjenje: 0 uzoraka (0,000 ms)"},      {3, "Kašnjenje: 1 uzorak (0,125 ms)"},
+      {5, "Kašnjenje: 2 uzorka (0,250 ms)"},       {9, "Kašnjenje: 4 uzorka (0,500 ms)"},
+      {11, "Kašnjenje: 5 uzoraka (0,625 ms)"},     {23, "Kašnjenje: 11 uzoraka (1,375 ms)"},
+      {25, "Kašnjenje: 12 uzoraka (1,500 ms)"},    {29, "Kašnjenje: 14 uzoraka (1,750 ms)"},
+      {43, "Kašnjenje: 21 uzorak (2,625 ms)"},     {45, "Kašnjenje: 22 uzorka (2,750 ms)"},
+      {223, "Kašnjenje: 111 uzoraka (13,875 ms)"}, {225, "Kašnjenje: 112 uzoraka (14,000 ms)"},
+      {203, "Kašnjenje: 101 uzorak (12,625 ms)"},  {4, "Kašnjenje: 1,5 uzorka (0,188 ms)"},
+      {50, "Kašnjenje: 24,5 uzorka (3,063 ms)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> taps(c.count, 0.0);
+    taps[c.count / 2] = 1;
+    taps[(c.count - 1) / 2] = 1;
+    const auto analysis = detail::AnalyseOnGrid(kLowPass, taps, 0);
+    ASSERT_TRUE(analysis);
+    EXPECT_EQ(SummaryLines(*analysis, ",").at(3), c.delay) << c.count;
   }
 }
 

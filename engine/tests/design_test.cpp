@@ -79,18 +79,19 @@ TEST(PlanDesign, CutOffsSitMidTransition) {
       {{FilterKind::LowPass, 128, 2, 0, 1, 20}, 2.5 / 128, 0.5 / 128},
   };
   for (const auto& c : cases) {
-    const DesignPlan plan = PlanDesign(c.request);
-    EXPECT_EQ(plan.fc1, c.fc1);
-    EXPECT_EQ(plan.fc2, c.fc2);
+    const auto plan = PlanDesign(c.request);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->fc1, c.fc1);
+    EXPECT_EQ(plan->fc2, c.fc2);
   }
 }
 
-TEST(PlanDesign, ZeroSamplingFrequencyHasNoCountOrCutOffs) {
-  const DesignPlan plan = PlanDesign({FilterKind::LowPass, 0, 1500, 2500, 500, 50});
-  EXPECT_EQ(plan.window, WindowKind::Hamming);
-  EXPECT_FALSE(plan.count);
-  EXPECT_TRUE(std::isnan(plan.fc1));
-  EXPECT_TRUE(std::isnan(plan.fc2));
+TEST(PlanDesign, NoPlanWithoutACount) {
+  for (const DesignRequest& request : {DesignRequest{FilterKind::LowPass, 0, 1500, 2500, 500, 50},
+                                       DesignRequest{FilterKind::LowPass, 8000, 1500, 0, 0, 50},
+                                       DesignRequest{FilterKind::BandStop, kMax32, 1, 2, 1, 80}}) {
+    EXPECT_FALSE(PlanDesign(request)) << "Fs " << request.Fs << ", Df " << request.Df;
+  }
 }
 
 TEST(FilterLabel, NamesEveryKind) {
@@ -99,6 +100,8 @@ TEST(FilterLabel, NamesEveryKind) {
   EXPECT_EQ(FilterLabel(FilterKind::BandPass), "Filter propusnik opsega");
   EXPECT_EQ(FilterLabel(FilterKind::BandStop), "Filter nepropusnik opsega");
   EXPECT_EQ(FilterLabel(static_cast<FilterKind>(200)), "");
+  EXPECT_EQ(WindowLabel(WindowKind::Kaiser), "Kaizer");
+  EXPECT_EQ(WindowLabel(static_cast<WindowKind>(5)), "");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "korvena/engine.h"
+#include "number_format_paths.h"
 
 namespace korvena {
 namespace {
@@ -59,6 +63,80 @@ TEST(FormatCoefficient, LargestDoubleHasAllItsIntegerDigits) {
   EXPECT_EQ(text.size(), 1 + 309 + 1 + 6);
   EXPECT_EQ(text.substr(0, 19), "+179769313486231571");
   EXPECT_EQ(text.find_first_not_of('0', 19), 310u);
+}
+
+// The figures take the report's rule with fewer decimals and no plus sign: a
+// value is rounded once, from its 18-digit decimal form, never twice.
+TEST(FormatFixed, FiguresRoundOnceFromTheDecimalForm) {
+  const struct {
+    double value;
+    int decimals;
+    const char* separator;
+    const char* expected;
+  } cases[] = {
+      // 1.15 is stored as 1.149999...: "1.1", where rounding 11.5 would give "1.2".
+      {1.15, 1, ".", "1.1"},
+      {1.0005, 3, ".", "1.000"},
+      {51.65, 1, ",", "51,6"},
+      {0.0625, 3, ",", "0,063"},  // an exact half rounds away from zero
+      {-0.0625, 3, ",", "-0,063"},
+      {-0.04, 1, ".", "0.0"},  // rounds to zero: no minus sign
+      {24.5, 0, ".", "25"},
+      {26, 0, ".", "26"},
+      {3.0625, 3, "\u066b", "3\u066b063"},
+      {1e20, 1, ".", "100000000000000000000.0"},
+      {0.125, 2, ".", "0.13"},
+      {-0.125, 2, ",", "-0,13"},
+      {-2.5e-10, 9, ".", "0.000000000"},
+      {7.25, -3, ".", "7"},  // decimals are clamped to 0..9
+      {7.25, 40, ".", "7.250000000"},
+      {std::nan(""), 1, ".", "NAN"},
+      {kInf, 1, ".", "INF"},
+      {-kInf, 1, ".", "-INF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatFixed(c.value, c.decimals, c.separator), c.expected)
+        << c.value << " with " << c.decimals << " decimals";
+  }
+}
+
+// The fast path decides only where a double product cannot err; wherever it
+// decides it must agree with the exact digit string. Values next to ties at
+// every number of decimals, plus a spread of random ones.
+TEST(FormatFixed, FastPathAgreesWithTheExactPath) {
+  std::mt19937_64 random(20261215);
+  std::uniform_int_distribution<std::uint64_t> units(0, 999999999999);
+  std::uniform_real_distribution<double> exponent(-12, 15);
+  int deferred = 0;
+  int randomDecided = 0;
+  int randomChecked = 0;
+  const auto check = [&](double magnitude, int decimals) {
+    const auto fast = detail::RoundToUnitsFast(magnitude, decimals);
+    if (!fast) {
+      ++deferred;
+      return false;
+    }
+    const std::string exact = detail::RoundedDigitsExact(magnitude, decimals);
+    EXPECT_EQ(std::to_string(*fast),
+              exact.substr(std::min(exact.find_first_not_of('0'), exact.size() - 1)))
+        << std::hexfloat << magnitude << " with " << decimals << " decimals";
+    return true;
+  };
+  for (int decimals = 0; decimals <= kMaxDecimals; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    for (int i = 0; i < 20000; ++i) {
+      // A tie k + 1/2 units, and its neighbours a few ulps either side.
+      double tie = (static_cast<double>(units(random) % 1000000000) + 0.5) / scale;
+      for (int step = 0; step < 4; ++step) tie = std::nextafter(tie, 0.0);
+      for (int step = 0; step < 9; ++step, tie = std::nextafter(tie, 1e300)) check(tie, decimals);
+      ++randomChecked;
+      if (check(std::pow(10.0, exponent(random)), decimals)) ++randomDecided;
+    }
+  }
+  // Most values are decided fast (those that fit 10^15 units and are not close
+  // to a half); the exact path sees the rest.
+  EXPECT_GT(randomDecided, randomChecked / 2);
+  EXPECT_GT(deferred, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ std::vector<std::string> Report(const DesignRequest& request, std::string_view s
 }
 
 std::vector<std::string> ReadLines(const std::string& name) {
-  std::ifstream file(std::string(KORVENA_TEST_DATA) + "/" + name);
+  std::ifstream file(std::string(KORVENA_TEST_DATA) + "/reports/" + name);
   EXPECT_TRUE(file) << name;
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) lines.push_back(line);
@@ -135,19 +137,73 @@ TEST(DesignFilter, CountThatDoesNotFitWritesNothing) {
   }
 }
 
+// Counts the lines it takes, and refuses every line after the first `take`.
+struct CountingSink final : ReportSink {
+  explicit CountingSink(std::size_t take = SIZE_MAX) : take(take) {}
+  bool Line(std::string_view text) override {
+    ++lines;
+    last = text;
+    return lines < take;
+  }
+  std::size_t take;
+  std::size_t lines = 0;
+  std::string last;
+};
+
 TEST(WriteReport, StreamsLinesInOrder) {
-  struct Counting final : ReportSink {
-    std::size_t lines = 0;
-    std::string last;
-    void Line(std::string_view text) override {
-      ++lines;
-      last = text;
-    }
-  } sink;
+  CountingSink sink;
   // N = Trunc(5.71 / (1 / 200000) + 1) = 1142000, 5.71 being stored a hair low.
-  ASSERT_TRUE(WriteReport({FilterKind::LowPass, 200000, 1000, 0, 1, 80}, ".", sink));
+  const DesignRequest request{FilterKind::LowPass, 200000, 1000, 0, 1, 80};
+  ASSERT_TRUE(WriteReport(request, *PlanDesign(request), ".", sink));
   EXPECT_EQ(sink.lines, 14u + 1142000u);
   EXPECT_EQ(sink.last, "  h[1141999] = +0.000000");
+}
+
+TEST(WriteReport, StopsWhenTheSinkDoes) {
+  // Kaiser, N 571000000: a sink that stops takes no line after it.
+  const DesignRequest request{FilterKind::LowPass, 100000000, 1500, 0, 1, 80};
+  for (const std::size_t take : {1u, 14u, 20u}) {
+    CountingSink sink(take);
+    EXPECT_FALSE(WriteReport(request, *PlanDesign(request), ".", sink));
+    EXPECT_EQ(sink.lines, take);
+  }
+}
+
+TEST(WriteReport, PlanIsWrittenAsGiven) {
+  // Another window and N than the request's own: the head names them, the
+  // request's figures stay.
+  const DesignRequest request{FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
+  DesignPlan plan = *PlanDesign(request);
+  plan.window = WindowKind::Blackman;
+  plan.count = 3;
+  std::vector<std::string> lines;
+  struct : ReportSink {
+    std::vector<std::string>* out;
+    bool Line(std::string_view text) override {
+      out->emplace_back(text);
+      return true;
+    }
+  } sink;
+  sink.out = &lines;
+  ASSERT_TRUE(WriteReport(request, plan, ".", sink));
+  ASSERT_EQ(lines.size(), 14u + 3u);
+  EXPECT_EQ(lines[6], "  Slabljenje : 50 dB");
+  EXPECT_EQ(lines[10], "  Prozorska funckija: Blackman");
+  EXPECT_EQ(lines[11], "  Broj koeficijenata: 3");
+  EXPECT_EQ(lines[15], "  h[1]  = +0.437500");
+  // Blackman at the ends of three taps is zero but for rounding.
+  EXPECT_EQ(lines[14], "  h[0]  = +0.000000");
+}
+
+TEST(WriteReport, PlanOfNoCoefficientsListsNone) {
+  const DesignRequest request{FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
+  for (const std::int32_t count : {0, -5, std::numeric_limits<std::int32_t>::min()}) {
+    DesignPlan plan = *PlanDesign(request);
+    plan.count = count;
+    CountingSink sink;
+    EXPECT_TRUE(WriteReport(request, plan, ".", sink));
+    EXPECT_EQ(sink.lines, 14u) << count;
+  }
 }
 
 }  // namespace

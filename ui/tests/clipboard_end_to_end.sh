@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The real program under Xvfb: click through the five steps with the default
-# values, press Copy to Clipboard, and compare the X clipboard byte for byte
-# with korvena-report's CR LF report of the same request.
+# The real program under Xvfb with a window manager (openbox) that frames its
+# windows:
+#   - a refused step 3 shows its message box with the frame, title bar
+#     included, centred on the screen, and no minimise button asked for;
+#   - the five steps with the default values and Copy to Clipboard put on the
+#     X clipboard, byte for byte, korvena-report's CR LF report of the same
+#     request.
 # Usage: clipboard_end_to_end.sh KORVENA KORVENA_REPORT
 set -euo pipefail
 
 if [[ "${1:-}" != "--inside" ]]; then
-  for tool in xvfb-run xdotool xclip; do
+  for tool in xvfb-run xdotool xclip xwininfo xprop openbox; do
     command -v "$tool" >/dev/null || {
       echo "$tool is missing: run scripts/install-deps.sh --test" >&2
       exit 1
@@ -21,10 +25,17 @@ report_tool=$2
 export LC_ALL=C.UTF-8  # decimal separator "."
 unset QT_QPA_PLATFORM  # the real X11 platform
 work=$(mktemp -d)
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+# The window manager is up once it has named itself on the root window.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 "$korvena" &
 pid=$!
 cleanup() {
-  kill "$pid" 2>/dev/null || true
+  kill "$pid" "$wm" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,10 +49,66 @@ click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
   sleep 0.3
 }
-next=(376 243)                      # btnNaprijed: 336, 232, 81 x 22
-copy=$((144 + 146 + 60))            # btnCopy: 146, 155 in boxKorak5 at 144, 32
-for _ in 1 2 3 4; do click "${next[@]}"; done
-click "$copy" $((32 + 155 + 11))
+next=(376 243)                       # btnNaprijed: 336, 232, 81 x 22
+f1=($((144 + 40 + 20)) $((32 + 40 + 11)))  # seF1: 40, 40 in boxKorak3 at 144, 32
+copy=($((144 + 146 + 60)) $((32 + 155 + 11)))  # btnCopy: 146, 155 in boxKorak5
+type_f1() {
+  click "${f1[@]}"
+  xdotool key ctrl+a
+  xdotool type "$1"
+  sleep 0.2
+}
+
+# Step 3 refuses an f1 of 3600: the message box, titled "Korvena".
+click "${next[@]}"
+click "${next[@]}"
+type_f1 3600
+click "${next[@]}"
+box=$(xdotool search --sync --onlyvisible --name '^Korvena$' | head -n 1)
+sleep 0.5  # framed and placed
+frame_id=$(xwininfo -children -id "$box" | awk '/Parent window id/ {print $4}')
+read -r x y w h < <(xwininfo -id "$frame_id" |
+  awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+       /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}')
+read -r client_w client_h < <(xwininfo -id "$box" |
+  awk '/Width/ {w=$2} /Height/ {h=$2} END {print w, h}')
+if ((w <= client_w || h <= client_h)); then
+  echo "the window manager did not frame the message box" >&2
+  exit 1
+fi
+# Twice the frame's centre against the screen's, 1024 x 768: off by a pixel
+# at most, from halving odd sizes.
+dx=$((2 * x + w - 1024))
+dy=$((2 * y + h - 768))
+if ((dx < -2 || dx > 2 || dy < -2 || dy > 2)); then
+  echo "message box frame at $x,$y ${w}x$h is not centred on the screen" >&2
+  exit 1
+fi
+# _MOTIF_WM_HINTS: flags, functions, decorations. Neither the minimise
+# function (8) nor its button (32) is asked for.
+read -r functions decorations < <(xprop -id "$box" _MOTIF_WM_HINTS |
+  sed 's/.*= //; s/,//g' | awk '{print $2, $3}')
+if ((functions & 8 || decorations & 32)); then
+  echo "message box asks for a minimise button: _MOTIF_WM_HINTS $functions $decorations" >&2
+  exit 1
+fi
+# Enter closes it: it has the focus.
+xdotool key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Korvena$' >/dev/null || break
+  sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Korvena$' >/dev/null; then
+  echo "Enter did not close the message box" >&2
+  exit 1
+fi
+echo "message box: frame ${w}x$h centred on the screen, nothing to minimise"
+
+# Back to the default f1, on to step 5 and Copy to Clipboard.
+type_f1 1500
+click "${next[@]}"
+click "${next[@]}"
+click "${copy[@]}"
 
 "$report_tool" --kind lp --fs 8000 --f1 1500 --f2 2500 --df 500 --att 50 --crlf >"$work/expected"
 for _ in $(seq 50); do

@@ -20,6 +20,7 @@
 #include "controls.h"
 #include "main.h"
 #include "spin_edit.h"
+#include "wizard_driver.h"
 
 namespace {
 
@@ -36,95 +37,6 @@ const QString kIntroduction = QStringLiteral(
     "frekvenciju uzorkovanja, slabljenjei širinu tranzicije).\n\n"
     "Na osnovu ovih podataka, program će odlučiti koju prozorsku funkciju da koristi, koliki je "
     "broj koeficijenata filtera, i koja je vrijednost svakog koeficijenta.");
-
-// The report the engine writes for a request, lines joined by '\n'.
-QString EngineReport(const korvena::DesignRequest& request, QString lineEnd = QStringLiteral("\n"),
-                     bool endLast = false) {
-  std::vector<std::string> lines;
-  korvena::DesignFilter(request, lines, ",");
-  QStringList joined;
-  for (const std::string& line : lines) joined << QString::fromStdString(line);
-  return joined.join(lineEnd) + (endLast ? lineEnd : QString());
-}
-
-korvena::DesignRequest DefaultRequest() {
-  korvena::DesignRequest request;
-  request.Kind = korvena::FilterKind::LowPass;
-  request.Fs = 8000;
-  request.F1 = 1500;
-  request.F2 = 2500;
-  request.Df = 500;
-  request.Attenuation = 50;
-  return request;
-}
-
-// The window, shown and active, with the messages it shows collected.
-class Wizard {
- public:
-  Wizard() {
-    window.SetMessageDisplay([this](const QString& text) { messages << text; });
-    window.show();
-    window.activateWindow();
-  }
-  bool Ready() { return QTest::qWaitForWindowActive(&window); }
-
-  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  void Next(int times = 1) {
-    for (int i = 0; i < times; ++i) Click(window.btnNaprijed);
-  }
-
-  // Selects the field's text and types over it; an empty text clears it.
-  // A field behind another panel can only be reached from the keyboard.
-  void Type(SpinEdit* field, const QString& text) {
-    if (field->isVisible()) QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 10));
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-      QTest::keyClick(field, Qt::Key_Delete);
-    } else {
-      QTest::keyClicks(field, text);
-    }
-  }
-
-  // Plays actions: N(ext), B(ack), R (new filter), X (exit), C(opy), a
-  // radio button by name, or "field=text" to type into a field.
-  void Play(const QStringList& actions) {
-    for (const QString& action : actions) {
-      if (action == u"N") {
-        Next();
-      } else if (action == u"B") {
-        Click(window.btnNazad);
-      } else if (action == u"R") {
-        Click(window.btnNoviFilter);
-      } else if (action == u"X") {
-        Click(window.btnIzlaz);
-      } else if (action == u"C") {
-        Click(window.btnCopy);
-      } else if (action.startsWith(u"rbTip")) {
-        auto* radio = window.findChild<QRadioButton*>(action);
-        QVERIFY2(radio, qPrintable(action));
-        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
-      } else {
-        const QStringList parts = action.split(u'=');
-        QCOMPARE(parts.size(), 2);
-        auto* field = window.findChild<SpinEdit*>(parts[0]);
-        QVERIFY2(field, qPrintable(parts[0]));
-        Type(field, parts[1]);
-      }
-    }
-  }
-
-  // The panel the user sees: the one found under a point that no control
-  // inside any panel covers.
-  QString FrontPanel() {
-    QWidget* hit = window.childAt(QPoint(144 + 270, 32 + 182));
-    return qobject_cast<QGroupBox*>(hit) ? hit->objectName() : QString();
-  }
-
-  QString Report() const { return window.txtRjesenje->toPlainText(); }
-
-  TfrmMain window;
-  QStringList messages;
-};
 
 QString Caption(const QWidget* widget) {
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
@@ -159,6 +71,7 @@ class MainWindowTest : public QObject {
   void messageBoxes_data();
   void messageBoxes();
   void defaultReport();
+  void reportBoxWaitsForTheUser();
   void newFilterKeepsValuesAndReport();
   void copyToClipboard();
   void boxCopiesPlainText();
@@ -482,6 +395,8 @@ void MainWindowTest::messageBoxes() {
     QString title, text;
     QMessageBox::Icon icon;
     QStringList buttons;
+    bool buttonIcon;
+    bool minimise;
     bool modal;
     QPoint offCentre;
   };
@@ -492,8 +407,15 @@ void MainWindowTest::messageBoxes() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
     QStringList buttons;
-    for (QAbstractButton* button : box->buttons()) buttons << button->text();
-    seen.append({box->windowTitle(), box->text(), box->icon(), buttons, box->isModal(),
+    bool buttonIcon = false;
+    for (QAbstractButton* button : box->buttons()) {
+      buttons << button->text();
+      buttonIcon = buttonIcon || !button->icon().isNull();
+    }
+    seen.append({box->windowTitle(), box->text(), box->icon(), buttons, buttonIcon,
+                 box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint) ||
+                     !box->windowFlags().testFlag(Qt::CustomizeWindowHint),
+                 box->isModal(),
                  box->frameGeometry().center() - box->screen()->geometry().center()});
     QTest::keyClick(box, Qt::Key(key));
   });
@@ -508,6 +430,8 @@ void MainWindowTest::messageBoxes() {
     QCOMPARE(seen[i].title, QStringLiteral("Korvena"));
     QCOMPARE(seen[i].icon, QMessageBox::NoIcon);
     QCOMPARE(seen[i].buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY2(!seen[i].buttonIcon, "OK is a word only");
+    QVERIFY2(!seen[i].minimise, "nothing to minimise");
     QVERIFY(seen[i].modal);
     // Centres of even-sized rectangles differ by rounding.
     QVERIFY2(qAbs(seen[i].offCentre.x()) <= 1 && qAbs(seen[i].offCentre.y()) <= 1,
@@ -539,6 +463,29 @@ void MainWindowTest::defaultReport() {
   wizard.Play({"B", "N"});
   QCOMPARE(bar->value(), 0);
   QCOMPARE(wizard.Report(), EngineReport(DefaultRequest()));
+}
+
+// The report box takes the focus only from the user: entering step 5 leaves
+// the start-of-report selection hidden (drawn in the box's own colours).
+void MainWindowTest::reportBoxWaitsForTheUser() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  TfrmMain& w = wizard.window;
+  wizard.Play({"N", "N", "N", "seSlabljenje=50"});
+  QVERIFY(w.seSlabljenje->hasFocus());
+  wizard.Next();
+  QCOMPARE(w.CurrentStep(), 5);
+  QVERIFY(!w.txtRjesenje->hasFocus());
+  const QPalette colours = w.txtRjesenje->palette();
+  QCOMPARE(colours.color(QPalette::Inactive, QPalette::Highlight),
+           colours.color(QPalette::Inactive, QPalette::Base));
+
+  // A click puts it there; Back and Next again leave it alone once more.
+  QTest::mouseClick(w.txtRjesenje->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QVERIFY(w.txtRjesenje->hasFocus());
+  wizard.Play({"B", "seSlabljenje=60", "N"});
+  QVERIFY(!w.txtRjesenje->hasFocus());
+  QVERIFY(wizard.Report().contains(QStringLiteral("Slabljenje : 60 dB")));
 }
 
 void MainWindowTest::newFilterKeepsValuesAndReport() {
@@ -715,8 +662,8 @@ void MainWindowTest::designRefusal_data() {
 void MainWindowTest::designRefusal() {
   QFETCH(int, count);
   QFETCH(QString, message);
-  korvena::DesignPlan plan;
-  if (count >= 0) plan.count = count;
+  std::optional<korvena::DesignPlan> plan;
+  if (count >= 0) plan = korvena::DesignPlan{korvena::WindowKind::Hamming, count, 0.2, 0.3};
   QCOMPARE(DesignRefusal(plan), message);
 }
 

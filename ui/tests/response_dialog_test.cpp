@@ -16,6 +16,7 @@
 #include "controls.h"
 #include "main.h"
 #include "spin_edit.h"
+#include "wizard_driver.h"
 
 namespace {
 
@@ -50,13 +51,9 @@ DialogLines OpenResponse(TfrmMain& window, QString* title = nullptr) {
   return seen;
 }
 
-void ToStep5(TfrmMain& window, QRadioButton* kind, const QString& attenuationDb) {
-  QTest::mouseClick(window.btnNaprijed, Qt::LeftButton);
-  QTest::mouseClick(kind, Qt::LeftButton, {}, QPoint(6, kind->height() / 2));
-  QTest::mouseClick(window.btnNaprijed, Qt::LeftButton);
-  QTest::mouseClick(window.btnNaprijed, Qt::LeftButton);
-  window.seSlabljenje->setText(attenuationDb);
-  QTest::mouseClick(window.btnNaprijed, Qt::LeftButton);
+// The actions from the start to step 5 with a kind and an attenuation.
+QStringList ToStep5(const QString& kind, const QString& attenuationDb) {
+  return {"N", kind, "N", "N", "seSlabljenje=" + attenuationDb, "N"};
 }
 
 }  // namespace
@@ -75,7 +72,9 @@ class ResponseDialogTest : public QObject {
 // "Odziv filtra" takes the free place left of "Copy to Clipboard"; the report
 // box and the copy button stay where they are and nothing else joins them.
 void ResponseDialogTest::buttonSitsBesideCopy() {
-  TfrmMain w;
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  TfrmMain& w = wizard.window;
   QCOMPARE(w.btnOdziv->parentWidget(), w.boxKorak5);
   QCOMPARE(w.btnOdziv->geometry(), QRect(8, 155, 119, 22));
   QCOMPARE(w.btnOdziv->text(), QStringLiteral("Odziv filtra"));
@@ -90,9 +89,7 @@ void ResponseDialogTest::buttonSitsBesideCopy() {
   QVERIFY(!w.btnOdziv->geometry().intersects(w.txtRjesenje->geometry()));
   QCOMPARE(w.boxKorak5->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
 
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  ToStep5(w, w.rbTip1, QStringLiteral("50"));
+  wizard.Play(ToStep5(QStringLiteral("rbTip1"), QStringLiteral("50")));
   QCOMPARE(w.CurrentStep(), 5);
   const auto hit = [&](QWidget* control) {
     return w.boxKorak5->childAt(control->geometry().center());
@@ -116,12 +113,12 @@ void ResponseDialogTest::linesOfTheDesignInTheReport_data() {
   QTest::newRow("high-pass 30 dB, Hanning N 50")
       << 2 << "30"
       << QStringList{"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 0,8 dB",
-                     "Valovitost propusnog opsega: 6,021 dB", "Kašnjenje: 24,5 uzoraka (3,063 ms)"}
+                     "Valovitost propusnog opsega: 6,021 dB", "Kašnjenje: 24,5 uzorka (3,063 ms)"}
       << true;
   QTest::newRow("band-pass 60 dB, Blackman N 89")
       << 3 << "60"
       << QStringList{"Traženo slabljenje: 60 dB", "Postignuto slabljenje: 73,5 dB",
-                     "Valovitost propusnog opsega: 0,002 dB", "Kašnjenje: 44 uzoraka (5,500 ms)"}
+                     "Valovitost propusnog opsega: 0,002 dB", "Kašnjenje: 44 uzorka (5,500 ms)"}
       << false;
 }
 
@@ -131,15 +128,13 @@ void ResponseDialogTest::linesOfTheDesignInTheReport() {
   QFETCH(QStringList, lines);
   QFETCH(bool, warning);
 
-  TfrmMain w;
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  QRadioButton* kinds[] = {w.rbTip1, w.rbTip2, w.rbTip3, w.rbTip4};
-  ToStep5(w, kinds[kind - 1], attenuationDb);
-  QCOMPARE(w.CurrentStep(), 5);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(ToStep5(QStringLiteral("rbTip%1").arg(kind), attenuationDb));
+  QCOMPARE(wizard.window.CurrentStep(), 5);
 
   QString title;
-  const DialogLines seen = OpenResponse(w, &title);
+  const DialogLines seen = OpenResponse(wizard.window, &title);
   QCOMPARE(title, QStringLiteral("Frekvencijski odziv"));
   QCOMPARE(seen.lines, lines);
   QCOMPARE(seen.warning, warning);
@@ -150,26 +145,18 @@ void ResponseDialogTest::linesOfTheDesignInTheReport() {
 // The dialog shows what the report box shows: a refused design and fields
 // changed afterwards do not reach it.
 void ResponseDialogTest::showsTheLastDesignNotTheFields() {
-  TfrmMain w;
-  QStringList messages;
-  w.SetMessageDisplay([&messages](const QString& text) { messages << text; });
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  ToStep5(w, w.rbTip1, QStringLiteral("50"));
-  QCOMPARE(w.CurrentStep(), 5);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(ToStep5(QStringLiteral("rbTip1"), QStringLiteral("50")));
+  QCOMPARE(wizard.window.CurrentStep(), 5);
 
   // Back to step 3, a transition of 1 Hz at 100 MHz: far too many
   // coefficients, so the wizard refuses at step 4 and keeps the old report.
-  QTest::mouseClick(w.btnNazad, Qt::LeftButton);
-  QTest::mouseClick(w.btnNazad, Qt::LeftButton);
-  w.seDF->setText(QStringLiteral("1"));
-  w.seFS->setText(QStringLiteral("100000000"));
-  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
-  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
-  QCOMPARE(messages.size(), 1);
-  QCOMPARE(w.CurrentStep(), 4);
+  wizard.Play({"B", "B", "seDF=1", "seFS=100000000", "N", "N"});
+  QCOMPARE(wizard.messages.size(), 1);
+  QCOMPARE(wizard.window.CurrentStep(), 4);
 
-  const DialogLines seen = OpenResponse(w);
+  const DialogLines seen = OpenResponse(wizard.window);
   QCOMPARE(seen.lines.value(0), QStringLiteral("Traženo slabljenje: 50 dB"));
   QCOMPARE(seen.lines.value(3), QStringLiteral("Kašnjenje: 26 uzoraka (3,250 ms)"));
 }
@@ -177,8 +164,8 @@ void ResponseDialogTest::showsTheLastDesignNotTheFields() {
 // The plot thins a long response to a few points a pixel column, keeping
 // every column's highest and lowest value and both ends.
 void ResponseDialogTest::outlineKeepsTheExtremes() {
-  const auto analysis =
-      korvena::AnalyseDesign({korvena::FilterKind::BandPass, 8000, 1500, 2500, 3, 70});
+  const korvena::DesignRequest longOne{korvena::FilterKind::BandPass, 8000, 1500, 2500, 3, 70};
+  const auto analysis = korvena::AnalyseDesign(longOne, *korvena::PlanDesign(longOne));
   QVERIFY(analysis);
   QVERIFY(analysis->magnitude.size() > 50000);
   const QList<QPointF> outline = ResponseOutline(*analysis, 1000);
@@ -200,7 +187,7 @@ void ResponseDialogTest::outlineKeepsTheExtremes() {
 
   // A short response is plotted whole.
   const auto shortOne =
-      korvena::AnalyseDesign({korvena::FilterKind::LowPass, 8000, 1500, 2500, 500, 50});
+      korvena::AnalyseDesign(DefaultRequest(), *korvena::PlanDesign(DefaultRequest()));
   QVERIFY(shortOne);
   QCOMPARE(ResponseOutline(*shortOne, 1200).size(),
            static_cast<qsizetype>(shortOne->magnitude.size()));

@@ -87,6 +87,9 @@ void SpinEditTest::typing_data() {
                          << "12" << 1;
   QTest::newRow("Backspace") << "12\b3"
                              << "13" << 0;
+  // Digits of other scripts are not read as numbers: refused like letters.
+  QTest::newRow("Arabic-Indic digit") << QString::fromUtf8("1\u06632") << "12" << 1;
+  QTest::newRow("full-width digit") << QString::fromUtf8("\uff157") << "7" << 1;
 }
 
 void SpinEditTest::typing() {
@@ -97,7 +100,15 @@ void SpinEditTest::typing() {
   QVERIFY(fields.Ready());
   Fields::Clear(fields.wide);
   QSignalSpy refusals(fields.wide, &SpinEdit::keyRefused);
-  QTest::keyClicks(fields.wide, keys);
+  // keyClicks sends Latin-1 only; other characters go as the text of an
+  // unnamed key, as an input method would send them.
+  for (const QChar key : keys) {
+    if (key.unicode() < 0x80) {
+      QTest::keyClick(fields.wide, key.toLatin1());
+    } else {
+      QTest::sendKeyEvent(QTest::Click, fields.wide, Qt::Key_unknown, QString(key), {});
+    }
+  }
   QCOMPARE(fields.wide->text(), text);
   QCOMPARE(refusals.count(), refused);
 }
@@ -229,19 +240,22 @@ void SpinEditTest::arrowClickFocusesField() {
   QCOMPARE(fields.narrow->text(), QStringLiteral("90"));  // it lost the focus
 }
 
+// The arrows step at once when pressed and leave the repeating to the
+// toolkit's auto-repeat: 400 ms before the first repeat, then every 100 ms.
+// Its timing is the toolkit's to keep; the settings are ours.
 void SpinEditTest::arrowRepeats() {
   Fields fields;
   QVERIFY(fields.Ready());
+  for (QToolButton* arrow : {fields.wide->UpButton(), fields.wide->DownButton()}) {
+    QVERIFY(arrow->autoRepeat());
+    QCOMPARE(arrow->autoRepeatDelay(), 400);
+    QCOMPARE(arrow->autoRepeatInterval(), 100);
+  }
   QToolButton* up = fields.wide->UpButton();
   QTest::mousePress(up, Qt::LeftButton);
   QCOMPARE(fields.wide->Value(), 1501);  // at once
-  QTest::qWait(300);                     // the first repeat waits 400 ms
-  QCOMPARE(fields.wide->Value(), 1501);
-  QTRY_VERIFY(fields.wide->Value() >= 1504);
   QTest::mouseRelease(up, Qt::LeftButton);
-  const int released = fields.wide->Value();
-  QTest::qWait(300);
-  QCOMPARE(fields.wide->Value(), released);
+  QCOMPARE(fields.wide->Value(), 1501);
 }
 
 void SpinEditTest::paste_data() {

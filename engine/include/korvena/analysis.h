@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "korvena/engine.h"
+#include "korvena/design.h"
 
 namespace korvena {
 
@@ -40,13 +40,16 @@ struct Band {
 // out (a single frequency stays). None for Fs <= 0 or an unknown kind.
 std::vector<Band> ResponseBands(const DesignRequest& request);
 
-// The coefficients h[0..N-1] of a request, the values its report prints (before
-// rounding). Empty when N does not fit (see CoefficientCount) or exceeds
-// kMaxAnalysedCount.
-std::vector<double> DesignCoefficients(const DesignRequest& request);
+// Longest filter analysed: its response is worked out on a grid of 8 points
+// a side lobe, an FFT of 2^24 points (128 MiB).
+inline constexpr std::int32_t kMaxAnalysedCount = 2097152;
+
+// The coefficients h[0..N-1] of a design, the values its report prints (before
+// rounding). Empty when N is below 1 or above kMaxAnalysedCount.
+std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan);
 
 // |H(f)| of a symmetric filter (h[k] == h[N-1-k]) at f cycles per sample
-// (0..0.5), summed directly in O(N); the grid below comes from an FFT.
+// (0..0.5), summed directly in O(N).
 double MagnitudeAt(std::span<const double> coefficients, double cyclesPerSample);
 
 // Magnitudes below this count as this (-300 dB, about the rounding noise of
@@ -56,19 +59,13 @@ inline constexpr double kMagnitudeFloor = 1e-15;
 // 20 log10(magnitude), at least -300 dB.
 double MagnitudeDb(double magnitude);
 
-// The response grid has at least this many points per 1/N cycles per sample
-// (the spacing of the side lobes), before any doubling.
-inline constexpr std::int64_t kGridPointsPerLobe = 8;
-// The FFT is never shorter than this, so short filters still plot smoothly.
-inline constexpr std::int64_t kMinFftLength = 4096;
-// The FFT is never longer than this: 2^24 doubles, 128 MiB, the largest
-// buffer the analysis allocates.
-inline constexpr std::int64_t kMaxFftLength = std::int64_t{1} << 24;
-// Longest filter analysed, so that it still gets kGridPointsPerLobe.
-inline constexpr std::int32_t kMaxAnalysedCount =
-    static_cast<std::int32_t>(kMaxFftLength / kGridPointsPerLobe);
-// Upper bound of the gridDoublings argument of AnalyseDesign.
-inline constexpr int kMaxGridDoublings = 3;
+// Why a design's stop-band attenuation is not a figure, when it is not.
+enum class Unmeasured : std::uint8_t {
+  None,        // it is: attainedAttenuationDb holds it
+  NoStopBand,  // the request leaves nothing to attenuate
+  NoPassBand,  // the request passes nothing, so a gain relative to 1 means nothing
+  ZeroTaps,    // every coefficient prints as zero: the filter passes nothing
+};
 
 struct ResponseAnalysis {
   std::int32_t count = 0;                   // N, the number of coefficients
@@ -76,8 +73,9 @@ struct ResponseAnalysis {
   std::vector<Band> bands;                  // see ResponseBands
   double gridStepHz = 0;                    // magnitude[i] is |H| at i * gridStepHz
   std::vector<double> magnitude;            // linear |H|, 0 to Fs/2 inclusive
+  Unmeasured unmeasured = Unmeasured::None;
   // Smallest attenuation over all stop bands, dB relative to gain 1 (negative
-  // where the stop band gains); empty without a stop band.
+  // where the stop band gains); empty unless unmeasured is None.
   std::optional<double> attainedAttenuationDb;
   // 20 log10(1 + largest | |H| - 1 |) over all pass bands, dB, >= 0; empty
   // without a pass band.
@@ -85,20 +83,17 @@ struct ResponseAnalysis {
   double delaySamples = 0;  // (N-1)/2, samples; a half for even N
   double delayMs = 0;       // the same delay in milliseconds
 
-  // True when there is a stop band and its attenuation is below the request.
+  // True when the request has a stop band and the design does not attain the
+  // requested attenuation there, or passes nothing at all.
   bool FallsShort() const;
 };
 
-// The response of a request's coefficients on a grid of frequencies from 0 to
-// Fs/2 (a zero-padded real FFT whose length is a power of two: at least
-// kGridPointsPerLobe * N and kMinFftLength, times 2^gridDoublings with
-// gridDoublings clamped to 0..kMaxGridDoublings, at most kMaxFftLength), and
-// the attained figures.
-// Each figure is the worst over the grid points in the bands, the band edges
-// evaluated exactly, and the worst side lobes refined by direct evaluation,
-// so it does not depend on the grid. Empty when N does not fit, when it
-// exceeds kMaxAnalysedCount, or when Fs <= 0.
-std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, int gridDoublings = 0);
+// The response of a design on a grid of frequencies from 0 to Fs/2 (at least 8
+// points a side lobe), and the attained figures. Each figure is the worst over
+// the grid points in the bands, the band edges evaluated exactly, and the
+// worst side lobes refined by direct evaluation, so it does not depend on the
+// grid. Empty when N is below 1 or above kMaxAnalysedCount, or when Fs <= 0.
+std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan);
 
 inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
 
@@ -108,9 +103,12 @@ inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže tr
 //   "Valovitost propusnog opsega: <x.xxx> dB"
 //   "Kašnjenje: <d> uzoraka (<x.xxx> ms)"
 // with the given decimal separator; <d> is whole, or has one decimal for an
-// even N. Without a stop band the attained line ends in "nema nepropusnog
-// opsega", without a pass band the ripple line in "nema propusnog opsega".
-// The warning kMsgAttenuationNotMet is not among them (see FallsShort).
+// even N, and the noun takes the Bosnian plural of <d> ("1 uzorak", "2
+// uzorka", "5 uzoraka", "24,5 uzorka"). Where the attenuation is not a figure
+// the attained line names the reason (see Unmeasured): "nema nepropusnog
+// opsega", "nema propusnog opsega" or "svi koeficijenti su nula"; without a
+// pass band the ripple line ends in "nema propusnog opsega". The warning
+// kMsgAttenuationNotMet is not among them (see FallsShort).
 std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
                                       std::string_view decimalSeparator);
 

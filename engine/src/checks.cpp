@@ -1,8 +1,5 @@
-// Reading a field's whole number, and the checks of a request's frequencies
-// against its filter kind.
-#include <charconv>
-
-#include "korvena/engine.h"
+// The checks of a request's frequencies against its filter kind.
+#include "korvena/checks.h"
 
 namespace korvena {
 namespace {
@@ -10,19 +7,6 @@ namespace {
 bool InRange(std::int32_t hz) { return hz >= kMinFrequencyHz && hz <= kMaxFrequencyHz; }
 
 }  // namespace
-
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
-  // from_chars takes a "-" of its own but no "+", and a sign only once.
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return std::nullopt;
-  }
-  std::int32_t value = 0;
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 std::vector<std::string_view> ValidateInputs(FilterKind kind, std::int32_t f1Hz, std::int32_t f2Hz,
                                              std::int32_t dfHz, std::int32_t fsHz) {

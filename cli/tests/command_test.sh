@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# korvena-report as a shell runs it: the default report on standard output,
+# the exit status of malformed arguments, and writes to a full disk.
+# Usage: command_test.sh KORVENA_REPORT TESTDATA
+set -euo pipefail
+tool=$1
+data=$2
+default=(--kind lp --fs 8000 --f1 1500 --f2 2500 --df 500 --att 50)
+
+"$tool" "${default[@]}" --decimal-separator . | cmp - "$data/reports/lowpass_hamming.txt"
+
+status=0
+"$tool" --kind xx 2>/dev/null || status=$?
+[[ $status -eq 2 ]] || { echo "malformed arguments: exit $status, not 2" >&2; exit 1; }
+
+# /dev/full refuses every write with ENOSPC: the help and a report of 571
+# million lines both end at once with exit 3 and the reason.
+if [[ -w /dev/full ]]; then
+  for args in "--help" "--kind lp --fs 100000000 --f1 1500 --df 1 --att 80"; do
+    status=0
+    # shellcheck disable=SC2086
+    message=$("$tool" $args 2>&1 >/dev/full) || status=$?
+    [[ $status -eq 3 ]] || { echo "$args to a full disk: exit $status, not 3" >&2; exit 1; }
+    expected="korvena-report: cannot write the output: No space left on device"
+    [[ "$message" == "$expected" ]] || { echo "$args to a full disk: '$message'" >&2; exit 1; }
+  done
+fi
+echo "korvena-report: report, usage status and full-disk failures as expected"

@@ -1,0 +1,34 @@
+// The checks a request passes before it is designed: the limits of the
+// input fields and the rules that relate the frequencies to the filter kind.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "korvena/design.h"
+
+namespace korvena {
+
+// Bounds of every frequency field, in Hz.
+inline constexpr std::int32_t kMinFrequencyHz = 1;
+inline constexpr std::int32_t kMaxFrequencyHz = 100000000;
+
+// Bounds of the attenuation field, in dB: the last window's bound.
+inline constexpr std::int32_t kMinAttenuationDb = 1;
+inline constexpr std::int32_t kMaxAttenuationDb = kWindows.back().maxAttenuationDb;
+
+inline constexpr std::string_view kMsgOutOfRange =
+    "Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !";
+inline constexpr std::string_view kMsgF1AboveLimit =
+    "Frekvenicja f1 mora biti manja od (fs/2)-df !";
+inline constexpr std::string_view kMsgF1BelowDf = "Frekvenicja f1 mora biti veca od df !";
+inline constexpr std::string_view kMsgF1AboveF2 = "Frekvenicja f1 mora biti manja od f2 !";
+inline constexpr std::string_view kMsgF2AboveLimit = "Frekvenicja f2 mora biti manja od Fs/2-df!";
+
+// Messages of the checks on a request's frequencies (F1, F2, Df, Fs in Hz),
+// in the order they are to be shown. Empty when the request is accepted.
+std::vector<std::string_view> ValidateInputs(FilterKind kind, std::int32_t f1Hz, std::int32_t f2Hz,
+                                             std::int32_t dfHz, std::int32_t fsHz);
+
+}  // namespace korvena

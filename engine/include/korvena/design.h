@@ -1,0 +1,130 @@
+// The design of one filter: the request, the window table, the plan (window,
+// number of coefficients N, normalised cut-offs) and the coefficient values.
+//
+// Frequencies are whole hertz and attenuations whole decibels, both signed
+// 32-bit; normalised frequencies are doubles in cycles per sample. Every
+// function is total: any value of its arguments gives a defined result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace korvena {
+
+// Any byte is accepted; values past BandStop design an all-pass of ones.
+enum class FilterKind : std::uint8_t { LowPass = 0, HighPass = 1, BandPass = 2, BandStop = 3 };
+
+// Any byte is accepted; values past Kaiser use a window of ones.
+enum class WindowKind : std::uint8_t {
+  Rectangular = 0,
+  Hanning = 1,
+  Hamming = 2,
+  Blackman = 3,
+  Kaiser = 4,
+};
+
+struct DesignRequest {
+  FilterKind Kind = FilterKind::LowPass;
+  std::int32_t Fs = 0;           // sampling frequency, Hz
+  std::int32_t F1 = 0;           // first edge frequency, Hz
+  std::int32_t F2 = 0;           // second edge frequency, Hz; band kinds only
+  std::int32_t Df = 0;           // transition width, Hz
+  std::int32_t Attenuation = 0;  // required stop-band attenuation, dB
+};
+
+struct WindowInfo {
+  std::string_view label;         // as the report names it
+  std::int32_t maxAttenuationDb;  // chosen above the previous window's bound, up to this one
+  double transitionFactor;        // D = N * Df / Fs, the normalised transition width
+};
+
+// The window-method table, indexed by WindowKind. Above the last bound the
+// rectangular window is kept, as for the lowest attenuations.
+inline constexpr std::array<WindowInfo, 5> kWindows{{
+    {"Pravougaona", 21, 0.9},
+    {"Hanningova", 44, 3.1},
+    {"Hammingova", 53, 3.3},
+    {"Blackman", 74, 5.5},
+    {"Kaizer", 90, 5.71},
+}};
+static_assert(kWindows.size() == static_cast<std::size_t>(WindowKind::Kaiser) + 1);
+
+// Shape parameter of the Kaiser window.
+inline constexpr double kKaiserBeta = 8.96;
+
+// True for the kinds with two edges, band-pass and band-stop: F2 counts.
+constexpr bool IsBandKind(FilterKind kind) {
+  return kind == FilterKind::BandPass || kind == FilterKind::BandStop;
+}
+
+// The label the report gives a filter kind; empty for an unknown kind.
+std::string_view FilterLabel(FilterKind kind);
+
+// The label the report gives a window; empty for an unknown window.
+std::string_view WindowLabel(WindowKind window);
+
+// The window for a required stop-band attenuation in dB.
+WindowKind ChooseWindow(std::int32_t attenuationDb);
+
+// N = Trunc(D / r + 1) with r = Df / Fs, both divisions in extended precision.
+// Empty when N does not fit a positive 32-bit count: Fs or Df zero, a
+// negative ratio, or a quotient of 2^31 or more.
+std::optional<std::int32_t> CoefficientCount(WindowKind window, std::int32_t dfHz,
+                                             std::int32_t fsHz);
+
+// What the report and every other output of a design are made from.
+struct DesignPlan {
+  WindowKind window = WindowKind::Rectangular;
+  std::int32_t count = 1;  // N, the number of coefficients, at least 1
+  double fc1 = 0;          // first cut-off, cycles per sample
+  double fc2 = 0;          // second cut-off, cycles per sample; band kinds only
+};
+
+// Window, N and cut-offs of a request, without computing any coefficient.
+// Empty when N does not fit (see CoefficientCount).
+std::optional<DesignPlan> PlanDesign(const DesignRequest& request);
+
+// The coefficient at distance d (0 <= d <= (N-1)/2) from the centre of an
+// N-tap filter: the ideal impulse response times the window, both at d.
+// fc1 and fc2 are cut-offs in cycles per sample; fc2 is used by the band
+// kinds only.
+double Coefficient(std::int32_t d, FilterKind kind, WindowKind window, std::int32_t n, double fc1,
+                   double fc2);
+
+// Zeroth-order modified Bessel function of the first kind, by its power
+// series, stopping after the first term not above 1e-7.
+double BesselI0(double x);
+
+// Coefficient() with the constants of one design worked out once: the same
+// values, bit for bit, at a fraction of the cost. Cheap to copy.
+class CoefficientGenerator {
+ public:
+  CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n, double fc1, double fc2);
+  CoefficientGenerator(FilterKind kind, const DesignPlan& plan)
+      : CoefficientGenerator(kind, plan.window, plan.count, plan.fc1, plan.fc2) {}
+
+  // The coefficient at distance d from the centre.
+  double operator()(std::int32_t d) const { return Ideal(d) * Window(d); }
+
+  // The distance of coefficient k (0 <= k < N) from the centre: (N-1)/2 less
+  // the distance to the nearer end.
+  static std::int32_t Distance(std::int32_t k, std::int32_t n) {
+    const std::int32_t middle = (n - 1) / 2;
+    return middle - (k < n - 1 - k ? k : n - 1 - k);
+  }
+
+ private:
+  double Ideal(std::int32_t d) const;
+  double Window(std::int32_t d) const;
+
+  FilterKind kind_;
+  WindowKind window_;
+  std::int32_t n_;
+  double fc1_;
+  double fc2_;
+  double kaiserNorm_ = 1;  // BesselI0(kKaiserBeta), Kaiser only
+};
+
+}  // namespace korvena

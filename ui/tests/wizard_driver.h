@@ -1,0 +1,100 @@
+// Drives the wizard window through its buttons and fields as a user would;
+// shared by the window and response-dialog tests.
+#pragma once
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStringList>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "korvena/report.h"
+#include "main.h"
+#include "spin_edit.h"
+
+// The report the engine writes for a request with separator ",", lines
+// joined by lineEnd, the last one ended too when endLast.
+inline QString EngineReport(const korvena::DesignRequest& request,
+                            const QString& lineEnd = QStringLiteral("\n"), bool endLast = false) {
+  std::vector<std::string> lines;
+  korvena::DesignFilter(request, lines, ",");
+  QStringList joined;
+  for (const std::string& line : lines) joined << QString::fromStdString(line);
+  return joined.join(lineEnd) + (endLast ? lineEnd : QString());
+}
+
+// Low-pass, F1 1500, F2 2500, Df 500, Fs 8000, 50 dB: the fields' defaults.
+inline korvena::DesignRequest DefaultRequest() {
+  return {korvena::FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
+}
+
+// The window, shown and active, with the messages it shows collected.
+class Wizard {
+ public:
+  Wizard() {
+    window.SetMessageDisplay([this](const QString& text) { messages << text; });
+    window.show();
+    window.activateWindow();
+  }
+  bool Ready() { return QTest::qWaitForWindowActive(&window); }
+
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Next(int times = 1) {
+    for (int i = 0; i < times; ++i) Click(window.btnNaprijed);
+  }
+
+  // Selects the field's text and types over it; an empty text clears it.
+  // A field behind another panel can only be reached from the keyboard.
+  void Type(SpinEdit* field, const QString& text) {
+    if (field->isVisible()) QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+      QTest::keyClick(field, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(field, text);
+    }
+  }
+
+  // Plays actions: N(ext), B(ack), R (new filter), X (exit), C(opy), a
+  // radio button by name, or "field=text" to type into a field.
+  void Play(const QStringList& actions) {
+    for (const QString& action : actions) {
+      if (action == u"N") {
+        Next();
+      } else if (action == u"B") {
+        Click(window.btnNazad);
+      } else if (action == u"R") {
+        Click(window.btnNoviFilter);
+      } else if (action == u"X") {
+        Click(window.btnIzlaz);
+      } else if (action == u"C") {
+        Click(window.btnCopy);
+      } else if (action.startsWith(u"rbTip")) {
+        auto* radio = window.findChild<QRadioButton*>(action);
+        QVERIFY2(radio, qPrintable(action));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+      } else {
+        const QStringList parts = action.split(u'=');
+        QCOMPARE(parts.size(), 2);
+        auto* field = window.findChild<SpinEdit*>(parts[0]);
+        QVERIFY2(field, qPrintable(parts[0]));
+        Type(field, parts[1]);
+      }
+    }
+  }
+
+  // The panel the user sees: the one found under a point that no control
+  // inside any panel covers.
+  QString FrontPanel() {
+    QWidget* hit = window.childAt(QPoint(144 + 270, 32 + 182));
+    return qobject_cast<QGroupBox*>(hit) ? hit->objectName() : QString();
+  }
+
+  QString Report() const { return window.txtRjesenje->toPlainText(); }
+
+  TfrmMain window;
+  QStringList messages;
+};
