@@ -59,6 +59,18 @@ struct Options {
   bool help = false;
 };
 
+// Options without a value, and options whose value is a whole number.
+constexpr std::pair<std::string_view, bool Options::*> kFlags[] = {
+    {"--help", &Options::help},
+    {"--crlf", &Options::crlf},
+    {"--response", &Options::response},
+    {"--summary", &Options::summary},
+};
+constexpr std::pair<std::string_view, std::optional<std::int32_t> Options::*> kNumbers[] = {
+    {"--fs", &Options::fs}, {"--f1", &Options::f1},   {"--f2", &Options::f2},
+    {"--df", &Options::df}, {"--att", &Options::att},
+};
+
 struct UsageError {
   std::string message;
 };
@@ -151,25 +163,13 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
 
     bool* flag = nullptr;
     std::optional<std::int32_t>* number = nullptr;
-    if (name == "--help") {
-      flag = &options.help;
-    } else if (name == "--crlf") {
-      flag = &options.crlf;
-    } else if (name == "--response") {
-      flag = &options.response;
-    } else if (name == "--summary") {
-      flag = &options.summary;
-    } else if (name == "--fs") {
-      number = &options.fs;
-    } else if (name == "--f1") {
-      number = &options.f1;
-    } else if (name == "--f2") {
-      number = &options.f2;
-    } else if (name == "--df") {
-      number = &options.df;
-    } else if (name == "--att") {
-      number = &options.att;
-    } else if (name != "--kind" && name != "--decimal-separator") {
+    for (const auto& [flagName, member] : kFlags) {
+      if (name == flagName) flag = &(options.*member);
+    }
+    for (const auto& [numberName, member] : kNumbers) {
+      if (name == numberName) number = &(options.*member);
+    }
+    if (flag == nullptr && number == nullptr && name != "--kind" && name != "--decimal-separator") {
       return UsageError{"unknown argument '" + std::string(args[i]) + "'"};
     }
     for (const std::string_view earlier : seen) {

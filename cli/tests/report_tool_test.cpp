@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,13 +91,20 @@ TEST(ReportTool, OutOfRangeFrequencyIsRefused) {
   EXPECT_EQ(run.err, "Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !\n");
 }
 
+// A valid low-pass request followed by more arguments.
+std::vector<std::string_view> LowPassWith(std::initializer_list<std::string_view> more) {
+  std::vector<std::string_view> args = {"--kind", "lp",   "--fs", "8000",  "--f1",
+                                        "1500",   "--df", "500",  "--att", "50"};
+  args.insert(args.end(), more);
+  return args;
+}
+
 TEST(ReportTool, MalformedArguments) {
   const struct {
     std::vector<std::string_view> args;
     const char* problem;
   } cases[] = {
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--bogus"},
-       "unknown argument '--bogus'"},
+      {LowPassWith({"--bogus"}), "unknown argument '--bogus'"},
       {{"--kind", "xx", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50"},
        "option --kind: 'xx' is not one of lp, hp, bp, bs"},
       {{"--kind", "lp", "--fs", "12.5", "--f1", "1500", "--df", "500", "--att", "50"},
@@ -116,42 +124,29 @@ TEST(ReportTool, MalformedArguments) {
         "50"},
        "option --fs given twice"},
       // Flags given twice are refused like values given twice.
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--crlf",
-        "--crlf"},
-       "option --crlf given twice"},
+      {LowPassWith({"--crlf", "--crlf"}), "option --crlf given twice"},
       {{"--help", "-h"}, "option --help given twice"},
       // The separator is one character that cannot be read as part of a number.
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator", ""},
+      {LowPassWith({"--decimal-separator", ""}),
        "option --decimal-separator needs exactly one character, not ''"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator", ".."},
+      {LowPassWith({"--decimal-separator", ".."}),
        "option --decimal-separator needs exactly one character, not '..'"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator=5"},
+      {LowPassWith({"--decimal-separator=5"}),
        "option --decimal-separator: '5' would read as part of the number"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator", "-"},
+      {LowPassWith({"--decimal-separator", "-"}),
        "option --decimal-separator: '-' would read as part of the number"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator", "\n"},
+      {LowPassWith({"--decimal-separator", "\n"}),
        "option --decimal-separator: a line end or control character cannot be used"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator", "\u2028"},
+      {LowPassWith({"--decimal-separator", "\u2028"}),
        "option --decimal-separator: a line end or control character cannot be used"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator", "\xc3"},
+      {LowPassWith({"--decimal-separator", "\xc3"}),
        "option --decimal-separator: the value is not valid UTF-8"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--decimal-separator", "\xc0\xae"},  // an overlong "."
+      {LowPassWith({"--decimal-separator", "\xc0\xae"}),  // an overlong "."
        "option --decimal-separator: the value is not valid UTF-8"},
       {{}, "option --kind is missing"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary",
-        "--response"},
+      {LowPassWith({"--summary", "--response"}),
        "options --response and --summary exclude each other"},
-      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
-        "--summary=yes"},
-       "option --summary takes no value"},
+      {LowPassWith({"--summary=yes"}), "option --summary takes no value"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -163,8 +158,7 @@ TEST(ReportTool, MalformedArguments) {
 
 TEST(ReportTool, AnySingleCharacterSeparates) {
   for (const std::string_view separator : {",", "\u066b", "\u00b7", " "}) {
-    const ToolRun run = RunTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500",
-                                 "--att", "50", "--decimal-separator", separator});
+    const ToolRun run = RunTool(LowPassWith({"--decimal-separator", separator}));
     ASSERT_EQ(run.status, kExitOk) << run.err;
     EXPECT_NE(run.out.find("  h[26] = +0" + std::string(separator) + "437500\n"),
               std::string::npos);
