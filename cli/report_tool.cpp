@@ -12,13 +12,15 @@
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
+#include "korvena/shortest_design.h"
 
 namespace korvena::cli {
 namespace {
 
 std::string Usage() {
   return "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
-         "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
+         "                      [--keep-even | --meet] [--decimal-separator C] [--crlf]\n"
+         "                      [--response | --summary]\n"
          "\n"
          "Prints the design report of a linear-phase FIR filter by the window method,\n"
          "after the same checks the Korvena window runs.\n"
@@ -29,6 +31,16 @@ std::string Usage() {
          "  --f2 HZ                  second edge frequency (band kinds only)\n"
          "  --df HZ                  transition width\n"
          "  --att DB                 required stop-band attenuation\n"
+         "  --keep-even              keep an even number of coefficients from the formula,\n"
+         "                           the centre value at both middle positions, as older\n"
+         "                           listings were made (by default an even number is\n"
+         "                           raised to the next odd one)\n"
+         "  --meet                   the shortest design that attains the attenuation:\n"
+         "                           the chosen window or one above it, the fewest\n"
+         "                           coefficients (at most " +
+         std::to_string(kMaxSearchedCount) +
+         ") whose measured stop-band\n"
+         "                           attenuation is at least DB\n"
          "  --decimal-separator C    decimal separator of the coefficients, one character\n"
          "                           other than a digit, a sign or a line end\n"
          "                           (default: the one of the regional settings)\n"
@@ -54,6 +66,8 @@ struct Options {
   std::optional<std::int32_t> fs, f1, f2, df, att;
   std::optional<std::string> separator;
   bool crlf = false;
+  bool keepEven = false;  // an even N from the formula is kept
+  bool meet = false;      // the shortest design that attains the attenuation
   bool response = false;  // the magnitude response as CSV instead of the report
   bool summary = false;   // the attained figures instead of the report
   bool help = false;
@@ -61,10 +75,9 @@ struct Options {
 
 // Options without a value, and options whose value is a whole number.
 constexpr std::pair<std::string_view, bool Options::*> kFlags[] = {
-    {"--help", &Options::help},
-    {"--crlf", &Options::crlf},
-    {"--response", &Options::response},
-    {"--summary", &Options::summary},
+    {"--help", &Options::help},          {"--crlf", &Options::crlf},
+    {"--keep-even", &Options::keepEven}, {"--meet", &Options::meet},
+    {"--response", &Options::response},  {"--summary", &Options::summary},
 };
 constexpr std::pair<std::string_view, std::optional<std::int32_t> Options::*> kNumbers[] = {
     {"--fs", &Options::fs}, {"--f1", &Options::f1},   {"--f2", &Options::f2},
@@ -213,6 +226,9 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   if (options.response && options.summary) {
     return UsageError{"options --response and --summary exclude each other"};
   }
+  if (options.keepEven && options.meet) {
+    return UsageError{"options --keep-even and --meet exclude each other"};
+  }
 
   const std::pair<std::string_view, bool> required[] = {
       {"--kind", options.kind.has_value()}, {"--fs", options.fs.has_value()},
@@ -330,14 +346,23 @@ int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostr
   }
   // The checks leave Fs and Df positive and at most 1e8, so N always fits;
   // this guards the tool should the checks ever change.
-  const auto plan = PlanDesign(request);
+  auto plan = PlanDesign(request, options.keepEven ? EvenCount::Keep : EvenCount::RaiseToOdd);
   if (!plan) {
     err << "korvena-report: the number of coefficients does not fit in a 32-bit count\n";
     return kExitRefused;
   }
 
   std::optional<ResponseAnalysis> analysis;
-  if (options.response || options.summary) {
+  if (options.meet) {
+    MeetResult met = ShortestPassingDesign(request);
+    if (met.outcome != MeetOutcome::Met) {
+      err << MeetRefusal(met) << '\n';
+      return kExitRefused;
+    }
+    plan = met.plan;
+    analysis = std::move(met.analysis);
+  }
+  if ((options.response || options.summary) && !analysis) {
     analysis = AnalyseDesign(request, *plan);
     if (!analysis) {
       err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount

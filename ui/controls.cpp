@@ -122,6 +122,7 @@ QIcon ExitGlyph() { return Pair(QStringLiteral(":/pictures/exit.svg")); }
 QIcon ChipGlyph() { return Single(QStringLiteral(":/pictures/chip.svg")); }
 QIcon PagesGlyph() { return Single(QStringLiteral(":/pictures/pages.svg")); }
 QIcon ResponseGlyph() { return Single(QStringLiteral(":/pictures/response.svg")); }
+QIcon WarningGlyph() { return Single(QStringLiteral(":/pictures/warning.svg")); }
 QIcon ApplicationIcon() {
   return QIcon(Render(QStringLiteral(":/pictures/korvena.svg"), QSize(32, 32)));
 }

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "controls.h"
+#include "korvena/analysis.h"
 #include "korvena/checks.h"
 #include "korvena/report.h"
 #include "response_dialog.h"
@@ -360,7 +361,12 @@ void TfrmMain::btnCopyClick() {
 void TfrmMain::btnOdzivClick() {
   if (!shownDesign_) return;
   ShowResponseDialog(shownDesign_->request, shownDesign_->plan,
-                     QString::fromStdString(shownDesign_->decimalSeparator), this);
+                     QString::fromStdString(shownDesign_->decimalSeparator), this,
+                     [this](const korvena::DesignPlan& plan) {
+                       ShownDesign replaced = *shownDesign_;
+                       replaced.plan = plan;
+                       ShowReport(replaced);
+                     });
 }
 
 void TfrmMain::ShowStep() {
@@ -471,4 +477,21 @@ void TfrmMain::ShowReport(const ShownDesign& design) {
   cursor.setPosition(2, QTextCursor::KeepAnchor);
   txtRjesenje->setTextCursor(cursor);
   txtRjesenje->ensureCursorVisible();
+  ShowAttainment(design);
+}
+
+void TfrmMain::ShowAttainment(const ShownDesign& design) {
+  bool fallsShort = false;
+  if (design.plan.count <= kMaxJudgedCoefficients) {
+    const auto analysis = korvena::AnalyseDesign(design.request, design.plan);
+    fallsShort = analysis && analysis->FallsShort();
+  }
+  btnOdziv->setIcon(fallsShort ? pictures::WarningGlyph() : pictures::ResponseGlyph());
+  QPalette colours = btnOdziv->palette();
+  colours.setColor(QPalette::ButtonText,
+                   fallsShort ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
+  btnOdziv->setPalette(colours);
+  btnOdziv->setToolTip(fallsShort ? QString::fromUtf8(korvena::kMsgAttenuationNotMet.data(),
+                                                      korvena::kMsgAttenuationNotMet.size())
+                                  : QString());
 }

@@ -38,6 +38,10 @@ inline constexpr char kApplicationTitle[] = "Korvena";
 // report box would take minutes and gigabytes to fill.
 inline constexpr std::int32_t kMaxShownCoefficients = 1000000;
 
+// Designs of up to this many coefficients are measured as step 5 shows them,
+// so that "Odziv filtra" tells at once whether they attain the request.
+inline constexpr std::int32_t kMaxJudgedCoefficients = 100000;
+
 // Why the report of a planned design is not shown, or an empty string when
 // it is: N above kMaxShownCoefficients, or no plan at all.
 QString DesignRefusal(const std::optional<korvena::DesignPlan>& plan);
@@ -113,7 +117,9 @@ class TfrmMain : public QWidget {
   QGroupBox* boxKorak5;
   FlatButton* btnCopy;
   ReportBox* txtRjesenje;
-  FlatButton* btnOdziv;  // opens the response of the design in the report box
+  // Opens the response of the design in the report box; a warning glyph and
+  // a red caption when the design falls short of the request.
+  FlatButton* btnOdziv;
   QStatusBar* sbMain;
 
  public slots:
@@ -134,6 +140,7 @@ class TfrmMain : public QWidget {
   bool CheckFrequencies();
   std::optional<ShownDesign> PlanReport();
   void ShowReport(const ShownDesign& design);
+  void ShowAttainment(const ShownDesign& design);
 
   std::int32_t Step = 0;
   std::optional<ShownDesign> shownDesign_;  // the design whose report the box shows

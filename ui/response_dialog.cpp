@@ -12,11 +12,15 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls.h"
+#include "korvena/number_format.h"
+#include "korvena/shortest_design.h"
 
 namespace {
 
@@ -125,8 +129,8 @@ QChart* MakeChart(const korvena::ResponseAnalysis& analysis) {
   return chart;
 }
 
-QLabel* MakeLine(QWidget* parent, const char* name, const std::string& text) {
-  auto* label = new QLabel(QString::fromStdString(text), parent);
+QLabel* MakeLine(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
   return label;
@@ -168,54 +172,121 @@ QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int co
   return points;
 }
 
-ResponseDialog::ResponseDialog(const korvena::ResponseAnalysis& analysis,
-                               const QString& decimalSeparator, QWidget* parent)
-    : QDialog(parent) {
+ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
+                               const korvena::DesignPlan& plan,
+                               const korvena::ResponseAnalysis& analysis,
+                               const QString& decimalSeparator, ReplaceDesign replace,
+                               QWidget* parent)
+    : QDialog(parent),
+      request_(request),
+      plan_(plan),
+      decimalSeparator_(decimalSeparator.toStdString()),
+      replace_(std::move(replace)) {
   setWindowTitle(QStringLiteral("Frekvencijski odziv"));
   setModal(true);
 
-  chtOdziv = new QChartView(MakeChart(analysis), this);
+  chtOdziv = new QChartView(this);
   chtOdziv->setObjectName(QStringLiteral("chtOdziv"));
   chtOdziv->setRenderHint(QPainter::Antialiasing);
   chtOdziv->setMinimumSize(560, 340);
 
-  const std::vector<std::string> lines =
-      korvena::SummaryLines(analysis, decimalSeparator.toStdString());
-  lblTrazeno = MakeLine(this, "lblTrazeno", lines.at(0));
-  lblPostignuto = MakeLine(this, "lblPostignuto", lines.at(1));
-  lblValovitost = MakeLine(this, "lblValovitost", lines.at(2));
-  lblKasnjenje = MakeLine(this, "lblKasnjenje", lines.at(3));
-  lblUpozorenje = MakeLine(this, "lblUpozorenje", std::string(korvena::kMsgAttenuationNotMet));
+  lblTrazeno = MakeLine(this, "lblTrazeno");
+  lblPostignuto = MakeLine(this, "lblPostignuto");
+  lblValovitost = MakeLine(this, "lblValovitost");
+  lblKasnjenje = MakeLine(this, "lblKasnjenje");
+  lblUpozorenje = MakeLine(this, "lblUpozorenje");
+  lblUpozorenje->setText(QString::fromUtf8(korvena::kMsgAttenuationNotMet.data(),
+                                           korvena::kMsgAttenuationNotMet.size()));
   QPalette warning = lblUpozorenje->palette();
   warning.setColor(QPalette::WindowText, Qt::red);
   lblUpozorenje->setPalette(warning);
-  lblUpozorenje->setVisible(analysis.FallsShort());
+  lblPromjena = MakeLine(this, "lblPromjena");
+  lblPromjena->hide();
 
+  btnPostigni = new QPushButton(QStringLiteral("Postigni traženo slabljenje"), this);
+  btnPostigni->setObjectName(QStringLiteral("btnPostigni"));
+  btnPostigni->setAutoDefault(false);
+  connect(btnPostigni, &QPushButton::clicked, this, &ResponseDialog::btnPostigniClick);
   btnZatvori = new QPushButton(QStringLiteral("Zatvori"), this);
   btnZatvori->setObjectName(QStringLiteral("btnZatvori"));
   btnZatvori->setDefault(true);
   connect(btnZatvori, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnPostigni);
   buttons->addStretch();
   buttons->addWidget(btnZatvori);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(chtOdziv, 1);
-  for (QLabel* line : {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje}) {
+  for (QLabel* line :
+       {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje, lblPromjena}) {
     layout->addWidget(line);
   }
   layout->addLayout(buttons);
+  Show(analysis);
+}
+
+void ResponseDialog::Show(const korvena::ResponseAnalysis& analysis) {
+  // The view hands the chart it showed (at first one of its own) back.
+  const std::unique_ptr<QChart> shown(chtOdziv->chart());
+  chtOdziv->setChart(MakeChart(analysis));
+
+  const std::vector<std::string> lines = korvena::SummaryLines(analysis, decimalSeparator_);
+  lblTrazeno->setText(QString::fromStdString(lines.at(0)));
+  lblPostignuto->setText(QString::fromStdString(lines.at(1)));
+  lblValovitost->setText(QString::fromStdString(lines.at(2)));
+  lblKasnjenje->setText(QString::fromStdString(lines.at(3)));
+  lblUpozorenje->setVisible(analysis.FallsShort());
+  // The search can only help where a design of the request can pass.
+  btnPostigni->setVisible(analysis.FallsShort() && replace_ &&
+                          analysis.unmeasured == korvena::Unmeasured::None);
+}
+
+void ResponseDialog::btnPostigniClick() {
+  korvena::MeetResult met;
+  {
+    const BusyCursor busy;
+    met = korvena::ShortestPassingDesign(request_);
+  }
+  lblPromjena->show();
+  if (met.outcome != korvena::MeetOutcome::Met) {
+    const std::string_view refusal = korvena::MeetRefusal(met);
+    lblPromjena->setText(QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size())));
+    btnPostigni->hide();
+    return;
+  }
+  lblPromjena->setText(ChangeLine(plan_, met.plan));
+  plan_ = met.plan;
+  replace_(plan_);
+  Show(*met.analysis);
+}
+
+QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after) {
+  if (after.window != before.window) {
+    const std::string_view window = korvena::WindowLabel(after.window);
+    const std::string_view noun =
+        korvena::BosnianCountNoun(after.count, "koeficijent", "koeficijenta", "koeficijenata");
+    return QStringLiteral("Prozor: %1, %2 %3.")
+        .arg(QString::fromUtf8(window.data(), static_cast<qsizetype>(window.size())))
+        .arg(after.count)
+        .arg(QString::fromUtf8(noun.data(), static_cast<qsizetype>(noun.size())));
+  }
+  return QStringLiteral("Broj koeficijenata %1 s %2 na %3.")
+      .arg(after.count > before.count ? QStringLiteral("povećan") : QStringLiteral("smanjen"))
+      .arg(before.count)
+      .arg(after.count);
 }
 
 bool ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                        const QString& decimalSeparator, QWidget* parent) {
+                        const QString& decimalSeparator, QWidget* parent,
+                        ResponseDialog::ReplaceDesign replace) {
   std::optional<ResponseDialog> dialog;
   {
     std::optional<BusyCursor> busy;
     if (plan.count > kResponseBusyCount) busy.emplace();
     const auto analysis = korvena::AnalyseDesign(request, plan);
     if (!analysis) return false;
-    dialog.emplace(*analysis, decimalSeparator, parent);
+    dialog.emplace(request, plan, *analysis, decimalSeparator, std::move(replace), parent);
   }
   dialog->exec();
   return true;

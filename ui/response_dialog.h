@@ -2,7 +2,8 @@
 // design in the report box, in dB against Hz from 0 to Fs/2, with its pass and
 // stop bands shaded and a line at the requested attenuation; under the plot
 // the requested and attained figures (korvena/analysis.h), and a warning in
-// red when the design falls short of the request.
+// red when the design falls short of the request, with a button that puts
+// the shortest design that attains it in the report box instead.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "korvena/analysis.h"
 #include "korvena/design.h"
@@ -32,23 +35,49 @@ class ResponseDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // analysis is the response of the design; decimalSeparator is the one of
-  // the regional settings, for the figures under the plot.
-  ResponseDialog(const korvena::ResponseAnalysis& analysis, const QString& decimalSeparator,
-                 QWidget* parent = nullptr);
+  // Puts a design of the request in the place of the one shown.
+  using ReplaceDesign = std::function<void(const korvena::DesignPlan& plan)>;
+
+  // analysis is the response of request designed by plan; decimalSeparator is
+  // the one of the regional settings, for the figures under the plot. Without
+  // replace the dialog offers no other design.
+  ResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+                 const korvena::ResponseAnalysis& analysis, const QString& decimalSeparator,
+                 ReplaceDesign replace, QWidget* parent = nullptr);
 
   QChartView* chtOdziv;
-  QLabel* lblTrazeno;       // "Traženo slabljenje: ..."
-  QLabel* lblPostignuto;    // "Postignuto slabljenje: ..."
-  QLabel* lblValovitost;    // "Valovitost propusnog opsega: ..."
-  QLabel* lblKasnjenje;     // "Kašnjenje: ..."
-  QLabel* lblUpozorenje;    // the red warning; hidden while the design meets the request
-  QPushButton* btnZatvori;  // "Zatvori"
+  QLabel* lblTrazeno;        // "Traženo slabljenje: ..."
+  QLabel* lblPostignuto;     // "Postignuto slabljenje: ..."
+  QLabel* lblValovitost;     // "Valovitost propusnog opsega: ..."
+  QLabel* lblKasnjenje;      // "Kašnjenje: ..."
+  QLabel* lblUpozorenje;     // the red warning; hidden while the design meets the request
+  QLabel* lblPromjena;       // what "Postigni traženo slabljenje" changed, or why it could not
+  QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
+  QPushButton* btnZatvori;   // "Zatvori"
+
+ public slots:
+  // Replaces the design with the shortest one that attains the request and
+  // shows its response.
+  void btnPostigniClick();
+
+ private:
+  void Show(const korvena::ResponseAnalysis& analysis);
+
+  korvena::DesignRequest request_;
+  korvena::DesignPlan plan_;  // the design shown
+  std::string decimalSeparator_;
+  ReplaceDesign replace_;
 };
 
+// What replacing a design by another changed, for the user: "Broj
+// koeficijenata povećan s 53 na 57." with the same window, "Prozor: Blackman,
+// 89 koeficijenata." with another.
+QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after);
+
 // Analyses the design of request by plan, under the busy cursor beyond
-// kResponseBusyCount coefficients, and shows its response in a modal dialog.
-// Returns false, showing nothing, when the design cannot be analysed (see
-// AnalyseDesign).
+// kResponseBusyCount coefficients, and shows its response in a modal dialog,
+// which can replace the design through replace. Returns false, showing
+// nothing, when the design cannot be analysed (see AnalyseDesign).
 bool ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                        const QString& decimalSeparator, QWidget* parent);
+                        const QString& decimalSeparator, QWidget* parent,
+                        ResponseDialog::ReplaceDesign replace = {});

@@ -1,6 +1,6 @@
 // Renders each step of the wizard, the response dialog of the default design
-// and the message of a refused step 3 to PNG files in the folder given as the
-// only argument.
+// and of one that falls short, and the message of a refused step 3 to PNG
+// files in the folder given as the only argument.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -57,6 +57,22 @@ int main(int argc, char* argv[]) {
   });
   window.btnOdziv->click();
   ok = responseShown && ok;
+
+  // A design that falls short: Hamming N 53 at 53 dB. The dialog offers the
+  // shortest design that attains the request.
+  window.btnNazad->click();
+  window.seSlabljenje->setText(QStringLiteral("53"));
+  window.btnNaprijed->click();
+  bool shortShown = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      shortShown = Save(*dialog, folder, QStringLiteral("response_short.png"));
+      dialog->close();
+    }
+  });
+  window.btnOdziv->click();
+  ok = shortShown && ok;
+  window.seSlabljenje->setText(QStringLiteral("50"));
 
   // Back to step 3 with an f1 the low-pass check refuses.
   window.btnNoviFilter->click();

@@ -52,12 +52,69 @@ std::string ReadFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
+// A valid low-pass request followed by more arguments.
+std::vector<std::string_view> LowPassWith(std::initializer_list<std::string_view> more) {
+  std::vector<std::string_view> args = {"--kind", "lp",   "--fs", "8000",  "--f1",
+                                        "1500",   "--df", "500",  "--att", "50"};
+  args.insert(args.end(), more);
+  return args;
+}
+
 TEST(ReportTool, PrintsTheReport) {
   const ToolRun run = RunTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--f2", "2500",
                                "--df", "500", "--att", "50", "--decimal-separator", "."});
   EXPECT_EQ(run.status, kExitOk);
   EXPECT_EQ(run.out, ReadFile("lowpass_hamming.txt"));
   EXPECT_EQ(run.err, "");
+}
+
+// Kept even, the listing is the old one, byte for byte; without the option
+// an even N from the formula gets one more coefficient.
+TEST(ReportTool, KeepEvenPrintsTheOldListing) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* file;
+  } cases[] = {
+      {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
+        "80", "--keep-even"},
+       "bandstop_kaiser_keep_even.txt"},
+      {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
+        "80"},
+       "bandstop_kaiser.txt"},
+      {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30",
+        "--keep-even"},
+       "highpass_hanning_keep_even.txt"},
+      {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30"},
+       "highpass_hanning.txt"},
+      {LowPassWith({"--keep-even"}), "lowpass_hamming.txt"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitOk) << c.file;
+    EXPECT_EQ(run.out, ReadFile(c.file)) << c.file;
+  }
+}
+
+// --meet prints the report of the shortest design that attains the request,
+// its window and N in the head; a request no design can attain is refused.
+TEST(ReportTool, MeetPrintsTheShortestPassingDesign) {
+  const ToolRun met = RunTool(
+      {"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--meet"});
+  ASSERT_EQ(met.status, kExitOk) << met.err;
+  EXPECT_NE(met.out.find("  Slabljenje : 53 dB\n"), std::string::npos);
+  EXPECT_NE(met.out.find("  Prozorska funckija: Hammingova\n  Broj koeficijenata: 57\n"),
+            std::string::npos);
+  EXPECT_NE(met.out.find("  h[56] = "), std::string::npos);
+  EXPECT_EQ(met.out.find("  h[57] = "), std::string::npos);
+
+  const ToolRun refused = RunTool(
+      {"--kind", "hp", "--fs", "8000", "--f1", "3900", "--df", "500", "--att", "50", "--meet"});
+  EXPECT_EQ(refused.status, kExitRefused);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "Zahtjev nema propusnog opsega: nijedan filtar ga ne može ispuniti !\n");
+
+  EXPECT_EQ(RunTool(LowPassWith({"--meet", "--keep-even"})).err,
+            "korvena-report: options --keep-even and --meet exclude each other (see --help)\n");
 }
 
 TEST(ReportTool, CrLfLineEndsAndSystemSeparator) {
@@ -69,7 +126,7 @@ TEST(ReportTool, CrLfLineEndsAndSystemSeparator) {
   ASSERT_TRUE(DesignFilter({FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, lines, ","));
   for (const auto& line : lines) expected += line + "\r\n";
   EXPECT_EQ(run.out, expected);
-  EXPECT_NE(run.out.find("  h[45] = +0,625000\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("  h[46] = +0,625000\r\n"), std::string::npos);
 }
 
 TEST(ReportTool, RefusedRequestPrintsEveryMessageOnStderr) {
@@ -89,14 +146,6 @@ TEST(ReportTool, OutOfRangeFrequencyIsRefused) {
   EXPECT_EQ(run.status, kExitRefused);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !\n");
-}
-
-// A valid low-pass request followed by more arguments.
-std::vector<std::string_view> LowPassWith(std::initializer_list<std::string_view> more) {
-  std::vector<std::string_view> args = {"--kind", "lp",   "--fs", "8000",  "--f1",
-                                        "1500",   "--df", "500",  "--att", "50"};
-  args.insert(args.end(), more);
-  return args;
 }
 
 TEST(ReportTool, MalformedArguments) {
@@ -223,19 +272,39 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
        "Postignuto slabljenje: 73.5 dB\n"
        "Valovitost propusnog opsega: 0.002 dB\n"
        "Kašnjenje: 44 uzorka (5.500 ms)\n"},
+      // Kept even, the band-stop has no centre tap of its own: the pass band
+      // dies at fs/2.
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
-        "80", "--summary", "--crlf"},
+        "80", "--summary", "--crlf", "--keep-even"},
        "Traženo slabljenje: 80 dB\r\n"
        "Postignuto slabljenje: 2.5 dB\r\n"
        "Valovitost propusnog opsega: 6.021 dB\r\n"
        "Kašnjenje: 45.5 uzorka (5.688 ms)\r\n"
        "Filtar ne postiže traženo slabljenje !\r\n"},
+      {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
+        "80", "--summary"},
+       "Traženo slabljenje: 80 dB\n"
+       "Postignuto slabljenje: 89.7 dB\n"
+       "Valovitost propusnog opsega: 0.000 dB\n"
+       "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
       {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30", "--summary"},
        "Traženo slabljenje: 30 dB\n"
-       "Postignuto slabljenje: 0.8 dB\n"
-       "Valovitost propusnog opsega: 6.021 dB\n"
-       "Kašnjenje: 24.5 uzorka (3.063 ms)\n"
+       "Postignuto slabljenje: 43.9 dB\n"
+       "Valovitost propusnog opsega: 0.055 dB\n"
+       "Kašnjenje: 25 uzoraka (3.125 ms)\n"},
+      // Hamming N 53 reaches 51.6 dB of 53; N 57 reaches 55.2.
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary"},
+       "Traženo slabljenje: 53 dB\n"
+       "Postignuto slabljenje: 51.6 dB\n"
+       "Valovitost propusnog opsega: 0.021 dB\n"
+       "Kašnjenje: 26 uzoraka (3.250 ms)\n"
        "Filtar ne postiže traženo slabljenje !\n"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary",
+        "--meet"},
+       "Traženo slabljenje: 53 dB\n"
+       "Postignuto slabljenje: 55.2 dB\n"
+       "Valovitost propusnog opsega: 0.021 dB\n"
+       "Kašnjenje: 28 uzoraka (3.500 ms)\n"},
       // A high-pass whose pass band starts above fs/2 passes nothing: no
       // figure, and the warning.
       {{"--kind", "hp", "--fs", "8000", "--f1", "3900", "--df", "500", "--att", "50", "--summary"},

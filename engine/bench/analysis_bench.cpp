@@ -1,5 +1,6 @@
 // Response analysis of long designs: coefficients, FFT grid and figures, for
-// about 1e5 and 1e6 coefficients. The window opens its response dialog for up
+// about 1e5 and 1e6 coefficients, and the search for the shortest passing
+// design. The window opens its response dialog for up
 // to 1e5 coefficients, so that size should stay well under 0.5 s.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
+#include "korvena/shortest_design.h"
 
 namespace {
 
@@ -55,3 +57,21 @@ BENCHMARK(BM_DesignCoefficients)
     ->UseRealTime();
 
 }  // namespace
+
+// The search for the shortest design that attains its request, for designs of
+// about 1e3 and 1e5 coefficients: Hamming at 53 dB falls a little short of
+// its table bound and needs a few more taps; Kaiser at 90 dB too.
+void BM_ShortestPassingDesign(benchmark::State& state) {
+  const auto request = LowPassOf(state.range(0), static_cast<std::int32_t>(state.range(1)));
+  korvena::MeetResult met;
+  for (auto _ : state) {
+    met = korvena::ShortestPassingDesign(request);
+    benchmark::DoNotOptimize(met.plan.count);
+  }
+  state.counters["N_formula"] = korvena::PlanDesign(request)->count;
+  state.counters["N_met"] = met.outcome == korvena::MeetOutcome::Met ? met.plan.count : 0;
+}
+BENCHMARK(BM_ShortestPassingDesign)
+    ->ArgsProduct({{1000, 100000}, {53, 90}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

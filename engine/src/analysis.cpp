@@ -151,20 +151,6 @@ bool PrintsAsZero(double tap) {
   return FormatCoefficient(tap, ".") == "+0.000000";
 }
 
-// "uzorak", "uzorka" or "uzoraka": the noun after a count of samples. Bosnian
-// takes the nominative singular after 1, 21, 31, ... (not 11), the genitive
-// singular after 2-4, 22-24, ... (not 12-14) and after a fraction, the
-// genitive plural otherwise.
-std::string_view SamplesNoun(double samples) {
-  if (samples != std::floor(samples) || !(samples < 1e15)) return "uzorka";
-  const auto whole = static_cast<std::int64_t>(samples);
-  const std::int64_t lastTwo = whole % 100;
-  const std::int64_t last = whole % 10;
-  if (last == 1 && lastTwo != 11) return "uzorak";
-  if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "uzorka";
-  return "uzoraka";
-}
-
 }  // namespace
 
 std::vector<Band> ResponseBands(const DesignRequest& request) {
@@ -321,7 +307,7 @@ std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
                                              ? figure(*analysis.passBandRippleDb, 3) + " dB"
                                              : std::string("nema propusnog opsega")),
       "Kašnjenje: " + figure(analysis.delaySamples, wholeDelay ? 0 : 1) + " " +
-          std::string(SamplesNoun(analysis.delaySamples)) + " (" + figure(analysis.delayMs, 3) +
+          std::string(BosnianCountNoun(analysis.delaySamples, "uzorak", "uzorka", "uzoraka")) + " (" + figure(analysis.delayMs, 3) +
           " ms)",
   };
 }

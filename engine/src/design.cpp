@@ -46,12 +46,22 @@ std::optional<std::int32_t> CoefficientCount(WindowKind window, std::int32_t dfH
   return static_cast<std::int32_t>(count);
 }
 
-std::optional<DesignPlan> PlanDesign(const DesignRequest& request) {
+std::optional<DesignPlan> PlanDesign(const DesignRequest& request, EvenCount even) {
+  const WindowKind window = ChooseWindow(request.Attenuation);
+  auto count = CoefficientCount(window, request.Df, request.Fs);
+  if (!count) return std::nullopt;
+  // The formula gives at most 2^31 - 1, which is odd: an even count has room
+  // for one more.
+  if (even == EvenCount::RaiseToOdd && *count % 2 == 0) ++*count;
+  return PlanWith(request, window, *count);
+}
+
+std::optional<DesignPlan> PlanWith(const DesignRequest& request, WindowKind window,
+                                   std::int32_t count) {
+  if (request.Fs == 0) return std::nullopt;
   DesignPlan plan;
-  plan.window = ChooseWindow(request.Attenuation);
-  const auto count = CoefficientCount(plan.window, request.Df, request.Fs);
-  if (!count) return std::nullopt;  // Fs is not zero from here on
-  plan.count = *count;
+  plan.window = window;
+  plan.count = count;
   // Each cut-off sits in the middle of its transition band; numerators and
   // quotients are worked in extended precision, then stored as doubles.
   const long double fs = request.Fs;

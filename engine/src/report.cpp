@@ -110,9 +110,9 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
 }
 
 bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
-                  std::string_view decimalSeparator) {
+                  std::string_view decimalSeparator, EvenCount even) {
   lines.clear();
-  const auto plan = PlanDesign(request);
+  const auto plan = PlanDesign(request, even);
   if (!plan) return false;
   VectorSink sink(lines);
   return WriteReport(request, *plan, decimalSeparator, sink);

@@ -19,7 +19,8 @@ namespace {
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
-// The four worked designs: Hamming N 53, Blackman N 89, Kaiser N 92, Hanning N 50.
+// The four worked designs: Hamming N 53, Blackman N 89, Kaiser N 93, Hanning N 51
+// (92 and 50 kept even).
 constexpr DesignRequest kLowPass{FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
 constexpr DesignRequest kBandPass{FilterKind::BandPass, 8000, 1500, 2500, 500, 60};
 constexpr DesignRequest kBandStop{FilterKind::BandStop, 8000, 1500, 2500, 500, 80};
@@ -38,8 +39,9 @@ double ReferenceMagnitude(const std::vector<double>& h, long double cyclesPerSam
 
 // The analysis of a request's own design; empty when it has no plan.
 // The grid can be refined on purpose, as only tests do.
-std::optional<ResponseAnalysis> Analyse(const DesignRequest& request, int gridDoublings = 0) {
-  const auto plan = PlanDesign(request);
+std::optional<ResponseAnalysis> Analyse(const DesignRequest& request, int gridDoublings = 0,
+                                        EvenCount even = EvenCount::RaiseToOdd) {
+  const auto plan = PlanDesign(request, even);
   if (!plan) return std::nullopt;
   if (gridDoublings == 0) return AnalyseDesign(request, *plan);
   if (request.Fs <= 0) return std::nullopt;
@@ -165,21 +167,26 @@ TEST(AnalyseDesign, WindowsComeNearTheirTableAttenuation) {
   }
 }
 
-// An even N makes the response vanish at Fs/2, where a high-pass or band-stop
-// has its pass band: the ripple is the whole gain, 20 log10(2) ~ 6.02 dB.
+// An even N, kept as the formula gives it, makes the response vanish at
+// Fs/2, where a high-pass or band-stop has its pass band: the ripple is the
+// whole gain, 20 log10(2) ~ 6.02 dB. The odd N of the same request passes
+// Fs/2 and meets the request.
 TEST(AnalyseDesign, EvenCountLosesThePassBandAtHalfFs) {
   const struct {
     DesignRequest request;
+    EvenCount even;
     std::int32_t count;
     bool zeroAtHalfFs;
   } cases[] = {
-      {kHighPass, 50, true},
-      {kBandStop, 92, true},
-      {{FilterKind::HighPass, 8000, 1500, 0, 510, 30}, 49, false},
-      {{FilterKind::BandStop, 8000, 1500, 2500, 70, 80}, 653, false},
+      {kHighPass, EvenCount::Keep, 50, true},
+      {kBandStop, EvenCount::Keep, 92, true},
+      {kHighPass, EvenCount::RaiseToOdd, 51, false},
+      {kBandStop, EvenCount::RaiseToOdd, 93, false},
+      {{FilterKind::HighPass, 8000, 1500, 0, 510, 30}, EvenCount::Keep, 49, false},
+      {{FilterKind::BandStop, 8000, 1500, 2500, 70, 80}, EvenCount::Keep, 653, false},
   };
   for (const auto& c : cases) {
-    const auto analysis = Analyse(c.request);
+    const auto analysis = Analyse(c.request, 0, c.even);
     ASSERT_TRUE(analysis && analysis->passBandRippleDb);
     ASSERT_EQ(analysis->count, c.count) << Describe(c.request);
     if (c.zeroAtHalfFs) {
@@ -260,9 +267,9 @@ TEST(AnalyseDesign, AnswersEveryRequest) {
 }
 
 TEST(AnalyseDesign, ZeroInAOneFrequencyStopBandGivesAFiniteFigure) {
-  // Hanning, N 50: the stop band is Fs/2 alone, where an even N gives 0 but
-  // for rounding.
-  const auto analysis = Analyse({FilterKind::LowPass, 8000, 3500, 0, 500, 40});
+  // Hanning, N 50 kept even: the stop band is Fs/2 alone, where an even N
+  // gives 0 but for rounding.
+  const auto analysis = Analyse({FilterKind::LowPass, 8000, 3500, 0, 500, 40}, 0, EvenCount::Keep);
   ASSERT_TRUE(analysis && analysis->attainedAttenuationDb);
   EXPECT_GT(*analysis->attainedAttenuationDb, 250);
   EXPECT_LE(*analysis->attainedAttenuationDb, 300);
@@ -283,15 +290,14 @@ TEST(SummaryLines, WorkedDesigns) {
        ".",
        {"Traženo slabljenje: 60 dB", "Postignuto slabljenje: 73.5 dB",
         "Valovitost propusnog opsega: 0.002 dB", "Kašnjenje: 44 uzorka (5.500 ms)"}},
-      // 5.6875 ms: halves round away from zero, as in the report.
       {kBandStop,
        ",",
-       {"Traženo slabljenje: 80 dB", "Postignuto slabljenje: 2,5 dB",
-        "Valovitost propusnog opsega: 6,021 dB", "Kašnjenje: 45,5 uzorka (5,688 ms)"}},
+       {"Traženo slabljenje: 80 dB", "Postignuto slabljenje: 89,7 dB",
+        "Valovitost propusnog opsega: 0,000 dB", "Kašnjenje: 46 uzoraka (5,750 ms)"}},
       {kHighPass,
        ".",
-       {"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 0.8 dB",
-        "Valovitost propusnog opsega: 6.021 dB", "Kašnjenje: 24.5 uzorka (3.063 ms)"}},
+       {"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 43.9 dB",
+        "Valovitost propusnog opsega: 0.055 dB", "Kašnjenje: 25 uzoraka (3.125 ms)"}},
       {{FilterKind::HighPass, 8000, 3900, 0, 500, 50},
        ".",
        {"Traženo slabljenje: 50 dB", "Postignuto slabljenje: nema propusnog opsega",

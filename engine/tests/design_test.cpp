@@ -86,6 +86,54 @@ TEST(PlanDesign, CutOffsSitMidTransition) {
   }
 }
 
+// Every window and every kind: an odd N from the formula stays, an even one
+// gets one more, so that one coefficient sits in the middle; kept even, the
+// plan has the formula's N. The window and the cut-offs do not change.
+TEST(PlanDesign, OddLengthForEveryWindowAndKind) {
+  const struct {
+    std::int32_t attenuationDb, dfHz;  // at Fs 8000
+    WindowKind window;
+    std::int32_t formula;
+  } cases[] = {
+      {20, 500, WindowKind::Rectangular, 15}, {20, 400, WindowKind::Rectangular, 18},
+      {30, 300, WindowKind::Hanning, 83},     {30, 500, WindowKind::Hanning, 50},
+      {50, 500, WindowKind::Hamming, 53},     {50, 400, WindowKind::Hamming, 66},
+      {60, 500, WindowKind::Blackman, 89},    {60, 400, WindowKind::Blackman, 110},
+      {80, 400, WindowKind::Kaiser, 115},     {80, 500, WindowKind::Kaiser, 92},
+  };
+  for (const FilterKind kind :
+       {FilterKind::LowPass, FilterKind::HighPass, FilterKind::BandPass, FilterKind::BandStop}) {
+    for (const auto& c : cases) {
+      const DesignRequest request{kind, 8000, 1500, 2500, c.dfHz, c.attenuationDb};
+      ASSERT_EQ(CoefficientCount(c.window, c.dfHz, 8000), c.formula);
+      const auto odd = PlanDesign(request);
+      const auto kept = PlanDesign(request, EvenCount::Keep);
+      ASSERT_TRUE(odd && kept);
+      EXPECT_EQ(odd->count, c.formula % 2 == 1 ? c.formula : c.formula + 1)
+          << "kind " << int(kind) << ", " << c.attenuationDb << " dB, Df " << c.dfHz;
+      EXPECT_EQ(kept->count, c.formula);
+      EXPECT_EQ(odd->window, c.window);
+      EXPECT_EQ(kept->window, c.window);
+      EXPECT_EQ(odd->fc1, kept->fc1);
+      EXPECT_EQ(odd->fc2, kept->fc2);
+      // Distances run (N-1)/2 down to 0 at the one middle position and back up.
+      const std::int32_t n = odd->count;
+      EXPECT_EQ(CoefficientGenerator::Distance(n / 2, n), 0);
+      EXPECT_EQ(CoefficientGenerator::Distance(n / 2 - 1, n), 1);
+      EXPECT_EQ(CoefficientGenerator::Distance(n / 2 + 1, n), 1);
+      EXPECT_EQ(CoefficientGenerator::Distance(0, n), n / 2);
+      EXPECT_EQ(CoefficientGenerator::Distance(n - 1, n), n / 2);
+    }
+  }
+}
+
+TEST(PlanDesign, LongestOddCountFits) {
+  // 5.71 / 1e-8 + 1 truncates to 571000000; the odd plan has one more.
+  const auto plan = PlanDesign({FilterKind::LowPass, 100000000, 1500, 0, 1, 80});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->count, 571000001);
+}
+
 TEST(PlanDesign, NoPlanWithoutACount) {
   for (const DesignRequest& request : {DesignRequest{FilterKind::LowPass, 0, 1500, 2500, 500, 50},
                                        DesignRequest{FilterKind::LowPass, 8000, 1500, 0, 0, 50},

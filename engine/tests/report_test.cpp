@@ -12,9 +12,10 @@
 namespace korvena {
 namespace {
 
-std::vector<std::string> Report(const DesignRequest& request, std::string_view separator = ".") {
+std::vector<std::string> Report(const DesignRequest& request, std::string_view separator = ".",
+                                EvenCount even = EvenCount::RaiseToOdd) {
   std::vector<std::string> lines;
-  EXPECT_TRUE(DesignFilter(request, lines, separator));
+  EXPECT_TRUE(DesignFilter(request, lines, separator, even));
   return lines;
 }
 
@@ -37,6 +38,7 @@ std::string CoefficientLine(const std::vector<std::string>& lines, int k) {
 
 struct WholeReport {
   DesignRequest request;
+  EvenCount even;
   const char* file;
   friend void PrintTo(const WholeReport& c, std::ostream* os) { *os << c.file; }
 };
@@ -44,16 +46,33 @@ struct WholeReport {
 class WholeReportTest : public testing::TestWithParam<WholeReport> {};
 
 TEST_P(WholeReportTest, MatchesReference) {
-  EXPECT_EQ(Report(GetParam().request), ReadLines(GetParam().file));
+  EXPECT_EQ(Report(GetParam().request, ".", GetParam().even), ReadLines(GetParam().file));
 }
 
+// The four worked designs. Hamming N 53 and Blackman N 89 are odd from the
+// formula and list the same either way; Kaiser N 92 and Hanning N 50 are even
+// and list N + 1 coefficients, or, kept even, the old listing with the centre
+// value twice.
+constexpr DesignRequest kBandStop80{FilterKind::BandStop, 8000, 1500, 2500, 500, 80};
+constexpr DesignRequest kHighPass30{FilterKind::HighPass, 8000, 1500, 2500, 500, 30};
 INSTANTIATE_TEST_SUITE_P(
     Designs, WholeReportTest,
-    testing::Values(
-        WholeReport{{FilterKind::LowPass, 8000, 1500, 2500, 500, 50}, "lowpass_hamming.txt"},
-        WholeReport{{FilterKind::BandPass, 8000, 1500, 2500, 500, 60}, "bandpass_blackman.txt"},
-        WholeReport{{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, "bandstop_kaiser.txt"},
-        WholeReport{{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, "highpass_hanning.txt"}));
+    testing::Values(WholeReport{{FilterKind::LowPass, 8000, 1500, 2500, 500, 50},
+                                EvenCount::RaiseToOdd,
+                                "lowpass_hamming.txt"},
+                    WholeReport{{FilterKind::LowPass, 8000, 1500, 2500, 500, 50},
+                                EvenCount::Keep,
+                                "lowpass_hamming.txt"},
+                    WholeReport{{FilterKind::BandPass, 8000, 1500, 2500, 500, 60},
+                                EvenCount::RaiseToOdd,
+                                "bandpass_blackman.txt"},
+                    WholeReport{{FilterKind::BandPass, 8000, 1500, 2500, 500, 60},
+                                EvenCount::Keep,
+                                "bandpass_blackman.txt"},
+                    WholeReport{kBandStop80, EvenCount::RaiseToOdd, "bandstop_kaiser.txt"},
+                    WholeReport{kBandStop80, EvenCount::Keep, "bandstop_kaiser_keep_even.txt"},
+                    WholeReport{kHighPass30, EvenCount::RaiseToOdd, "highpass_hanning.txt"},
+                    WholeReport{kHighPass30, EvenCount::Keep, "highpass_hanning_keep_even.txt"}));
 
 TEST(DesignFilter, DefaultRequestWithComma) {
   const auto lines = Report({FilterKind::LowPass, 8000, 1500, 2500, 500, 50}, ",");
@@ -68,23 +87,33 @@ TEST(DesignFilter, SelectedLines) {
   const DesignRequest tie{FilterKind::LowPass, 128, 2, 2500, 1, 20};
   const struct {
     DesignRequest request;
+    EvenCount even;
     int k;
     const char* line;
   } cases[] = {
-      // The centre 5/128 is a tie at the sixth decimal; N = 116 doubles it.
-      {tie, 57, "  h[57] = +0.039063"},
-      {tie, 58, "  h[58] = +0.039063"},
+      // The centre 5/128 is a tie at the sixth decimal: N = 117 has it at
+      // h[58] alone, N = 116 kept even at h[57] and h[58].
+      {tie, EvenCount::RaiseToOdd, 58, "  h[58] = +0.039063"},
+      {tie, EvenCount::RaiseToOdd, 57, "  h[57] = +0.038965"},
+      {tie, EvenCount::Keep, 57, "  h[57] = +0.039063"},
+      {tie, EvenCount::Keep, 58, "  h[58] = +0.039063"},
       // One- and two-digit indices line up; longer ones are not aligned.
-      {tie, 9, "  h[9]  = -0.002538"},
-      {tie, 10, "  h[10] = -0.003338"},
-      {tie, 100, "  h[100] = -0.006851"},
-      {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, 45, "  h[45] = +0.625000"},
-      {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, 46, "  h[46] = +0.625000"},
-      {{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, 24, "  h[24] = +0.562500"},
-      {{FilterKind::BandPass, 8000, 1500, 2500, 500, 60}, 43, "  h[43] = +0.000000"},
+      {tie, EvenCount::Keep, 9, "  h[9]  = -0.002538"},
+      {tie, EvenCount::Keep, 10, "  h[10] = -0.003338"},
+      {tie, EvenCount::Keep, 100, "  h[100] = -0.006851"},
+      {kBandStop80, EvenCount::RaiseToOdd, 46, "  h[46] = +0.625000"},
+      {kBandStop80, EvenCount::RaiseToOdd, 45, "  h[45] = +0.000000"},
+      {kBandStop80, EvenCount::Keep, 45, "  h[45] = +0.625000"},
+      {kBandStop80, EvenCount::Keep, 46, "  h[46] = +0.625000"},
+      {kHighPass30, EvenCount::RaiseToOdd, 25, "  h[25] = +0.562500"},
+      {kHighPass30, EvenCount::Keep, 24, "  h[24] = +0.562500"},
+      {{FilterKind::BandPass, 8000, 1500, 2500, 500, 60},
+       EvenCount::RaiseToOdd,
+       43,
+       "  h[43] = +0.000000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CoefficientLine(Report(c.request), c.k), c.line);
+    EXPECT_EQ(CoefficientLine(Report(c.request, ".", c.even), c.k), c.line);
   }
 }
 
@@ -93,16 +122,19 @@ TEST(DesignFilter, CountLines) {
     DesignRequest request;
     const char* window;
     const char* count;
+    const char* keptEven;
   } cases[] = {
-      {{FilterKind::LowPass, 1000, 100, 0, 100, 20}, "Pravougaona", "9"},
-      {{FilterKind::LowPass, 1000, 100, 0, 100, 30}, "Hanningova", "31"},
-      {{FilterKind::LowPass, 100, 10, 0, 3, 50}, "Hammingova", "110"},
-      {{FilterKind::LowPass, 8000, 1500, 0, 500, 91}, "Pravougaona", "15"},
+      {{FilterKind::LowPass, 1000, 100, 0, 100, 20}, "Pravougaona", "9", "9"},
+      {{FilterKind::LowPass, 1000, 100, 0, 100, 30}, "Hanningova", "31", "31"},
+      {{FilterKind::LowPass, 100, 10, 0, 3, 50}, "Hammingova", "111", "110"},
+      {{FilterKind::LowPass, 8000, 1500, 0, 500, 91}, "Pravougaona", "15", "15"},
   };
   for (const auto& c : cases) {
     const auto lines = Report(c.request);
     EXPECT_EQ(lines[10], std::string("  Prozorska funckija: ") + c.window);
     EXPECT_EQ(lines[11], std::string("  Broj koeficijenata: ") + c.count);
+    EXPECT_EQ(Report(c.request, ".", EvenCount::Keep)[11],
+              std::string("  Broj koeficijenata: ") + c.keptEven);
   }
 }
 
@@ -152,11 +184,12 @@ struct CountingSink final : ReportSink {
 
 TEST(WriteReport, StreamsLinesInOrder) {
   CountingSink sink;
-  // N = Trunc(5.71 / (1 / 200000) + 1) = 1142000, 5.71 being stored a hair low.
+  // N = Trunc(5.71 / (1 / 200000) + 1) = 1142000, 5.71 being stored a hair
+  // low, and one more to make it odd.
   const DesignRequest request{FilterKind::LowPass, 200000, 1000, 0, 1, 80};
   ASSERT_TRUE(WriteReport(request, *PlanDesign(request), ".", sink));
-  EXPECT_EQ(sink.lines, 14u + 1142000u);
-  EXPECT_EQ(sink.last, "  h[1141999] = +0.000000");
+  EXPECT_EQ(sink.lines, 14u + 1142001u);
+  EXPECT_EQ(sink.last, "  h[1142000] = +0.000000");
 }
 
 TEST(WriteReport, StopsWhenTheSinkDoes) {

@@ -629,12 +629,12 @@ void MainWindowTest::frequencyRanges() {
 void MainWindowTest::tooManyCoefficients() {
   Wizard wizard;
   QVERIFY(wizard.Ready());
-  // Hamming with Df 100 Hz at Fs 100 MHz: N = Trunc(3.3 / 1e-6 + 1).
+  // Hamming with Df 100 Hz at Fs 100 MHz: N = Trunc(3.3 / 1e-6 + 1), made odd.
   wizard.Play({"N", "N", "seFS=100000000", "seDF=100", "N", "N"});
   QCOMPARE(
       wizard.messages,
       QStringList{QStringLiteral(
-          "Broj koeficijenata je prevelik (N = 3300000). Program prikazuje najviše 1000000 "
+          "Broj koeficijenata je prevelik (N = 3300001). Program prikazuje najviše 1000000 "
           "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !")});
   QCOMPARE(wizard.window.CurrentStep(), 4);
   QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak4"));

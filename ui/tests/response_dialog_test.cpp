@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChartView>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -25,17 +27,24 @@ struct DialogLines {
   bool warning = false;
   QString warningText;
   QColor warningColour;
+  bool offersMeet = false;  // "Postigni traženo slabljenje" shown
+  QString change;           // the line under the figures after it, if shown
 };
 
 // Clicks "Odziv filtra" and reads the modal dialog it opens, then closes it
-// with "Zatvori". Empty lines when no dialog opened.
-DialogLines OpenResponse(TfrmMain& window, QString* title = nullptr) {
+// with "Zatvori". With meet, clicks "Postigni traženo slabljenje" first when
+// it is offered, and reads the dialog after it. Empty lines when no dialog
+// opened.
+DialogLines OpenResponse(TfrmMain& window, bool meet = false, QString* title = nullptr) {
   DialogLines seen;
   bool closed = false;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     if (title) *title = dialog->windowTitle();
+    seen.offersMeet = !dialog->btnPostigni->isHidden();
+    if (meet && seen.offersMeet) QTest::mouseClick(dialog->btnPostigni, Qt::LeftButton);
+    if (!dialog->lblPromjena->isHidden()) seen.change = dialog->lblPromjena->text();
     for (QLabel* line :
          {dialog->lblTrazeno, dialog->lblPostignuto, dialog->lblValovitost, dialog->lblKasnjenje}) {
       seen.lines << line->text();
@@ -43,6 +52,7 @@ DialogLines OpenResponse(TfrmMain& window, QString* title = nullptr) {
     seen.warning = !dialog->lblUpozorenje->isHidden();
     seen.warningText = dialog->lblUpozorenje->text();
     seen.warningColour = dialog->lblUpozorenje->palette().color(QPalette::WindowText);
+    if (meet) seen.offersMeet = !dialog->btnPostigni->isHidden();
     QTest::mouseClick(dialog->btnZatvori, Qt::LeftButton);
     closed = !dialog->isVisible();
   });
@@ -65,6 +75,12 @@ class ResponseDialogTest : public QObject {
   void buttonSitsBesideCopy();
   void linesOfTheDesignInTheReport_data();
   void linesOfTheDesignInTheReport();
+  void stepFiveTellsAtAGlance_data();
+  void stepFiveTellsAtAGlance();
+  void meetReplacesTheDesign_data();
+  void meetReplacesTheDesign();
+  void changeLine_data();
+  void changeLine();
   void showsTheLastDesignNotTheFields();
   void outlineKeepsTheExtremes();
 };
@@ -109,11 +125,16 @@ void ResponseDialogTest::linesOfTheDesignInTheReport_data() {
       << QStringList{"Traženo slabljenje: 50 dB", "Postignuto slabljenje: 51,6 dB",
                      "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 26 uzoraka (3,250 ms)"}
       << false;
-  // An even N: the pass band dies at Fs/2 and the stop band is barely there.
-  QTest::newRow("high-pass 30 dB, Hanning N 50")
+  QTest::newRow("high-pass 30 dB, Hanning N 51")
       << 2 << "30"
-      << QStringList{"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 0,8 dB",
-                     "Valovitost propusnog opsega: 6,021 dB", "Kašnjenje: 24,5 uzorka (3,063 ms)"}
+      << QStringList{"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 43,9 dB",
+                     "Valovitost propusnog opsega: 0,055 dB", "Kašnjenje: 25 uzoraka (3,125 ms)"}
+      << false;
+  // The table's bound is typical only: Hamming N 53 falls short of 53 dB.
+  QTest::newRow("low-pass 53 dB, Hamming N 53")
+      << 1 << "53"
+      << QStringList{"Traženo slabljenje: 53 dB", "Postignuto slabljenje: 51,6 dB",
+                     "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 26 uzoraka (3,250 ms)"}
       << true;
   QTest::newRow("band-pass 60 dB, Blackman N 89")
       << 3 << "60"
@@ -134,12 +155,132 @@ void ResponseDialogTest::linesOfTheDesignInTheReport() {
   QCOMPARE(wizard.window.CurrentStep(), 5);
 
   QString title;
-  const DialogLines seen = OpenResponse(wizard.window, &title);
+  const DialogLines seen = OpenResponse(wizard.window, false, &title);
   QCOMPARE(title, QStringLiteral("Frekvencijski odziv"));
   QCOMPARE(seen.lines, lines);
   QCOMPARE(seen.warning, warning);
   QCOMPARE(seen.warningText, QStringLiteral("Filtar ne postiže traženo slabljenje !"));
   QCOMPARE(seen.warningColour, QColor(Qt::red));
+  QCOMPARE(seen.offersMeet, warning);
+  QVERIFY(seen.change.isEmpty());
+}
+
+// "Odziv filtra" shows at step 5 whether the design attains its request: the
+// warning glyph and a red caption when it falls short, for designs of up to
+// kMaxJudgedCoefficients; longer ones keep the plain button.
+void ResponseDialogTest::stepFiveTellsAtAGlance_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<bool>("fallsShort");
+  QTest::newRow("default, 51,6 dB of 50") << ToStep5("rbTip1", "50") << false;
+  QTest::newRow("53 dB, 51,6 dB of it") << ToStep5("rbTip1", "53") << true;
+  // Hamming, N = 3.3 * 40000 / 1 + 1 = 132001: not measured at step 5.
+  QTest::newRow("53 dB, N 132001")
+      << QStringList{"N", "N", "seDF=1", "seFS=40000", "N", "seSlabljenje=53", "N"} << false;
+}
+
+void ResponseDialogTest::stepFiveTellsAtAGlance() {
+  QFETCH(QStringList, actions);
+  QFETCH(bool, fallsShort);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  FlatButton* button = wizard.window.btnOdziv;
+  const QImage glyph = button->icon().pixmap(16, 16).toImage();
+  QCOMPARE(glyph == pictures::WarningGlyph().pixmap(16, 16).toImage(), fallsShort);
+  QCOMPARE(glyph == pictures::ResponseGlyph().pixmap(16, 16).toImage(), !fallsShort);
+  QCOMPARE(button->palette().color(QPalette::ButtonText) == QColor(Qt::red), fallsShort);
+  QCOMPARE(button->toolTip().isEmpty(), !fallsShort);
+}
+
+// "Postigni traženo slabljenje" puts the shortest design that attains the
+// request in the report box, shows its response and says what changed; the
+// copy then copies it, and step 5 no longer warns.
+void ResponseDialogTest::meetReplacesTheDesign_data() {
+  QTest::addColumn<QString>("attenuationDb");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<int>("window");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("attained");
+  QTest::newRow("53 dB: Hamming, 57 taps")
+      << "53"
+      << "Broj koeficijenata povećan s 53 na 57." << int(korvena::WindowKind::Hamming) << 57
+      << "Postignuto slabljenje: 55,2 dB";
+  // Hanning N 51 reaches 43,9 dB of 44; Hamming passes with as many taps.
+  QTest::newRow("44 dB: Hamming, 51 taps")
+      << "44"
+      << "Prozor: Hammingova, 51 koeficijent." << int(korvena::WindowKind::Hamming) << 51
+      << "Postignuto slabljenje: 47,9 dB";
+}
+
+void ResponseDialogTest::meetReplacesTheDesign() {
+  QFETCH(QString, attenuationDb);
+  QFETCH(QString, change);
+  QFETCH(int, window);
+  QFETCH(int, count);
+  QFETCH(QString, attained);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  TfrmMain& w = wizard.window;
+  wizard.Play(ToStep5("rbTip1", attenuationDb));
+
+  const DialogLines seen = OpenResponse(w, true);
+  QCOMPARE(seen.change, change);
+  QCOMPARE(seen.lines.value(1), attained);
+  QVERIFY(!seen.warning);
+  QVERIFY(!seen.offersMeet);
+
+  korvena::DesignRequest request = DefaultRequest();
+  request.Attenuation = attenuationDb.toInt();
+  const auto plan = korvena::PlanWith(request, korvena::WindowKind(window), count);
+  const ShownDesign met{request, *plan, ","};
+  QByteArray expected = ReportText(met, "\n");
+  expected.chop(1);
+  QCOMPARE(wizard.Report(), QString::fromUtf8(expected));
+  const QTextCursor cursor = w.txtRjesenje->textCursor();
+  QCOMPARE(cursor.selectionStart(), 1);
+  QCOMPARE(cursor.selectionEnd(), 2);
+  QCOMPARE(w.txtRjesenje->verticalScrollBar()->value(), 0);
+  QCOMPARE(w.btnOdziv->palette().color(QPalette::ButtonText) == QColor(Qt::red), false);
+
+  wizard.Play({"C"});
+  QCOMPARE(QApplication::clipboard()->text().toUtf8(), ReportText(met, "\r\n"));
+  // The dialog now opens on the new design, which needs nothing more.
+  const DialogLines again = OpenResponse(w);
+  QCOMPARE(again.lines.value(1), attained);
+  QVERIFY(!again.offersMeet);
+}
+
+void ResponseDialogTest::changeLine_data() {
+  QTest::addColumn<int>("beforeWindow");
+  QTest::addColumn<int>("beforeCount");
+  QTest::addColumn<int>("afterWindow");
+  QTest::addColumn<int>("afterCount");
+  QTest::addColumn<QString>("line");
+  const int hamming = int(korvena::WindowKind::Hamming);
+  const int blackman = int(korvena::WindowKind::Blackman);
+  const int kaiser = int(korvena::WindowKind::Kaiser);
+  QTest::newRow("longer") << hamming << 53 << hamming << 57
+                          << "Broj koeficijenata povećan s 53 na 57.";
+  QTest::newRow("shorter") << blackman << 89 << blackman << 81
+                           << "Broj koeficijenata smanjen s 89 na 81.";
+  QTest::newRow("window, many") << hamming << 53 << blackman << 89
+                                << "Prozor: Blackman, 89 koeficijenata.";
+  QTest::newRow("window, 2 to 4") << blackman << 89 << kaiser << 93
+                                  << "Prozor: Kaizer, 93 koeficijenta.";
+  QTest::newRow("window, 11") << blackman << 9 << kaiser << 11
+                              << "Prozor: Kaizer, 11 koeficijenata.";
+}
+
+void ResponseDialogTest::changeLine() {
+  QFETCH(int, beforeWindow);
+  QFETCH(int, beforeCount);
+  QFETCH(int, afterWindow);
+  QFETCH(int, afterCount);
+  QFETCH(QString, line);
+  const korvena::DesignPlan before{korvena::WindowKind(beforeWindow), beforeCount, 0.2, 0.3};
+  const korvena::DesignPlan after{korvena::WindowKind(afterWindow), afterCount, 0.2, 0.3};
+  QCOMPARE(ChangeLine(before, after), line);
 }
 
 // The dialog shows what the report box shows: a refused design and fields

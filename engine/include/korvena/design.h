@@ -82,9 +82,25 @@ struct DesignPlan {
   double fc2 = 0;          // second cut-off, cycles per sample; band kinds only
 };
 
-// Window, N and cut-offs of a request, without computing any coefficient.
-// Empty when N does not fit (see CoefficientCount).
-std::optional<DesignPlan> PlanDesign(const DesignRequest& request);
+// What a plan does with an even N from the formula. The window method's
+// formulas are those of a filter symmetric about one centre coefficient,
+// which takes an odd length; an even one writes the centre value at both
+// middle positions, and the coefficients are then samples of no sound filter.
+enum class EvenCount : std::uint8_t {
+  RaiseToOdd,  // N + 1
+  Keep,        // N as the formula gives it, for listings made that way
+};
+
+// Window, N and cut-offs of a request, without computing any coefficient: the
+// window for its attenuation, N from the formula (see CoefficientCount) made
+// odd unless asked otherwise. Empty when N does not fit.
+std::optional<DesignPlan> PlanDesign(const DesignRequest& request,
+                                     EvenCount even = EvenCount::RaiseToOdd);
+
+// The plan of a request with a window and N chosen by the caller, the
+// cut-offs as PlanDesign works them out. Empty when Fs is zero.
+std::optional<DesignPlan> PlanWith(const DesignRequest& request, WindowKind window,
+                                   std::int32_t count);
 
 // The coefficient at distance d (0 <= d <= (N-1)/2) from the centre of an
 // N-tap filter: the ideal impulse response times the window, both at d.

@@ -32,6 +32,6 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
 // Plans request and writes its report into lines, which are cleared first.
 // Returns false, leaving lines empty, when N does not fit (see PlanDesign).
 bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
-                  std::string_view decimalSeparator);
+                  std::string_view decimalSeparator, EvenCount even = EvenCount::RaiseToOdd);
 
 }  // namespace korvena

@@ -1,0 +1,59 @@
+// The shortest design of a request that attains the attenuation it asks for.
+//
+// The window table's attenuations are typical, not guaranteed: a design can
+// fall a few dB short of its request. With the request's bands fixed, a
+// longer filter narrows its own transition and the stop band sees lower side
+// lobes, so every window attains more as N grows; a window higher in the table
+// gets there with fewer coefficients once the request nears its bound.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "korvena/analysis.h"
+#include "korvena/design.h"
+
+namespace korvena {
+
+// The search looks at no design longer than this.
+inline constexpr std::int32_t kMaxSearchedCount = 1000000;
+static_assert(kMaxSearchedCount <= kMaxAnalysedCount);
+
+enum class MeetOutcome : std::uint8_t {
+  Met,            // design and analysis hold the shortest passing design
+  NothingToMeet,  // the request has no stop band: any design attains it
+  CannotMeet,     // no design of the request can: it passes nothing (see reason)
+  TooLong,        // none of kMaxSearchedCount coefficients or fewer attains it
+};
+
+struct MeetResult {
+  MeetOutcome outcome = MeetOutcome::TooLong;
+  DesignPlan plan;                           // when Met
+  std::optional<ResponseAnalysis> analysis;  // of plan, when Met
+  Unmeasured reason = Unmeasured::None;      // when CannotMeet or NothingToMeet
+};
+
+// The design of request with the smallest odd N whose attained stop-band
+// attenuation (AnalyseDesign, the request's own bands) is at least the
+// request's attenuation A. The window chosen for A and every window above it
+// in the table are candidates, each with the fewest coefficients that attain
+// A: N attains it and N - 2 with the same window does not. The shortest of
+// them wins, and on equal N the window earlier in the table. A window is
+// taken only where every candidate below it fails at its N.
+MeetResult ShortestPassingDesign(const DesignRequest& request,
+                                 std::int32_t maxCount = kMaxSearchedCount);
+
+// Why ShortestPassingDesign found nothing, for the user; empty when it did.
+std::string_view MeetRefusal(const MeetResult& result);
+
+inline constexpr std::string_view kMsgNothingToMeet =
+    "Zahtjev nema nepropusnog opsega: nema slabljenja koje bi trebalo postići !";
+inline constexpr std::string_view kMsgNoPassBandToMeet =
+    "Zahtjev nema propusnog opsega: nijedan filtar ga ne može ispuniti !";
+inline constexpr std::string_view kMsgZeroTapsToMeet =
+    "Svi koeficijenti su nula: nijedan filtar ovog zahtjeva ne propušta signal !";
+inline constexpr std::string_view kMsgMeetTooLong =
+    "Nijedan prozor ne postiže traženo slabljenje s najviše 1000000 koeficijenata !";
+
+}  // namespace korvena
