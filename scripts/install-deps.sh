@@ -6,13 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
-  libfftw3-dev fonts-liberation
+  libfftw3-dev fonts-liberation qt6-translations-l10n
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-dev
     xvfb xauth xdotool xclip x11-utils openbox
+    dpkg-dev desktop-file-utils appstream groff-base
   )
 fi
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvena and runs every test: the unit and
 # window tests, all of them again under AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+# UndefinedBehaviorSanitizer, a bounded fuzzing run, and the Debian package.
+# Each stage sets every option it relies on, whatever an earlier build left in
+# its folder, and a stage that finds no test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -9,23 +11,30 @@ jobs=$(nproc)
 scripts/install-deps.sh --test
 
 echo "== Build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVENA_BUILD_UI=ON \
+  -DKORVENA_BUILD_TESTS=ON -DKORVENA_BUILD_BENCHMARKS=ON -DKORVENA_BUILD_FUZZERS=OFF
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== Engine, command line and window under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVENA_BUILD_UI=ON \
-  -DKORVENA_BUILD_TESTS=ON -DKORVENA_BUILD_BENCHMARKS=OFF \
+  -DKORVENA_BUILD_TESTS=ON -DKORVENA_BUILD_BENCHMARKS=OFF -DKORVENA_BUILD_FUZZERS=OFF \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake --build build-sanitize -j "$jobs"
 # The real program under Xvfb runs in the main build only.
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE xvfb
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --no-tests=error \
+  -j "$jobs" -LE xvfb
 
 echo "== Fuzzing the engine (${KORVENA_FUZZ_SECONDS:=30} s)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVENA_BUILD_UI=OFF -DKORVENA_BUILD_TESTS=OFF -DKORVENA_BUILD_BENCHMARKS=OFF \
   -DKORVENA_BUILD_FUZZERS=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target korvena_design_fuzzer
 mkdir -p build-fuzz/corpus
 build-fuzz/engine/fuzz/korvena_design_fuzzer -max_total_time="$KORVENA_FUZZ_SECONDS" \
   -timeout=10 -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus
+
+echo "== Debian package"
+rm -rf build/package
+cpack --config build/CPackConfig.cmake -B build/package
+packaging/package_test.sh build/package/korvena_*_amd64.deb build/cli/korvena-report

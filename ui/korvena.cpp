@@ -1,12 +1,15 @@
-// Start-up of Korvena: the application, its title, the main window and the
-// message loop, which ends when the window is closed.
+// Start-up of Korvena: the application, the toolkit's words in Croatian, its
+// title, the main window and the message loop, which ends when the window is
+// closed.
 #include <QApplication>
 
 #include "controls.h"
 #include "main.h"
+#include "toolkit_language.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  InstallToolkitTranslation(application);
   QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
   QApplication::setWindowIcon(pictures::ApplicationIcon());
   TfrmMain frmMain;

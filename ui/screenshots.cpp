@@ -10,6 +10,7 @@
 #include "controls.h"
 #include "main.h"
 #include "spin_edit.h"
+#include "toolkit_language.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  InstallToolkitTranslation(application);
   QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
   if (argc != 2) {
     std::fprintf(stderr, "usage: korvena_screenshots FOLDER\n");

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # korvena-report as a shell runs it: the default report on standard output,
 # the exit status of malformed arguments, and writes to a full disk.
-# Usage: command_test.sh KORVENA_REPORT TESTDATA
+# The manual page documents every option the help lists.
+# Usage: command_test.sh KORVENA_REPORT TESTDATA MANUAL_PAGE
 set -euo pipefail
 tool=$1
 data=$2
+manual=$3
 default=(--kind lp --fs 8000 --f1 1500 --f2 2500 --df 500 --att 50)
 
 "$tool" "${default[@]}" --decimal-separator . | cmp - "$data/reports/lowpass_hamming.txt"
@@ -25,4 +27,9 @@ if [[ -w /dev/full ]]; then
     [[ "$message" == "$expected" ]] || { echo "$args to a full disk: '$message'" >&2; exit 1; }
   done
 fi
-echo "korvena-report: report, usage status and full-disk failures as expected"
+# Options are written \-\-name in the manual page's roff.
+for option in $("$tool" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qF -- "${option//-/\\-}" "$manual" || { echo "$manual lacks $option" >&2; exit 1; }
+done
+
+echo "korvena-report: report, usage status, full-disk failures and manual page as expected"

@@ -20,6 +20,7 @@
 #include "controls.h"
 #include "main.h"
 #include "spin_edit.h"
+#include "toolkit_language.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -86,6 +87,8 @@ class MainWindowTest : public QObject {
 
 void MainWindowTest::initTestCase() {
   QVERIFY2(QLocale::system().decimalPoint() == u",", "run with LC_ALL=hr_HR.UTF-8");
+  // As the program does at start-up: the standard buttons speak Croatian.
+  QVERIFY(InstallToolkitTranslation(*QCoreApplication::instance()));
   QVERIFY(QFontInfo(QFont(QStringLiteral("Liberation Sans"))).family() ==
           u"Liberation Sans");  // fonts-liberation
 }
@@ -429,7 +432,7 @@ void MainWindowTest::messageBoxes() {
     QCOMPARE(seen[i].text, expected[i]);
     QCOMPARE(seen[i].title, QStringLiteral("Korvena"));
     QCOMPARE(seen[i].icon, QMessageBox::NoIcon);
-    QCOMPARE(seen[i].buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(seen[i].buttons, QStringList{QStringLiteral("U redu")});
     QVERIFY2(!seen[i].buttonIcon, "OK is a word only");
     QVERIFY2(!seen[i].minimise, "nothing to minimise");
     QVERIFY(seen[i].modal);
