@@ -1,7 +1,9 @@
 #include "report_tool.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
+#include "korvena/export.h"
 #include "korvena/shortest_design.h"
 
 namespace korvena::cli {
@@ -19,8 +22,9 @@ namespace {
 
 std::string Usage() {
   return "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
-         "                      [--keep-even | --meet] [--decimal-separator C] [--crlf]\n"
-         "                      [--response | --summary]\n"
+         "                      [--keep-even | --meet] [--format FORMAT [--float]]\n"
+         "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
+         "                      [--output FILE]\n"
          "\n"
          "Prints the design report of a linear-phase FIR filter by the window method,\n"
          "after the same checks the Korvena window runs.\n"
@@ -41,6 +45,12 @@ std::string Usage() {
          std::to_string(kMaxSearchedCount) +
          ") whose measured stop-band\n"
          "                           attenuation is at least DB\n"
+         "  --format FORMAT          what to print: report (the default, the window's\n"
+         "                           report), c (a C header of doubles), q15 or q31 (C\n"
+         "                           headers of CMSIS-DSP's fixed-point types), csv\n"
+         "                           (index,value), json, octave (h = [...]); all but\n"
+         "                           the report use \".\" and round-trip exactly\n"
+         "  --float                  with --format c, a float array instead of doubles\n"
          "  --decimal-separator C    decimal separator of the coefficients, one character\n"
          "                           other than a digit, a sign or a line end\n"
          "                           (default: the one of the regional settings)\n"
@@ -49,7 +59,11 @@ std::string Usage() {
          "                           to fs/2 as CSV: frequency_hz,magnitude_db\n"
          "  --summary                instead of the report, the requested and attained\n"
          "                           stop-band attenuation, the pass-band ripple and the\n"
-         "                           delay, with a warning when the filter falls short\n"
+         "                           delay, with a warning when the filter falls short;\n"
+         "                           with --format q15 or q31, the attenuation after\n"
+         "                           quantising too\n"
+         "  --output FILE            write to FILE instead of standard output; FILE is\n"
+         "                           replaced only once all of it is written\n"
          "  --help                   print this text\n"
          "\n"
          "Frequencies are whole hertz, the attenuation whole decibels. Each option may\n"
@@ -65,6 +79,9 @@ struct Options {
   std::optional<FilterKind> kind;
   std::optional<std::int32_t> fs, f1, f2, df, att;
   std::optional<std::string> separator;
+  std::optional<ExportFormat> format;  // empty: the report
+  std::optional<std::string> output;   // a file instead of standard output
+  bool floats = false;                 // --format c with a float array
   bool crlf = false;
   bool keepEven = false;  // an even N from the formula is kept
   bool meet = false;      // the shortest design that attains the attenuation
@@ -75,9 +92,10 @@ struct Options {
 
 // Options without a value, and options whose value is a whole number.
 constexpr std::pair<std::string_view, bool Options::*> kFlags[] = {
-    {"--help", &Options::help},          {"--crlf", &Options::crlf},
-    {"--keep-even", &Options::keepEven}, {"--meet", &Options::meet},
-    {"--response", &Options::response},  {"--summary", &Options::summary},
+    {"--help", &Options::help},       {"--crlf", &Options::crlf},
+    {"--float", &Options::floats},    {"--keep-even", &Options::keepEven},
+    {"--meet", &Options::meet},       {"--response", &Options::response},
+    {"--summary", &Options::summary},
 };
 constexpr std::pair<std::string_view, std::optional<std::int32_t> Options::*> kNumbers[] = {
     {"--fs", &Options::fs}, {"--f1", &Options::f1},   {"--f2", &Options::f2},
@@ -182,7 +200,10 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     for (const auto& [numberName, member] : kNumbers) {
       if (name == numberName) number = &(options.*member);
     }
-    if (flag == nullptr && number == nullptr && name != "--kind" && name != "--decimal-separator") {
+    constexpr std::string_view kValued[] = {"--kind", "--decimal-separator", "--format",
+                                            "--output"};
+    if (flag == nullptr && number == nullptr &&
+        std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
       return UsageError{"unknown argument '" + std::string(args[i]) + "'"};
     }
     for (const std::string_view earlier : seen) {
@@ -217,6 +238,17 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
         return UsageError{"option --kind: '" + std::string(value) +
                           "' is not one of lp, hp, bp, bs"};
       }
+    } else if (name == "--format") {
+      if (value != "report") {
+        options.format = ExportFormatNamed(value);
+        if (!options.format) {
+          return UsageError{"option --format: '" + std::string(value) +
+                            "' is not one of report, c, q15, q31, csv, json, octave"};
+        }
+      }
+    } else if (name == "--output") {
+      if (value.empty()) return UsageError{"option --output needs a file name"};
+      options.output = std::string(value);
     } else {
       if (auto problem = CheckSeparator(value)) return problem;
       options.separator = std::string(value);
@@ -228,6 +260,20 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   }
   if (options.keepEven && options.meet) {
     return UsageError{"options --keep-even and --meet exclude each other"};
+  }
+  if (options.floats) {
+    if (options.format != ExportFormat::C) return UsageError{"option --float needs --format c"};
+    options.format = ExportFormat::CFloat;
+  }
+  if (options.format && options.separator) {
+    return UsageError{"option --decimal-separator is for the report; the other formats use \".\""};
+  }
+  if (options.format && options.response) {
+    return UsageError{"options --response and --format exclude each other"};
+  }
+  if (options.summary && options.format && options.format != ExportFormat::Q15 &&
+      options.format != ExportFormat::Q31) {
+    return UsageError{"option --summary takes --format q15 or q31 only"};
   }
 
   const std::pair<std::string_view, bool> required[] = {
@@ -292,15 +338,17 @@ void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
   }
 }
 
-void WriteSummary(const ResponseAnalysis& analysis, ReportSink& sink) {
-  for (const std::string& line : SummaryLines(analysis, ".")) {
+void WriteSummary(const ResponseAnalysis& analysis, const QuantisedResponse* quantised,
+                  ReportSink& sink) {
+  for (const std::string& line : SummaryLines(analysis, ".", quantised)) {
     if (!sink.Line(line)) return;
   }
   if (analysis.FallsShort()) sink.Line(kMsgAttenuationNotMet);
 }
 
-int OutputFailed(const Output& out, std::ostream& err) {
-  err << "korvena-report: cannot write the output: " << out.Failure() << '\n';
+int OutputFailed(const Output& out, std::ostream& err, const std::optional<std::string>& file) {
+  err << "korvena-report: cannot write " << (file ? *file : std::string("the output")) << ": "
+      << out.Failure() << '\n';
   return kExitOutput;
 }
 
@@ -321,6 +369,60 @@ bool FileOutput::Write(std::string_view bytes) {
 
 std::string FileOutput::Failure() const { return error_ != 0 ? std::strerror(error_) : ""; }
 
+ReplacingFileOutput::~ReplacingFileOutput() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+bool ReplacingFileOutput::Open() {
+  // Beside the file, so that renaming it into place stays on one file system.
+  temporary_ = path_ + ".XXXXXX";
+  fd_ = ::mkstemp(temporary_.data());
+  if (fd_ < 0) {
+    error_ = errno;
+    return false;
+  }
+  // mkstemp makes the file for its owner only; a new file gets what the
+  // umask leaves of 0666, as one made with open(2) would.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd_, 0666 & ~mask) != 0) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool ReplacingFileOutput::Write(std::string_view bytes) {
+  while (fd_ >= 0 && !bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return fd_ >= 0;
+}
+
+bool ReplacingFileOutput::Commit() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    error_ = errno;
+    ::unlink(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string ReplacingFileOutput::Failure() const {
+  return error_ != 0 ? std::strerror(error_) : "";
+}
+
 int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostream& err,
                   std::string_view systemSeparator) {
   Options options;
@@ -328,7 +430,7 @@ int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostr
     err << "korvena-report: " << problem->message << " (see --help)\n";
     return kExitUsage;
   }
-  if (options.help) return out.Write(Usage()) ? kExitOk : OutputFailed(out, err);
+  if (options.help) return out.Write(Usage()) ? kExitOk : OutputFailed(out, err, std::nullopt);
 
   DesignRequest request;
   request.Kind = *options.kind;
@@ -371,15 +473,30 @@ int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostr
     }
   }
 
-  BufferedSink sink(out, options.crlf ? "\r\n" : "\n");
+  std::optional<QuantisedResponse> quantised;
+  if (options.summary && options.format) {
+    quantised = AnalyseQuantised(
+        request, *plan, options.format == ExportFormat::Q15 ? FixedPoint::Q15 : FixedPoint::Q31);
+  }
+
+  std::optional<ReplacingFileOutput> file;
+  if (options.output) {
+    file.emplace(*options.output);
+    if (!file->Open()) return OutputFailed(*file, err, options.output);
+  }
+  Output& target = file ? static_cast<Output&>(*file) : out;
+  BufferedSink sink(target, options.crlf ? "\r\n" : "\n");
   if (options.response) {
     WriteResponse(*analysis, sink);
   } else if (options.summary) {
-    WriteSummary(*analysis, sink);
+    WriteSummary(*analysis, quantised ? &*quantised : nullptr, sink);
+  } else if (options.format) {
+    WriteExport(*options.format, request, *plan, sink);
   } else {
     WriteReport(request, *plan, options.separator.value_or(std::string(systemSeparator)), sink);
   }
-  return sink.Flush() ? kExitOk : OutputFailed(out, err);
+  if (!sink.Flush() || (file && !file->Commit())) return OutputFailed(target, err, options.output);
+  return kExitOk;
 }
 
 }  // namespace korvena::cli

@@ -36,6 +36,28 @@ class FileOutput final : public Output {
   int error_ = 0;
 };
 
+// A file that is replaced only once all of it is written: the text goes to a
+// new file beside it, which takes its name at Commit. Until then, and if any
+// step fails, the file keeps what it held; the new one is removed.
+class ReplacingFileOutput final : public Output {
+ public:
+  explicit ReplacingFileOutput(std::string path) : path_(std::move(path)) {}
+  ~ReplacingFileOutput() override;
+  ReplacingFileOutput(const ReplacingFileOutput&) = delete;
+  ReplacingFileOutput& operator=(const ReplacingFileOutput&) = delete;
+
+  bool Open();
+  bool Write(std::string_view bytes) override;
+  bool Commit();
+  std::string Failure() const override;
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 // Runs the tool on its arguments (without the program name). What it prints
 // goes to out, messages to err. systemSeparator is the decimal separator of
 // the user's regional settings, used unless --decimal-separator overrides it.

@@ -13,7 +13,7 @@ if [[ "${1:-}" == "--test" ]]; then
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-dev
     xvfb xauth xdotool xclip x11-utils openbox
-    dpkg-dev desktop-file-utils appstream groff-base
+    dpkg-dev desktop-file-utils appstream groff-base locales
   )
 fi
 
@@ -21,10 +21,18 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
 
 as_root=()
 [[ $(id -u) -ne 0 ]] && as_root=(sudo)
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  "${as_root[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+fi
+
+# The tests read numbers under a Croatian locale, whose decimal separator is ",".
+if [[ "${1:-}" == "--test" ]] && ! locale -a | grep -qix 'hr_HR.utf8'; then
+  echo "Generating the locale hr_HR.UTF-8"
+  "${as_root[@]}" localedef -i hr_HR -f UTF-8 hr_HR.UTF-8
+fi

@@ -1,8 +1,10 @@
 #include "report_tool.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -11,6 +13,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
+#include "korvena/export.h"
 
 namespace korvena::cli {
 namespace {
@@ -117,6 +120,86 @@ TEST(ReportTool, MeetPrintsTheShortestPassingDesign) {
             "korvena-report: options --keep-even and --meet exclude each other (see --help)\n");
 }
 
+// The export formats come out of the tool as the engine writes them, "." as
+// separator whatever the system's; --format report is the report.
+TEST(ReportTool, ExportFormats) {
+  const DesignRequest request{FilterKind::LowPass, 8000, 1500, 0, 500, 50};
+  const DesignPlan plan = *PlanDesign(request);
+  const struct {
+    const char* name;
+    bool floats;
+    ExportFormat format;
+  } cases[] = {
+      {"c", false, ExportFormat::C},           {"c", true, ExportFormat::CFloat},
+      {"q15", false, ExportFormat::Q15},       {"q31", false, ExportFormat::Q31},
+      {"csv", false, ExportFormat::Csv},       {"json", false, ExportFormat::Json},
+      {"octave", false, ExportFormat::Octave},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> args = LowPassWith({"--format", c.name});
+    if (c.floats) args.push_back("--float");
+    const ToolRun run = RunTool(args, ",");
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    struct : ReportSink {
+      std::string text;
+      bool Line(std::string_view line) override {
+        text.append(line).push_back('\n');
+        return true;
+      }
+    } expected;
+    WriteExport(c.format, request, plan, expected);
+    EXPECT_EQ(run.out, expected.text) << c.name;
+  }
+  EXPECT_EQ(RunTool(LowPassWith({"--format", "report"}), ".").out, ReadFile("lowpass_hamming.txt"));
+}
+
+// The summary states the attenuation after quantising beside the design's.
+TEST(ReportTool, SummaryAfterQuantising) {
+  const ToolRun q15 = RunTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500",
+                               "--att", "90", "--summary", "--format", "q15"});
+  ASSERT_EQ(q15.status, kExitOk) << q15.err;
+  EXPECT_NE(q15.out.find("Postignuto slabljenje: 89.6 dB (Q15: 73.9 dB)\n"), std::string::npos)
+      << q15.out;
+  // Q15 keeps the Kaiser design 16 dB short of what was asked.
+  EXPECT_TRUE(q15.out.ends_with("Filtar ne postiže traženo slabljenje !\n")) << q15.out;
+}
+
+// --output replaces its file only once all of it is written; a file it cannot
+// write keeps what it held, and nothing is left beside it.
+TEST(ReportTool, OutputReplacesTheFileWhole) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("korvena-output-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "taken.h");
+  const std::string file = (folder / "filter.h").string();
+  {
+    std::ofstream old(file);
+    old << "old\n";
+  }
+  const std::string writeTo = "--output=" + file;
+  const ToolRun written = RunTool(LowPassWith({"--format", "c", writeTo}));
+  EXPECT_EQ(written.status, kExitOk) << written.err;
+  EXPECT_EQ(written.out, "");
+  std::ifstream in(file);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(text.starts_with("/*\n * FIR filtar")) << text;
+  EXPECT_TRUE(text.ends_with("#endif /* KORVENA_FIR_H */\n"));
+
+  // A folder where the file should be: written in full, then refused.
+  const std::string taken = (folder / "taken.h").string();
+  const ToolRun refused = RunTool(LowPassWith({"--output", taken}));
+  EXPECT_EQ(refused.status, kExitOutput);
+  EXPECT_EQ(refused.err, "korvena-report: cannot write " + taken + ": Is a directory\n");
+  const ToolRun nowhere = RunTool(LowPassWith({"--output", (folder / "no" / "f.h").string()}));
+  EXPECT_EQ(nowhere.status, kExitOutput);
+  EXPECT_EQ(nowhere.err, "korvena-report: cannot write " + (folder / "no" / "f.h").string() +
+                             ": No such file or directory\n");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 2u);  // filter.h and taken.h, no temporary left
+  std::filesystem::remove_all(folder);
+}
+
 TEST(ReportTool, CrLfLineEndsAndSystemSeparator) {
   const ToolRun run = RunTool(
       {"--kind=bs", "--fs=8000", "--f1=1500", "--f2=2500", "--df=500", "--att=80", "--crlf"}, ",");
@@ -196,6 +279,17 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--summary", "--response"}),
        "options --response and --summary exclude each other"},
       {LowPassWith({"--summary=yes"}), "option --summary takes no value"},
+      {LowPassWith({"--format", "pdf"}),
+       "option --format: 'pdf' is not one of report, c, q15, q31, csv, json, octave"},
+      {LowPassWith({"--float"}), "option --float needs --format c"},
+      {LowPassWith({"--format", "q15", "--float"}), "option --float needs --format c"},
+      {LowPassWith({"--format", "csv", "--decimal-separator", ","}),
+       "option --decimal-separator is for the report; the other formats use \".\""},
+      {LowPassWith({"--format", "json", "--response"}),
+       "options --response and --format exclude each other"},
+      {LowPassWith({"--format", "c", "--summary"}),
+       "option --summary takes --format q15 or q31 only"},
+      {LowPassWith({"--output="}), "option --output needs a file name"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args);

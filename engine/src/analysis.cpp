@@ -287,28 +287,65 @@ std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request,
   return detail::AnalyseOnGrid(request, DesignCoefficients(request, plan), 0);
 }
 
+std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
+                                            std::span<const double> taps) {
+  return detail::AnalyseOnGrid(request, taps, 0);
+}
+
+std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
+                                                  const DesignPlan& plan, FixedPoint format) {
+  if (request.Fs <= 0) return std::nullopt;
+  std::vector<double> taps = DesignCoefficients(request, plan);
+  const double scale = FixedPointScale(format);
+  for (double& tap : taps) tap = Quantise(tap, format) / scale;
+  auto analysis = detail::AnalyseOnGrid(request, taps, 0);
+  if (!analysis) return std::nullopt;
+  return QuantisedResponse{format, std::move(*analysis)};
+}
+
+namespace {
+
+// The attained figure of an analysis, or why there is none.
+std::string AttainedFigure(const ResponseAnalysis& analysis, std::string_view decimalSeparator) {
+  switch (analysis.unmeasured) {
+    case Unmeasured::None:
+      return FormatFixed(*analysis.attainedAttenuationDb, 1, decimalSeparator) + " dB";
+    case Unmeasured::NoStopBand: return "nema nepropusnog opsega";
+    case Unmeasured::NoPassBand: return "nema propusnog opsega";
+    case Unmeasured::ZeroTaps: return "svi koeficijenti su nula";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string AttainedLine(const ResponseAnalysis& analysis, std::string_view decimalSeparator,
+                         const QuantisedResponse* quantised) {
+  std::string line = "Postignuto slabljenje: " + AttainedFigure(analysis, decimalSeparator);
+  if (quantised != nullptr && analysis.unmeasured != Unmeasured::NoStopBand) {
+    line += " (";
+    line += FixedPointLabel(quantised->format);
+    line += ": " + AttainedFigure(quantised->analysis, decimalSeparator) + ")";
+  }
+  return line;
+}
+
 std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
-                                      std::string_view decimalSeparator) {
+                                      std::string_view decimalSeparator,
+                                      const QuantisedResponse* quantised) {
   const auto figure = [&](double value, int decimals) {
     return FormatFixed(value, decimals, decimalSeparator);
   };
-  std::string attained = "Postignuto slabljenje: ";
-  switch (analysis.unmeasured) {
-    case Unmeasured::None: attained += figure(*analysis.attainedAttenuationDb, 1) + " dB"; break;
-    case Unmeasured::NoStopBand: attained += "nema nepropusnog opsega"; break;
-    case Unmeasured::NoPassBand: attained += "nema propusnog opsega"; break;
-    case Unmeasured::ZeroTaps: attained += "svi koeficijenti su nula"; break;
-  }
   const bool wholeDelay = analysis.count % 2 == 1;
   return {
       "Traženo slabljenje: " + std::to_string(analysis.requestedAttenuationDb) + " dB",
-      std::move(attained),
+      AttainedLine(analysis, decimalSeparator, quantised),
       "Valovitost propusnog opsega: " + (analysis.passBandRippleDb
                                              ? figure(*analysis.passBandRippleDb, 3) + " dB"
                                              : std::string("nema propusnog opsega")),
       "Kašnjenje: " + figure(analysis.delaySamples, wholeDelay ? 0 : 1) + " " +
-          std::string(BosnianCountNoun(analysis.delaySamples, "uzorak", "uzorka", "uzoraka")) + " (" + figure(analysis.delayMs, 3) +
-          " ms)",
+          std::string(BosnianCountNoun(analysis.delaySamples, "uzorak", "uzorka", "uzoraka")) +
+          " (" + figure(analysis.delayMs, 3) + " ms)",
   };
 }
 

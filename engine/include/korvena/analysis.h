@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "korvena/design.h"
+#include "korvena/fixed_point.h"
 
 namespace korvena {
 
@@ -95,11 +96,33 @@ struct ResponseAnalysis {
 // grid. Empty when N is below 1 or above kMaxAnalysedCount, or when Fs <= 0.
 std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan);
 
+// The same for taps of the caller's (symmetric, h[k] == h[N-1-k]), measured
+// against the bands of request.
+std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
+                                            std::span<const double> taps);
+
+// A design's response after its taps are stored in a fixed-point format.
+struct QuantisedResponse {
+  FixedPoint format = FixedPoint::Q15;
+  ResponseAnalysis analysis;  // of the stored integers divided by the scale
+};
+
+// The response of the design of request by plan with its taps quantised (see
+// Quantise). Empty when the design cannot be analysed (see AnalyseDesign).
+std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
+                                                  const DesignPlan& plan, FixedPoint format);
+
 inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
+
+// The attained line of a summary: "Postignuto slabljenje: <x.x> dB", or the
+// reason there is no figure (see SummaryLines); with a quantised response,
+// its figure follows: "Postignuto slabljenje: 89.6 dB (Q15: 84.1 dB)".
+std::string AttainedLine(const ResponseAnalysis& analysis, std::string_view decimalSeparator,
+                         const QuantisedResponse* quantised = nullptr);
 
 // The summary of an analysis, one line each:
 //   "Traženo slabljenje: <A> dB"
-//   "Postignuto slabljenje: <x.x> dB"
+//   "Postignuto slabljenje: <x.x> dB"  (see AttainedLine)
 //   "Valovitost propusnog opsega: <x.xxx> dB"
 //   "Kašnjenje: <d> uzoraka (<x.xxx> ms)"
 // with the given decimal separator; <d> is whole, or has one decimal for an
@@ -110,6 +133,7 @@ inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže tr
 // pass band the ripple line ends in "nema propusnog opsega". The warning
 // kMsgAttenuationNotMet is not among them (see FallsShort).
 std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
-                                      std::string_view decimalSeparator);
+                                      std::string_view decimalSeparator,
+                                      const QuantisedResponse* quantised = nullptr);
 
 }  // namespace korvena

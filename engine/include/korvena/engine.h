@@ -7,6 +7,7 @@
 //   - report.h: ReportSink, WriteReport, DesignFilter: the plain-text report,
 //     streamed line by line.
 //   - number_format.h: FormatFixed, FormatCoefficient: the one decimal format.
+//   - fixed_point.h: Quantise, the Q15 and Q31 formats of CMSIS-DSP.
 //   - checks.h: ValidateInputs, the input fields' limits and the messages.
 //   - whole_number.h: ParseWholeNumber, for fields and arguments (a library
 //     of its own, Korvena::whole_number).
@@ -18,6 +19,7 @@
 
 #include "korvena/checks.h"
 #include "korvena/design.h"
+#include "korvena/fixed_point.h"
 #include "korvena/number_format.h"
 #include "korvena/report.h"
 #include "korvena/whole_number.h"

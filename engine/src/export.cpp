@@ -1,0 +1,298 @@
+// The export formats of a design, each written in one place.
+//
+// References:
+//   [CMSIS] CMSIS-DSP, arm_fir_init_q15/q31: coefficients in time-reversed
+//           order; arm_fir_init_q15 takes an even number of taps, at least 4.
+#include "korvena/export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korvena/analysis.h"
+#include "korvena/fixed_point.h"
+
+namespace korvena {
+namespace {
+
+// The names the C formats give the array and its length.
+constexpr std::string_view kArrayName = "korvena_fir";
+constexpr std::string_view kLengthName = "KORVENA_FIR_TAPS";
+constexpr std::string_view kGuardName = "KORVENA_FIR_H";
+
+// A double that reads back as itself: 17 significant digits, as %.17g.
+std::string Double17(double value) {
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr};
+}
+
+// A float constant that reads back as itself: 9 significant digits, with a
+// point or an exponent before the suffix, as C wants ("1.0f", not "1f").
+std::string FloatLiteral(double value) {
+  char text[32];
+  std::string literal(text, std::to_chars(text, text + sizeof text, static_cast<float>(value),
+                                          std::chars_format::general, 9)
+                                .ptr);
+  if (std::isfinite(value) && literal.find_first_of(".e") == std::string::npos) literal += ".0";
+  return literal + "f";
+}
+
+std::optional<FixedPoint> FixedPointOf(ExportFormat format) {
+  if (format == ExportFormat::Q15) return FixedPoint::Q15;
+  if (format == ExportFormat::Q31) return FixedPoint::Q31;
+  return std::nullopt;
+}
+
+std::string_view KindName(FilterKind kind) {
+  switch (kind) {
+    case FilterKind::LowPass: return "lp";
+    case FilterKind::HighPass: return "hp";
+    case FilterKind::BandPass: return "bp";
+    case FilterKind::BandStop: return "bs";
+  }
+  return "";
+}
+
+std::string_view WindowName(WindowKind window) {
+  switch (window) {
+    case WindowKind::Rectangular: return "rectangular";
+    case WindowKind::Hanning: return "hanning";
+    case WindowKind::Hamming: return "hamming";
+    case WindowKind::Blackman: return "blackman";
+    case WindowKind::Kaiser: return "kaiser";
+  }
+  return "";
+}
+
+// What a design attains, measured where the analysis reaches.
+struct Attainment {
+  std::optional<ResponseAnalysis> design;
+  std::optional<QuantisedResponse> quantised;  // Q15 and Q31 only
+};
+
+Attainment Measure(ExportFormat format, const DesignRequest& request, const DesignPlan& plan) {
+  Attainment attainment;
+  attainment.design = AnalyseDesign(request, plan);
+  if (const auto fixed = FixedPointOf(format); fixed && attainment.design) {
+    attainment.quantised = AnalyseQuantised(request, plan, *fixed);
+  }
+  return attainment;
+}
+
+// The comment of an export, one line each, without comment marks: the
+// report's head, the delay and what the design attains, and for fixed point
+// how the integers are read and laid out.
+std::vector<std::string> Description(ExportFormat format, const DesignRequest& request,
+                                     const DesignPlan& plan, const Attainment& attainment) {
+  std::vector<std::string> lines = {"FIR filtar projektovan metodom prozora (Korvena)", ""};
+  // The head's lines that describe the request and the design, without its
+  // titles and the line before the coefficients.
+  for (const std::string& line : ReportHead(request, plan)) {
+    if (line.starts_with("  ") && line != "  Koeficijenti:") lines.push_back(line);
+  }
+  if (attainment.design) {
+    const std::vector<std::string> summary = SummaryLines(
+        *attainment.design, ".", attainment.quantised ? &*attainment.quantised : nullptr);
+    lines.push_back("  " + summary.at(3));  // the delay
+    lines.push_back("  " + summary.at(1));  // what it attains
+  } else {
+    lines.push_back("  Postignuto slabljenje: nije izmjereno (više od " +
+                    std::to_string(kMaxAnalysedCount) + " koeficijenata)");
+  }
+  lines.emplace_back();
+  if (const auto fixed = FixedPointOf(format)) {
+    const std::string label(FixedPointLabel(*fixed));
+    const auto scale = static_cast<std::int64_t>(FixedPointScale(*fixed));
+    lines.push_back(label + ": vrijednost = cijeli broj / " + std::to_string(scale) +
+                    ", zaokruženo na najbliži i ograničeno na " + std::to_string(-scale) + ".." +
+                    std::to_string(scale - 1) + ".");
+    lines.push_back(
+        "CMSIS-DSP uzima koeficijente obrnutim redom; filtar je simetričan, pa je to isti niz.");
+    const std::int64_t zeros = StoredCount(format, plan.count) - plan.count;
+    if (zeros > 0) {
+      lines.push_back("arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj " +
+                      (zeros == 1 ? std::string("je dodana jedna nula")
+                                  : "su dodane " + std::to_string(zeros) + " nule") +
+                      ".");
+    }
+  } else if (format == ExportFormat::CFloat) {
+    lines.emplace_back("Vrijednosti su zapisane sa 9 značajnih cifara: pročitane nazad daju");
+    lines.emplace_back("tačno vrijednosti projekta zaokružene na float.");
+  } else {
+    lines.emplace_back("Vrijednosti su zapisane sa 17 značajnih cifara: pročitane nazad daju");
+    lines.emplace_back("tačno vrijednosti projekta (double).");
+  }
+  return lines;
+}
+
+// Writes lines in order; false as soon as the sink stops.
+class Writer {
+ public:
+  explicit Writer(ReportSink& sink) : sink_(sink) {}
+  bool operator()(std::string_view line) { return ok_ = ok_ && sink_.Line(line); }
+  bool ok() const { return ok_; }
+
+ private:
+  ReportSink& sink_;
+  bool ok_ = true;
+};
+
+bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
+            ReportSink& sink) {
+  Writer line(sink);
+  const auto fixed = FixedPointOf(format);
+  const std::vector<std::string> description =
+      Description(format, request, plan, Measure(format, request, plan));
+  line("/*");
+  for (const std::string& text : description) {
+    if (!line(text.empty() ? " *" : " * " + text)) return false;
+  }
+  line(" */");
+  line("#ifndef " + std::string(kGuardName));
+  line("#define " + std::string(kGuardName));
+  line("");
+  std::string type = format == ExportFormat::CFloat ? "float" : "double";
+  if (fixed) {
+    type = fixed == FixedPoint::Q15 ? "q15_t" : "q31_t";
+    // CMSIS-DSP's types, where its header has not given them already.
+    line("#include <stdint.h>");
+    line("#if !defined(ARM_MATH_TYPES_H_) && !defined(_ARM_MATH_H)");
+    line("typedef " + std::string(fixed == FixedPoint::Q15 ? "int16_t" : "int32_t") + " " + type +
+         ";");
+    line("#endif");
+    line("");
+  }
+  const std::int64_t stored = StoredCount(format, plan.count);
+  line("#define " + std::string(kLengthName) + " " + std::to_string(stored));
+  line("");
+  line("static const " + type + " " + std::string(kArrayName) + "[" + std::string(kLengthName) +
+       "] = {");
+  if (!line.ok()) return false;
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  std::string text;
+  for (std::int64_t k = 0; k < stored; ++k) {
+    const double value =
+        k < plan.count
+            ? coefficient(CoefficientGenerator::Distance(static_cast<std::int32_t>(k), plan.count))
+            : 0.0;
+    text = "    ";
+    if (fixed) {
+      const std::int32_t integer = Quantise(value, *fixed);
+      // The most negative Q31 has no literal of its own: -2147483647 - 1.
+      text += integer == INT32_MIN ? "(-2147483647 - 1)" : std::to_string(integer);
+    } else {
+      text += format == ExportFormat::CFloat ? FloatLiteral(value) : Double17(value);
+    }
+    if (k + 1 < stored) text += ',';
+    if (!line(text)) return false;
+  }
+  line("};");
+  line("");
+  return line("#endif /* " + std::string(kGuardName) + " */");
+}
+
+bool WriteCsv(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
+  Writer line(sink);
+  if (!line("index,value")) return false;
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    if (!line(std::to_string(k) + "," +
+              Double17(coefficient(CoefficientGenerator::Distance(k, plan.count))))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriteJson(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
+  Writer line(sink);
+  const auto analysis = AnalyseDesign(request, plan);
+  const auto field = [](std::string_view name, const std::string& value) {
+    return "  \"" + std::string(name) + "\": " + value + ",";
+  };
+  const auto quoted = [](std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
+  };
+  line("{");
+  line("  \"program\": \"Korvena\",");
+  std::string echo = "  \"request\": {\"kind\": " + quoted(KindName(request.Kind)) +
+                     ", \"fs_hz\": " + std::to_string(request.Fs) +
+                     ", \"f1_hz\": " + std::to_string(request.F1);
+  if (IsBandKind(request.Kind)) echo += ", \"f2_hz\": " + std::to_string(request.F2);
+  echo += ", \"df_hz\": " + std::to_string(request.Df) +
+          ", \"attenuation_db\": " + std::to_string(request.Attenuation) + "},";
+  line(echo);
+  line(field("window", quoted(WindowName(plan.window))));
+  if (plan.window == WindowKind::Kaiser) line(field("kaiser_beta", Double17(kKaiserBeta)));
+  line(field("count", std::to_string(plan.count)));
+  line(field("delay_samples", Double17((plan.count - 1) / 2.0)));
+  line(field("attained_attenuation_db", analysis && analysis->attainedAttenuationDb
+                                            ? Double17(*analysis->attainedAttenuationDb)
+                                            : std::string("null")));
+  if (!line("  \"taps\": [")) return false;
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    std::string text =
+        "    " + Double17(coefficient(CoefficientGenerator::Distance(k, plan.count)));
+    if (k + 1 < plan.count) text += ',';
+    if (!line(text)) return false;
+  }
+  line("  ]");
+  return line("}");
+}
+
+bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
+  Writer line(sink);
+  for (const std::string& text : Description(ExportFormat::Octave, request, plan,
+                                             Measure(ExportFormat::Octave, request, plan))) {
+    if (!line(text.empty() ? "%" : "% " + text)) return false;
+  }
+  // A column read as a row, as fir1 gives its taps.
+  if (!line("h = [")) return false;
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    if (!line("  " + Double17(coefficient(CoefficientGenerator::Distance(k, plan.count))))) {
+      return false;
+    }
+  }
+  return line("].';");
+}
+
+}  // namespace
+
+std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {
+  if (name == "c") return ExportFormat::C;
+  if (name == "q15") return ExportFormat::Q15;
+  if (name == "q31") return ExportFormat::Q31;
+  if (name == "csv") return ExportFormat::Csv;
+  if (name == "json") return ExportFormat::Json;
+  if (name == "octave") return ExportFormat::Octave;
+  return std::nullopt;
+}
+
+std::int64_t StoredCount(ExportFormat format, std::int32_t count) {
+  const std::int64_t n = count < 0 ? 0 : count;
+  if (format != ExportFormat::Q15) return n;
+  return std::max<std::int64_t>(4, n + n % 2);
+}
+
+bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
+                 ReportSink& sink) {
+  switch (format) {
+    case ExportFormat::C:
+    case ExportFormat::CFloat:
+    case ExportFormat::Q15:
+    case ExportFormat::Q31: return WriteC(format, request, plan, sink);
+    case ExportFormat::Csv: return WriteCsv(request, plan, sink);
+    case ExportFormat::Json: return WriteJson(request, plan, sink);
+    case ExportFormat::Octave: return WriteOctave(request, plan, sink);
+  }
+  return true;
+}
+
+}  // namespace korvena

@@ -1,0 +1,290 @@
+#include "korvena/export.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "korvena/engine.h"
+
+namespace korvena {
+namespace {
+
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
+struct Lines final : ReportSink {
+  bool Line(std::string_view text) override {
+    lines.emplace_back(text);
+    return true;
+  }
+  std::vector<std::string> lines;
+};
+
+std::vector<std::string> Export(ExportFormat format, const DesignRequest& request,
+                                const DesignPlan& plan) {
+  Lines sink;
+  EXPECT_TRUE(WriteExport(format, request, plan, sink));
+  return sink.lines;
+}
+
+// The text between the first line equal to `open` and the next equal to
+// `close`, each line's first token without its trailing comma.
+std::vector<std::string> Values(const std::vector<std::string>& lines, std::string_view open,
+                                std::string_view close) {
+  std::vector<std::string> values;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (!inside) {
+      inside = line == open;
+      continue;
+    }
+    if (line == close) return values;
+    std::string value = line.substr(line.find_first_not_of(' '));
+    if (value.ends_with(',')) value.pop_back();
+    values.push_back(value);
+  }
+  ADD_FAILURE() << "no '" << open << "' ... '" << close << "'";
+  return {};
+}
+
+template <typename T>
+T Parse(std::string_view text) {
+  if constexpr (std::is_same_v<T, float>) {
+    EXPECT_TRUE(text.ends_with('f')) << text;
+    text.remove_suffix(1);
+  }
+  T value{};
+  if constexpr (std::is_integral_v<T>) {
+    // The one literal that is not a plain integer: the most negative Q31.
+    if (text == "(-2147483647 - 1)") return kMin32;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+  return value;
+}
+
+// The taps of a design as it computes them, position by position.
+std::vector<double> Taps(const DesignRequest& request, const DesignPlan& plan) {
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  std::vector<double> taps;
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    taps.push_back(coefficient(CoefficientGenerator::Distance(k, plan.count)));
+  }
+  return taps;
+}
+
+struct Design {
+  DesignRequest request;
+  EvenCount even;
+};
+
+// The four worked designs, one kept even, one of a single tap and one whose
+// centre saturates (1 - 2 fc1 = -20.25).
+const Design kDesigns[] = {
+    {{FilterKind::LowPass, 8000, 1500, 2500, 500, 50}, EvenCount::RaiseToOdd},
+    {{FilterKind::BandPass, 8000, 1500, 2500, 500, 60}, EvenCount::RaiseToOdd},
+    {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, EvenCount::RaiseToOdd},
+    {{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, EvenCount::RaiseToOdd},
+    {{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, EvenCount::Keep},
+    {{FilterKind::HighPass, 8000, 60000, 0, 50000, 80}, EvenCount::RaiseToOdd},
+};
+
+std::string Describe(const Design& d) {
+  return "kind " + std::to_string(int(d.request.Kind)) + ", " +
+         std::to_string(d.request.Attenuation) + " dB" +
+         (d.even == EvenCount::Keep ? ", kept even" : "");
+}
+
+// Every format reads back to the design's values: the same doubles, the same
+// floats, the correctly rounded and saturated integers.
+TEST(WriteExport, ReadsBackToTheDesign) {
+  for (const Design& design : kDesigns) {
+    const DesignPlan plan = *PlanDesign(design.request, design.even);
+    const std::vector<double> taps = Taps(design.request, plan);
+    const auto n = taps.size();
+
+    const auto header = [&](ExportFormat format) {
+      return Values(Export(format, design.request, plan),
+                    std::string("static const ") +
+                        (format == ExportFormat::C        ? "double"
+                         : format == ExportFormat::CFloat ? "float"
+                         : format == ExportFormat::Q15    ? "q15_t"
+                                                          : "q31_t") +
+                        " korvena_fir[KORVENA_FIR_TAPS] = {",
+                    "};");
+    };
+    const auto doubles = header(ExportFormat::C);
+    const auto floats = header(ExportFormat::CFloat);
+    const auto q31 = header(ExportFormat::Q31);
+    const auto q15 = header(ExportFormat::Q15);
+    const auto octave = Values(Export(ExportFormat::Octave, design.request, plan), "h = [", "].';");
+    const auto json =
+        Values(Export(ExportFormat::Json, design.request, plan), "  \"taps\": [", "  ]");
+    const auto csv = Export(ExportFormat::Csv, design.request, plan);
+
+    ASSERT_EQ(doubles.size(), n) << Describe(design);
+    ASSERT_EQ(floats.size(), n) << Describe(design);
+    ASSERT_EQ(q31.size(), n) << Describe(design);
+    ASSERT_EQ(q15.size(), static_cast<std::size_t>(StoredCount(ExportFormat::Q15, plan.count)));
+    ASSERT_EQ(octave.size(), n) << Describe(design);
+    ASSERT_EQ(json.size(), n) << Describe(design);
+    ASSERT_EQ(csv.size(), n + 1) << Describe(design);
+    EXPECT_EQ(csv.front(), "index,value");
+    for (std::size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(Parse<double>(doubles[k]), taps[k]) << Describe(design) << ", k " << k;
+      EXPECT_EQ(Parse<float>(floats[k]), static_cast<float>(taps[k])) << Describe(design);
+      EXPECT_EQ(Parse<std::int32_t>(q31[k]), Quantise(taps[k], FixedPoint::Q31))
+          << Describe(design);
+      EXPECT_EQ(Parse<std::int32_t>(q15[k]), Quantise(taps[k], FixedPoint::Q15))
+          << Describe(design);
+      EXPECT_EQ(Parse<double>(octave[k]), taps[k]) << Describe(design);
+      EXPECT_EQ(Parse<double>(json[k]), taps[k]) << Describe(design);
+      EXPECT_EQ(csv[k + 1], std::to_string(k) + "," + doubles[k]) << Describe(design);
+    }
+    for (std::size_t k = n; k < q15.size(); ++k) EXPECT_EQ(q15[k], "0") << Describe(design);
+  }
+}
+
+// The single tap of -20.25 saturates; so does a centre of 0.999995 in Q15,
+// 32767.84 before rounding, which Q31 still holds.
+TEST(WriteExport, FixedPointSaturates) {
+  const DesignRequest negative{FilterKind::HighPass, 8000, 60000, 0, 50000, 80};
+  const DesignPlan one = *PlanDesign(negative);
+  ASSERT_EQ(one.count, 1);
+  const std::string open15 = "static const q15_t korvena_fir[KORVENA_FIR_TAPS] = {";
+  const std::string open31 = "static const q31_t korvena_fir[KORVENA_FIR_TAPS] = {";
+  EXPECT_EQ(Values(Export(ExportFormat::Q15, negative, one), open15, "};").front(), "-32768");
+  EXPECT_EQ(Values(Export(ExportFormat::Q31, negative, one), open31, "};").front(),
+            "(-2147483647 - 1)");
+
+  // Rectangular, N 180001, centre 2 fc1 = 1 - 5e-6.
+  const DesignRequest nearOne{FilterKind::LowPass, 1000000, 499995, 0, 5, 20};
+  const DesignPlan wide = *PlanDesign(nearOne);
+  const std::size_t centre = static_cast<std::size_t>(wide.count / 2);
+  EXPECT_EQ(Values(Export(ExportFormat::Q15, nearOne, wide), open15, "};").at(centre), "32767");
+  EXPECT_EQ(Values(Export(ExportFormat::Q31, nearOne, wide), open31, "};").at(centre),
+            "2147472911");
+}
+
+TEST(Quantise, RoundsToNearestAndSaturates) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    std::int32_t q15, q31;
+  } cases[] = {
+      {0.0, 0, 0},
+      {0.4375, 14336, 939524096},
+      {0.5 / 32768, 1, 32768},  // half a Q15 step: away from zero
+      {-0.5 / 32768, -1, -32768},
+      {0.49 / 32768, 0, 32113},
+      {1.0, 32767, kMax32},
+      {-1.0, -32768, kMin32},
+      {-20.25, -32768, kMin32},
+      {kInf, 32767, kMax32},
+      {-kInf, -32768, kMin32},
+      {std::nan(""), 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Quantise(c.value, FixedPoint::Q15), c.q15) << c.value;
+    EXPECT_EQ(Quantise(c.value, FixedPoint::Q31), c.q31) << c.value;
+  }
+}
+
+// CMSIS-DSP's Q15 FIR takes an even count of at least 4: trailing zeros make
+// it up, and the comment says so.
+TEST(WriteExport, Q15PadsToAnEvenCountOfAtLeastFour) {
+  const DesignRequest lowPass{FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
+  const struct {
+    std::int32_t count;
+    std::int64_t stored;
+    const char* note;  // the padding line of the comment, or "" for none
+  } cases[] = {
+      {53, 54,
+       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj je dodana "
+       "jedna nula."},
+      {50, 50, ""},
+      {3, 4,
+       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj je dodana "
+       "jedna nula."},
+      {1, 4,
+       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj su dodane 3 "
+       "nule."},
+  };
+  for (const auto& c : cases) {
+    const DesignPlan plan = *PlanWith(lowPass, WindowKind::Hamming, c.count);
+    EXPECT_EQ(StoredCount(ExportFormat::Q15, c.count), c.stored);
+    EXPECT_EQ(StoredCount(ExportFormat::Q31, c.count), c.count);
+    const auto lines = Export(ExportFormat::Q15, lowPass, plan);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "#define KORVENA_FIR_TAPS " + std::to_string(c.stored)),
+              lines.end())
+        << c.count;
+    const bool noted =
+        std::find(lines.begin(), lines.end(), std::string(" * ") + c.note) != lines.end();
+    EXPECT_EQ(noted, *c.note != '\0') << c.count;
+  }
+}
+
+// The comment of a fixed-point export states the attenuation before and after
+// quantising; JSON and CSV keep "." whatever the locale says.
+TEST(WriteExport, CommentsStateWhatTheDesignAttains) {
+  const DesignRequest kaiser{FilterKind::LowPass, 8000, 1500, 2500, 500, 90};
+  const DesignPlan plan = *PlanDesign(kaiser);
+  const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  const auto q15 = Export(ExportFormat::Q15, kaiser, plan);
+  const auto q31 = Export(ExportFormat::Q31, kaiser, plan);
+  const auto c = Export(ExportFormat::C, kaiser, plan);
+  const auto octave = Export(ExportFormat::Octave, kaiser, plan);
+  EXPECT_TRUE(has(q15, " *   Postignuto slabljenje: 89.6 dB (Q15: 73.9 dB)"));
+  EXPECT_TRUE(has(q31, " *   Postignuto slabljenje: 89.6 dB (Q31: 89.6 dB)"));
+  EXPECT_TRUE(has(c, " *   Postignuto slabljenje: 89.6 dB"));
+  EXPECT_TRUE(has(c, " *   Prozorska funckija: Kaizer"));
+  EXPECT_TRUE(has(c, " *   Kašnjenje: 46 uzoraka (5.750 ms)"));
+  EXPECT_TRUE(has(octave, "%   Broj koeficijenata: 93"));
+}
+
+TEST(WriteExport, NoLocaleChangesTheText) {
+  const DesignRequest request{FilterKind::BandPass, 8000, 1500, 2500, 500, 60};
+  const DesignPlan plan = *PlanDesign(request);
+  for (const ExportFormat format : {ExportFormat::C, ExportFormat::CFloat, ExportFormat::Csv,
+                                    ExportFormat::Json, ExportFormat::Octave}) {
+    const auto plain = Export(format, request, plan);
+    const char* before = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = before ? before : "C";
+    ASSERT_NE(std::setlocale(LC_ALL, "hr_HR.UTF-8"), nullptr)
+        << "no hr_HR.UTF-8 locale: scripts/install-deps.sh --test makes it";
+    std::locale::global(std::locale("hr_HR.UTF-8"));
+    const auto croatian = Export(format, request, plan);
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(croatian, plain) << int(format);
+  }
+}
+
+TEST(WriteExport, StopsWhenTheSinkDoes) {
+  struct Refusing final : ReportSink {
+    bool Line(std::string_view) override { return ++lines < 30; }
+    int lines = 0;
+  };
+  // Kaiser, N 571000001: no format computes past the refused line.
+  const DesignRequest request{FilterKind::LowPass, 100000000, 1500, 0, 1, 80};
+  const DesignPlan plan = *PlanDesign(request);
+  for (const ExportFormat format :
+       {ExportFormat::C, ExportFormat::CFloat, ExportFormat::Q15, ExportFormat::Q31,
+        ExportFormat::Csv, ExportFormat::Json, ExportFormat::Octave}) {
+    Refusing sink;
+    EXPECT_FALSE(WriteExport(format, request, plan, sink)) << int(format);
+    EXPECT_EQ(sink.lines, 30) << int(format);
+  }
+}
+
+}  // namespace
+}  // namespace korvena
