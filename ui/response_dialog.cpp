@@ -3,6 +3,8 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "export_file.h"
 #include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
 
@@ -207,6 +210,12 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   btnPostigni->setObjectName(QStringLiteral("btnPostigni"));
   btnPostigni->setAutoDefault(false);
   connect(btnPostigni, &QPushButton::clicked, this, &ResponseDialog::btnPostigniClick);
+  lblIzvoz = MakeLine(this, "lblIzvoz");
+  lblIzvoz->hide();
+  btnIzvoz = new QPushButton(QStringLiteral("Izvoz…"), this);
+  btnIzvoz->setObjectName(QStringLiteral("btnIzvoz"));
+  btnIzvoz->setAutoDefault(false);
+  connect(btnIzvoz, &QPushButton::clicked, this, &ResponseDialog::btnIzvozClick);
   btnZatvori = new QPushButton(QStringLiteral("Zatvori"), this);
   btnZatvori->setObjectName(QStringLiteral("btnZatvori"));
   btnZatvori->setDefault(true);
@@ -214,12 +223,13 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnPostigni);
+  buttons->addWidget(btnIzvoz);
   buttons->addStretch();
   buttons->addWidget(btnZatvori);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(chtOdziv, 1);
-  for (QLabel* line :
-       {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje, lblPromjena}) {
+  for (QLabel* line : {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje,
+                       lblPromjena, lblIzvoz}) {
     layout->addWidget(line);
   }
   layout->addLayout(buttons);
@@ -231,7 +241,10 @@ void ResponseDialog::Show(const korvena::ResponseAnalysis& analysis) {
   const std::unique_ptr<QChart> shown(chtOdziv->chart());
   chtOdziv->setChart(MakeChart(analysis));
 
-  const std::vector<std::string> lines = korvena::SummaryLines(analysis, decimalSeparator_);
+  // Beside the design's attenuation, what its taps attain stored as Q15.
+  const auto q15 = korvena::AnalyseQuantised(request_, plan_, korvena::FixedPoint::Q15);
+  const std::vector<std::string> lines =
+      korvena::SummaryLines(analysis, decimalSeparator_, q15 ? &*q15 : nullptr);
   lblTrazeno->setText(QString::fromStdString(lines.at(0)));
   lblPostignuto->setText(QString::fromStdString(lines.at(1)));
   lblValovitost->setText(QString::fromStdString(lines.at(2)));
@@ -259,6 +272,46 @@ void ResponseDialog::btnPostigniClick() {
   plan_ = met.plan;
   replace_(plan_);
   Show(*met.analysis);
+}
+
+void ResponseDialog::btnIzvozClick() {
+  const QList<ExportChoice>& choices = ExportChoices();
+  QFileDialog chooser(this, QStringLiteral("Izvoz koeficijenata"));
+  chooser.setObjectName(QStringLiteral("dlgIzvoz"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  // Qt's own dialog, which speaks the toolkit's Croatian like the rest.
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  QStringList filters;
+  for (const ExportChoice& choice : choices) filters << choice.filter;
+  chooser.setNameFilters(filters);
+  chooser.setDefaultSuffix(choices.front().extension);
+  connect(&chooser, &QFileDialog::filterSelected, &chooser, [&](const QString& filter) {
+    for (const ExportChoice& choice : choices) {
+      if (choice.filter == filter) chooser.setDefaultSuffix(choice.extension);
+    }
+  });
+  chooser.selectFile(QStringLiteral("korvena_fir"));
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+
+  const QString filter = chooser.selectedNameFilter();
+  const auto choice = std::find_if(choices.begin(), choices.end(),
+                                   [&](const ExportChoice& c) { return c.filter == filter; });
+  const QString path = chooser.selectedFiles().front();
+  QString failure;
+  {
+    const BusyCursor busy;
+    failure = WriteExportFile(
+        path, choice != choices.end() ? choice->format : choices.front().format, request_, plan_);
+  }
+  const QString shown = QDir::toNativeSeparators(path);
+  lblIzvoz->setText(failure.isEmpty()
+                        ? QStringLiteral("Zapisano: %1").arg(shown)
+                        : QStringLiteral("Nije zapisano: %1 (%2)").arg(shown, failure));
+  QPalette colours = lblIzvoz->palette();
+  colours.setColor(QPalette::WindowText,
+                   failure.isEmpty() ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+  lblIzvoz->setPalette(colours);
+  lblIzvoz->show();
 }
 
 QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after) {

@@ -1,9 +1,11 @@
 // The "Frekvencijski odziv" dialog of step 5: the magnitude response of the
 // design in the report box, in dB against Hz from 0 to Fs/2, with its pass and
 // stop bands shaded and a line at the requested attenuation; under the plot
-// the requested and attained figures (korvena/analysis.h), and a warning in
-// red when the design falls short of the request, with a button that puts
-// the shortest design that attains it in the report box instead.
+// the requested and attained figures (korvena/analysis.h, the attained one
+// also after quantising to Q15), a warning in red when the design falls short
+// of the request, with a button that puts the shortest design that attains
+// it in the report box instead, and "Izvoz…", which writes the coefficients
+// to a file in one of the export formats (korvena/export.h).
 #pragma once
 
 #include <QDialog>
@@ -53,12 +55,16 @@ class ResponseDialog : public QDialog {
   QLabel* lblUpozorenje;     // the red warning; hidden while the design meets the request
   QLabel* lblPromjena;       // what "Postigni traženo slabljenje" changed, or why it could not
   QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
+  QPushButton* btnIzvoz;     // "Izvoz…": the coefficients to a file, in a format for code
+  QLabel* lblIzvoz;          // which file "Izvoz…" wrote, or why it could not
   QPushButton* btnZatvori;   // "Zatvori"
 
  public slots:
   // Replaces the design with the shortest one that attains the request and
   // shows its response.
   void btnPostigniClick();
+  // Asks for a file and a format and writes the design's export there.
+  void btnIzvozClick();
 
  private:
   void Show(const korvena::ResponseAnalysis& analysis);

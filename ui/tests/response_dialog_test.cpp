@@ -6,16 +6,23 @@
 #include <QApplication>
 #include <QChartView>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 
 #include "controls.h"
+#include "export_file.h"
+#include "korvena/export.h"
 #include "main.h"
 #include "spin_edit.h"
 #include "wizard_driver.h"
@@ -81,6 +88,9 @@ class ResponseDialogTest : public QObject {
   void meetReplacesTheDesign();
   void changeLine_data();
   void changeLine();
+  void exportWritesTheChosenFile_data();
+  void exportWritesTheChosenFile();
+  void exportFailureIsReported();
   void showsTheLastDesignNotTheFields();
   void outlineKeepsTheExtremes();
 };
@@ -122,23 +132,23 @@ void ResponseDialogTest::linesOfTheDesignInTheReport_data() {
 
   QTest::newRow("default low-pass, Hamming N 53")
       << 1 << "50"
-      << QStringList{"Traženo slabljenje: 50 dB", "Postignuto slabljenje: 51,6 dB",
+      << QStringList{"Traženo slabljenje: 50 dB", "Postignuto slabljenje: 51,6 dB (Q15: 51,8 dB)",
                      "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 26 uzoraka (3,250 ms)"}
       << false;
   QTest::newRow("high-pass 30 dB, Hanning N 51")
       << 2 << "30"
-      << QStringList{"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 43,9 dB",
+      << QStringList{"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 43,9 dB (Q15: 44,1 dB)",
                      "Valovitost propusnog opsega: 0,055 dB", "Kašnjenje: 25 uzoraka (3,125 ms)"}
       << false;
   // The table's bound is typical only: Hamming N 53 falls short of 53 dB.
   QTest::newRow("low-pass 53 dB, Hamming N 53")
       << 1 << "53"
-      << QStringList{"Traženo slabljenje: 53 dB", "Postignuto slabljenje: 51,6 dB",
+      << QStringList{"Traženo slabljenje: 53 dB", "Postignuto slabljenje: 51,6 dB (Q15: 51,8 dB)",
                      "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 26 uzoraka (3,250 ms)"}
       << true;
   QTest::newRow("band-pass 60 dB, Blackman N 89")
       << 3 << "60"
-      << QStringList{"Traženo slabljenje: 60 dB", "Postignuto slabljenje: 73,5 dB",
+      << QStringList{"Traženo slabljenje: 60 dB", "Postignuto slabljenje: 73,5 dB (Q15: 73,8 dB)",
                      "Valovitost propusnog opsega: 0,002 dB", "Kašnjenje: 44 uzorka (5,500 ms)"}
       << false;
 }
@@ -205,12 +215,12 @@ void ResponseDialogTest::meetReplacesTheDesign_data() {
   QTest::newRow("53 dB: Hamming, 57 taps")
       << "53"
       << "Broj koeficijenata povećan s 53 na 57." << int(korvena::WindowKind::Hamming) << 57
-      << "Postignuto slabljenje: 55,2 dB";
+      << "Postignuto slabljenje: 55,2 dB (Q15: 55,0 dB)";
   // Hanning N 51 reaches 43,9 dB of 44; Hamming passes with as many taps.
   QTest::newRow("44 dB: Hamming, 51 taps")
       << "44"
       << "Prozor: Hammingova, 51 koeficijent." << int(korvena::WindowKind::Hamming) << 51
-      << "Postignuto slabljenje: 47,9 dB";
+      << "Postignuto slabljenje: 47,9 dB (Q15: 48,0 dB)";
 }
 
 void ResponseDialogTest::meetReplacesTheDesign() {
@@ -281,6 +291,96 @@ void ResponseDialogTest::changeLine() {
   const korvena::DesignPlan before{korvena::WindowKind(beforeWindow), beforeCount, 0.2, 0.3};
   const korvena::DesignPlan after{korvena::WindowKind(afterWindow), afterCount, 0.2, 0.3};
   QCOMPARE(ChangeLine(before, after), line);
+}
+
+// "Izvoz…" asks for a file and a type in the toolkit's save dialog and writes
+// the design's export there, "." as decimal separator under a Croatian
+// locale; a name typed without a suffix gets the type's.
+void ResponseDialogTest::exportWritesTheChosenFile_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<int>("format");
+  using korvena::ExportFormat;
+  QTest::newRow("C") << "C zaglavlje (*.h)"
+                     << "fir.h"
+                     << "fir.h" << int(ExportFormat::C);
+  QTest::newRow("Q15, no suffix") << "C zaglavlje, Q15 (*.h)"
+                                  << "fir_q15"
+                                  << "fir_q15.h" << int(ExportFormat::Q15);
+  QTest::newRow("CSV") << "CSV (*.csv)"
+                       << "taps"
+                       << "taps.csv" << int(ExportFormat::Csv);
+  QTest::newRow("Octave") << "Octave/MATLAB (*.m)"
+                          << "h.m"
+                          << "h.m" << int(ExportFormat::Octave);
+}
+
+void ResponseDialogTest::exportWritesTheChosenFile() {
+  QFETCH(QString, filter);
+  QFETCH(QString, typed);
+  QFETCH(QString, written);
+  QFETCH(int, format);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(ToStep5("rbTip1", "53"));
+
+  QStringList types;
+  QString reported;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      types = chooser->nameFilters();
+      chooser->setDirectory(folder.path());
+      // The type as a user picks it, from the keyboard in the list of types.
+      auto* list = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(list);
+      for (int i = 0; i < types.size() && list->currentText() != filter; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      QCOMPARE(list->currentText(), filter);
+      chooser->selectFile(typed);
+      QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(dialog->btnIzvoz, Qt::LeftButton);
+    reported = dialog->lblIzvoz->text();
+    QTest::mouseClick(dialog->btnZatvori, Qt::LeftButton);
+  });
+  QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
+
+  QCOMPARE(types, (QStringList{"C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
+                               "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
+                               "JSON (*.json)", "Octave/MATLAB (*.m)"}));
+  const QString path = folder.filePath(written);
+  QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  korvena::DesignRequest request = DefaultRequest();
+  request.Attenuation = 53;
+  struct : korvena::ReportSink {
+    QByteArray text;
+    bool Line(std::string_view line) override {
+      text.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');
+      return true;
+    }
+  } expected;
+  korvena::WriteExport(korvena::ExportFormat(format), request, *korvena::PlanDesign(request),
+                       expected);
+  QCOMPARE(file.readAll(), expected.text);
+  QVERIFY(expected.text.contains("0.4375") || expected.text.contains("14336"));
+}
+
+void ResponseDialogTest::exportFailureIsReported() {
+  const korvena::DesignRequest request = DefaultRequest();
+  const QString failure =
+      WriteExportFile(QStringLiteral("/nonexistent/folder/fir.h"), korvena::ExportFormat::C,
+                      request, *korvena::PlanDesign(request));
+  QVERIFY(!failure.isEmpty());
 }
 
 // The dialog shows what the report box shows: a refused design and fields
