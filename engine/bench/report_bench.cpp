@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvena/engine.h"
+#include "korvena/export.h"
 
 namespace {
 
@@ -67,3 +68,20 @@ void BM_FormatCoefficient(benchmark::State& state) {
 BENCHMARK(BM_FormatCoefficient);
 
 }  // namespace
+
+// Each export format of a Hamming design of about a million coefficients,
+// its comment's measurements included.
+void BM_Export(benchmark::State& state) {
+  const auto request = MillionTaps(50);
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  const auto format = static_cast<korvena::ExportFormat>(state.range(0));
+  for (auto _ : state) {
+    BufferSink sink;
+    korvena::WriteExport(format, request, plan, sink);
+  }
+  state.SetItemsProcessed(state.iterations() * plan.count);
+}
+BENCHMARK(BM_Export)
+    ->ArgName("format")
+    ->DenseRange(0, static_cast<int>(korvena::ExportFormat::Octave))
+    ->Unit(benchmark::kMillisecond);
