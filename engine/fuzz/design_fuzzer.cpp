@@ -1,6 +1,6 @@
 // Feeds arbitrary requests to the engine: the checks, the plan and the number
-// format always, the whole report and its measured response when N is small
-// enough to work out quickly.
+// format always, the whole report, every export and the measured response
+// when N is small enough to work out quickly.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,11 +8,13 @@
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
+#include "korvena/export.h"
 #include "number_format_paths.h"
 
 namespace {
 
 constexpr std::int32_t kMaxReportedCount = 4096;
+constexpr std::int32_t kMaxExportedCount = 512;
 
 class CheckingSink final : public korvena::ReportSink {
  public:
@@ -78,6 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingSink sink;
   if (!korvena::WriteReport(request, *plan, separator, sink)) __builtin_trap();
   if (sink.lines != plan->count + (korvena::IsBandKind(request.Kind) ? 15 : 14)) __builtin_trap();
+
+  // One of its exports, chosen by the input, ends; the C headers and Octave
+  // measure the design for their comment, so one export a run keeps the
+  // fuzzer quick.
+  const auto format = static_cast<korvena::ExportFormat>(
+      static_cast<unsigned>(decimals) % (static_cast<unsigned>(korvena::ExportFormat::Octave) + 1));
+  CheckingSink exported;
+  if (plan->count <= kMaxExportedCount && !korvena::WriteExport(format, request, *plan, exported))
+    __builtin_trap();
 
   // The measured response of the same design: finite figures, whatever the request.
   if (const auto analysis = korvena::AnalyseDesign(request, *plan)) {
