@@ -1,6 +1,5 @@
 #include "controls.h"
 
-#include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -59,35 +58,6 @@ void Bevel::paintEvent(QPaintEvent*) {
   painter.drawLine(0, bottom - 1, width() - 1, bottom - 1);
   painter.setPen(palette().color(QPalette::Light));
   painter.drawLine(0, bottom, width() - 1, bottom);
-}
-
-ReportBox::ReportBox(QWidget* parent) : QPlainTextEdit(parent) {
-  setReadOnly(true);
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  setUndoRedoEnabled(false);
-  setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  setLineWidth(1);
-  // Without the focus the selection is drawn in the box's own colours.
-  QPalette colours = palette();
-  colours.setColor(QPalette::Inactive, QPalette::Highlight,
-                   colours.color(QPalette::Inactive, QPalette::Base));
-  colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   colours.color(QPalette::Inactive, QPalette::Text));
-  setPalette(colours);
-}
-
-QMimeData* ReportBox::createMimeDataFromSelection() const {
-  // The stock copy also renders the selection as HTML, which for a long
-  // report costs far more time and memory than the text itself.
-  QString text = textCursor().selectedText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  text.replace(QChar::LineSeparator, u'\n');
-  auto* data = new QMimeData;
-  data->setText(text);
-  return data;
 }
 
 namespace pictures {

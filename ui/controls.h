@@ -1,12 +1,11 @@
 // The window's own small controls: flat buttons with glyphs, the bevel line,
-// the report box, the busy cursor, and the pictures drawn from the resources.
+// the busy cursor, and the pictures drawn from the resources.
 #pragma once
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QToolButton>
 
 // A flat button: its border shows only while the mouse is over it or while it
@@ -31,16 +30,6 @@ class Bevel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-};
-
-// The read-only report box. Its own copy (Ctrl+C, context menu) gives plain
-// text only; the selection is hidden while the box has no focus.
-class ReportBox : public QPlainTextEdit {
- public:
-  explicit ReportBox(QWidget* parent);
-
- protected:
-  QMimeData* createMimeDataFromSelection() const override;
 };
 
 // Shows the busy cursor while it lives.

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -10,13 +9,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextCursor>
 #include <QWindow>
 
 #include "controls.h"
 #include "korvena/analysis.h"
 #include "korvena/checks.h"
 #include "korvena/report.h"
+#include "report_view.h"
 #include "response_dialog.h"
 #include "spin_edit.h"
 
@@ -32,27 +31,6 @@ const QString kIntroduction = QStringLiteral(
     "broj koeficijenata filtera, i koja je vrijednost svakog koeficijenta.");
 
 const QString kCredit = QStringLiteral("Korvena: FIR filtri metodom prozora");
-
-// Collects the report into one text, each line ended as asked.
-class ReportCollector final : public korvena::ReportSink {
- public:
-  ReportCollector(std::int32_t coefficients, std::size_t separatorBytes, std::string_view lineEnd)
-      : lineEnd_(lineEnd) {
-    // A coefficient line is at most "  h[999999] = -0.000000": 23 bytes with
-    // a one-byte separator, and its line end; the head is well under 1 KiB.
-    text.reserve(1024 +
-                 static_cast<std::size_t>(coefficients) * (22 + separatorBytes + lineEnd.size()));
-  }
-  bool Line(std::string_view line) override {
-    text.append(line.data(), static_cast<qsizetype>(line.size()));
-    text.append(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size()));
-    return true;
-  }
-  QByteArray text;
-
- private:
-  std::string_view lineEnd_;
-};
 
 // The window flags of a message box: a title and a close button, nothing to
 // minimise or maximise.
@@ -163,25 +141,18 @@ FlatButton* MakeButton(QWidget* parent, const char* name, const QString& caption
 }  // namespace
 
 QString DesignRefusal(const std::optional<korvena::DesignPlan>& plan) {
-  if (!plan) {
-    return QStringLiteral(
-        "Broj koeficijenata se ne može izračunati; provjerite širinu tranzicije i frekvenciju "
-        "uzorkovanja !");
-  }
-  if (plan->count > kMaxShownCoefficients) {
-    return QStringLiteral(
-               "Broj koeficijenata je prevelik (N = %1). Program prikazuje najviše %2 "
-               "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !")
-        .arg(plan->count)
-        .arg(kMaxShownCoefficients);
-  }
-  return {};
+  if (plan) return {};
+  return QStringLiteral(
+      "Broj koeficijenata se ne može izračunati; provjerite širinu tranzicije i frekvenciju "
+      "uzorkovanja !");
 }
 
-QByteArray ReportText(const ShownDesign& design, std::string_view lineEnd) {
-  ReportCollector report(design.plan.count, design.decimalSeparator.size(), lineEnd);
-  korvena::WriteReport(design.request, design.plan, design.decimalSeparator, report);
-  return std::move(report.text);
+QString CopyRefusal(std::int64_t lines) {
+  return QStringLiteral(
+             "Izvještaj je predug za međuspremnik (%1 redova; kopira se najviše %2). U datoteku "
+             "ga zapisuje „Izvoz…“ u prozoru „Odziv filtra“ !")
+      .arg(lines)
+      .arg(ReportView::kMaxCopiedLines);
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* parent) {
@@ -296,7 +267,7 @@ void TfrmMain::CreateControls() {
   boxKorak5 = MakePanel(this, "boxKorak5", QStringLiteral("Korak: 5  (Rješenje)"));
   btnCopy = MakeButton(boxKorak5, "btnCopy", QStringLiteral("Copy to Clipboard"),
                        pictures::PagesGlyph(), {146, 155, 119, 22});
-  txtRjesenje = new ReportBox(boxKorak5);
+  txtRjesenje = new ReportView(boxKorak5);
   txtRjesenje->setObjectName(QStringLiteral("txtRjesenje"));
   txtRjesenje->setGeometry(8, 24, 257, 129);
   txtRjesenje->setFont(PixelFont(QStringLiteral("Liberation Mono")));
@@ -325,6 +296,8 @@ void TfrmMain::CreateControls() {
   connect(btnNoviFilter, &QToolButton::clicked, this, &TfrmMain::btnNoviFilterClick);
   connect(btnCopy, &QToolButton::clicked, this, &TfrmMain::btnCopyClick);
   connect(btnOdziv, &QToolButton::clicked, this, &TfrmMain::btnOdzivClick);
+  connect(txtRjesenje, &ReportView::copyRefused, this,
+          [this](std::int64_t lines) { showMessage_(CopyRefusal(lines)); });
 }
 
 void TfrmMain::FormCreate() {
@@ -351,11 +324,10 @@ void TfrmMain::btnNoviFilterClick() {
 void TfrmMain::btnIzlazClick() { close(); }
 
 void TfrmMain::btnCopyClick() {
-  txtRjesenje->selectAll();
-  if (!shownDesign_) return;
-  // The report written again from the design the box shows: every line, the
-  // last one included, ends in CR LF.
-  QApplication::clipboard()->setText(QString::fromUtf8(ReportText(*shownDesign_, "\r\n")));
+  txtRjesenje->SelectAll();
+  // Every line of the report, the last one included, ended by CR LF; the text
+  // is made when the clipboard is read.
+  txtRjesenje->Copy(true);
 }
 
 void TfrmMain::btnOdzivClick() {
@@ -393,8 +365,6 @@ void TfrmMain::ShowStep() {
     case 5:
       if (const auto design = PlanReport()) {
         BringToFront(boxKorak5);
-        // After the panel: a box that is shown for the first time lays out
-        // every line it holds, which for a long report costs seconds.
         ShowReport(*design);
       } else {
         Step = 4;
@@ -464,19 +434,11 @@ std::optional<ShownDesign> TfrmMain::PlanReport() {
 }
 
 void TfrmMain::ShowReport(const ShownDesign& design) {
-  const BusyCursor busy;
-  QByteArray text = ReportText(design, "\n");
-  text.chop(1);  // a last '\n' would add an empty line
-  // Straight into the document: the box's own setPlainText would also walk
-  // the whole text once more to set its format.
-  txtRjesenje->document()->setPlainText(QString::fromUtf8(text));
+  txtRjesenje->SetReport(
+      korvena::ReportLines(design.request, design.plan, design.decimalSeparator));
   shownDesign_ = design;
   // Second character of the first line selected: the view is at the top.
-  QTextCursor cursor = txtRjesenje->textCursor();
-  cursor.setPosition(1);
-  cursor.setPosition(2, QTextCursor::KeepAnchor);
-  txtRjesenje->setTextCursor(cursor);
-  txtRjesenje->ensureCursorVisible();
+  txtRjesenje->Select({0, 1}, {0, 2});
   ShowAttainment(design);
 }
 

@@ -28,23 +28,22 @@ class QLabel;
 class QMessageBox;
 class QRadioButton;
 class QStatusBar;
-class ReportBox;
+class ReportView;
 class SpinEdit;
 
 // The application title: the caption of every message box.
 inline constexpr char kApplicationTitle[] = "Korvena";
-
-// The longest report the window shows, in coefficient lines. Beyond it the
-// report box would take minutes and gigabytes to fill.
-inline constexpr std::int32_t kMaxShownCoefficients = 1000000;
 
 // Designs of up to this many coefficients are measured as step 5 shows them,
 // so that "Odziv filtra" tells at once whether they attain the request.
 inline constexpr std::int32_t kMaxJudgedCoefficients = 100000;
 
 // Why the report of a planned design is not shown, or an empty string when
-// it is: N above kMaxShownCoefficients, or no plan at all.
+// it is: there is no plan when N does not fit a 32-bit count.
 QString DesignRefusal(const std::optional<korvena::DesignPlan>& plan);
+
+// Why `lines` lines of the report were not copied: too many for the clipboard.
+QString CopyRefusal(std::int64_t lines);
 
 // A design as the report box shows it: the request, its plan and the decimal
 // separator of its coefficients.
@@ -53,9 +52,6 @@ struct ShownDesign {
   korvena::DesignPlan plan;
   std::string decimalSeparator;
 };
-
-// The report of a design, every line ended by lineEnd.
-QByteArray ReportText(const ShownDesign& design, std::string_view lineEnd);
 
 // The message box of one message: caption "Korvena", no icon, one OK button
 // (without an icon of its own) that Enter and Esc also press, no minimise
@@ -116,7 +112,7 @@ class TfrmMain : public QWidget {
   QLabel* Label2;
   QGroupBox* boxKorak5;
   FlatButton* btnCopy;
-  ReportBox* txtRjesenje;
+  ReportView* txtRjesenje;
   // Opens the response of the design in the report box; a warning glyph and
   // a red caption when the design falls short of the request.
   FlatButton* btnOdziv;

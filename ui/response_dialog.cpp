@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -177,7 +178,7 @@ QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int co
 
 ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
                                const korvena::DesignPlan& plan,
-                               const korvena::ResponseAnalysis& analysis,
+                               const std::optional<korvena::ResponseAnalysis>& analysis,
                                const QString& decimalSeparator, ReplaceDesign replace,
                                QWidget* parent)
     : QDialog(parent),
@@ -192,6 +193,9 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   chtOdziv->setObjectName(QStringLiteral("chtOdziv"));
   chtOdziv->setRenderHint(QPainter::Antialiasing);
   chtOdziv->setMinimumSize(560, 340);
+  lblBezOdziva = MakeLine(this, "lblBezOdziva");
+  lblBezOdziva->setWordWrap(true);
+  lblBezOdziva->hide();
 
   lblTrazeno = MakeLine(this, "lblTrazeno");
   lblPostignuto = MakeLine(this, "lblPostignuto");
@@ -228,12 +232,31 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   buttons->addWidget(btnZatvori);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(chtOdziv, 1);
-  for (QLabel* line : {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje,
-                       lblPromjena, lblIzvoz}) {
+  for (QLabel* line : {lblBezOdziva, lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje,
+                       lblUpozorenje, lblPromjena, lblIzvoz}) {
     layout->addWidget(line);
   }
   layout->addLayout(buttons);
-  Show(analysis);
+  if (analysis) {
+    Show(*analysis);
+  } else {
+    ShowUnmeasured();
+  }
+}
+
+void ResponseDialog::ShowUnmeasured() {
+  // Beyond the analysis a design still has its coefficients to export.
+  chtOdziv->hide();
+  for (QLabel* line : {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje}) {
+    line->hide();
+  }
+  btnPostigni->hide();
+  lblBezOdziva->setText(
+      QStringLiteral("Frekvencijski odziv se mjeri za filtre od najviše %1 koeficijenata; ovaj "
+                     "ih ima %2. Koeficijente zapisuje „Izvoz…“.")
+          .arg(korvena::kMaxAnalysedCount)
+          .arg(plan_.count));
+  lblBezOdziva->show();
 }
 
 void ResponseDialog::Show(const korvena::ResponseAnalysis& analysis) {
@@ -300,8 +323,24 @@ void ResponseDialog::btnIzvozClick() {
   QString failure;
   {
     const BusyCursor busy;
-    failure = WriteExportFile(
-        path, choice != choices.end() ? choice->format : choices.front().format, request_, plan_);
+    // Long files show how far they are and can be stopped.
+    std::optional<QProgressDialog> progress;
+    const std::int64_t lines = plan_.count + 20;
+    if (lines > kExportProgressLines) {
+      progress.emplace(QStringLiteral("Zapisivanje: %1").arg(QDir::toNativeSeparators(path)),
+                       QStringLiteral("Prekini"), 0, 1000, this);
+      progress->setWindowTitle(QStringLiteral("Izvoz"));
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(0);
+    }
+    const ExportProgress report = [&](std::int64_t written) {
+      if (!progress) return true;
+      progress->setValue(static_cast<int>(std::min<std::int64_t>(999, written * 1000 / lines)));
+      QCoreApplication::processEvents();
+      return !progress->wasCanceled();
+    };
+    failure = WriteExportFile(path, choice != choices.end() ? *choice : choices.front(), request_,
+                              plan_, decimalSeparator_, report);
   }
   const QString shown = QDir::toNativeSeparators(path);
   lblIzvoz->setText(failure.isEmpty()
@@ -330,17 +369,15 @@ QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan&
       .arg(after.count);
 }
 
-bool ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
                         const QString& decimalSeparator, QWidget* parent,
                         ResponseDialog::ReplaceDesign replace) {
   std::optional<ResponseDialog> dialog;
   {
     std::optional<BusyCursor> busy;
     if (plan.count > kResponseBusyCount) busy.emplace();
-    const auto analysis = korvena::AnalyseDesign(request, plan);
-    if (!analysis) return false;
-    dialog.emplace(request, plan, *analysis, decimalSeparator, std::move(replace), parent);
+    dialog.emplace(request, plan, korvena::AnalyseDesign(request, plan), decimalSeparator,
+                   std::move(replace), parent);
   }
   dialog->exec();
-  return true;
 }

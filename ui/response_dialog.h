@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "korvena/analysis.h"
@@ -26,6 +27,10 @@ class QPushButton;
 // Designs with more coefficients than this take long enough to analyse that
 // the dialog shows the busy cursor meanwhile.
 inline constexpr std::int32_t kResponseBusyCount = 20000;
+
+// Files of more lines than this are written with a progress dialog that can
+// stop them.
+inline constexpr std::int64_t kExportProgressLines = 2000000;
 
 // The response in (Hz, dB) thinned for a plot about `columns` wide: the grid
 // points of each column give their lowest and highest value, in frequency
@@ -43,11 +48,14 @@ class ResponseDialog : public QDialog {
   // analysis is the response of request designed by plan; decimalSeparator is
   // the one of the regional settings, for the figures under the plot. Without
   // replace the dialog offers no other design.
+  // Without an analysis (a design too long for it) the dialog says so in place
+  // of the plot and the figures, and still exports.
   ResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                 const korvena::ResponseAnalysis& analysis, const QString& decimalSeparator,
-                 ReplaceDesign replace, QWidget* parent = nullptr);
+                 const std::optional<korvena::ResponseAnalysis>& analysis,
+                 const QString& decimalSeparator, ReplaceDesign replace, QWidget* parent = nullptr);
 
   QChartView* chtOdziv;
+  QLabel* lblBezOdziva;      // in place of the plot when the design is too long to analyse
   QLabel* lblTrazeno;        // "Traženo slabljenje: ..."
   QLabel* lblPostignuto;     // "Postignuto slabljenje: ..."
   QLabel* lblValovitost;     // "Valovitost propusnog opsega: ..."
@@ -68,6 +76,7 @@ class ResponseDialog : public QDialog {
 
  private:
   void Show(const korvena::ResponseAnalysis& analysis);
+  void ShowUnmeasured();
 
   korvena::DesignRequest request_;
   korvena::DesignPlan plan_;  // the design shown
@@ -82,8 +91,8 @@ QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan&
 
 // Analyses the design of request by plan, under the busy cursor beyond
 // kResponseBusyCount coefficients, and shows its response in a modal dialog,
-// which can replace the design through replace. Returns false, showing
-// nothing, when the design cannot be analysed (see AnalyseDesign).
-bool ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+// which can replace the design through replace; a design too long to analyse
+// (see AnalyseDesign) gets the dialog that says so.
+void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
                         const QString& decimalSeparator, QWidget* parent,
                         ResponseDialog::ReplaceDesign replace = {});

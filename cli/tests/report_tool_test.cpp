@@ -140,15 +140,11 @@ TEST(ReportTool, ExportFormats) {
     if (c.floats) args.push_back("--float");
     const ToolRun run = RunTool(args, ",");
     ASSERT_EQ(run.status, kExitOk) << run.err;
-    struct : ReportSink {
-      std::string text;
-      bool Line(std::string_view line) override {
-        text.append(line).push_back('\n');
-        return true;
-      }
-    } expected;
-    WriteExport(c.format, request, plan, expected);
-    EXPECT_EQ(run.out, expected.text) << c.name;
+    LineCollector lines;
+    WriteExport(c.format, request, plan, lines);
+    std::string expected;
+    for (const std::string& line : lines.lines) expected += line + '\n';
+    EXPECT_EQ(run.out, expected) << c.name;
   }
   EXPECT_EQ(RunTool(LowPassWith({"--format", "report"}), ".").out, ReadFile("lowpass_hamming.txt"));
 }

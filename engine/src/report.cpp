@@ -19,17 +19,23 @@ struct ValueText {
 // value afresh.
 constexpr std::int32_t kMaxMirroredDistances = 1 << 20;
 
-class VectorSink final : public ReportSink {
- public:
-  explicit VectorSink(std::vector<std::string>& lines) : lines_(lines) {}
-  bool Line(std::string_view text) override {
-    lines_.emplace_back(text);
-    return true;
+// "  h[" k "]" pad " = " at out, the start of coefficient line k; returns
+// the end. One- and two-digit indices line up their equals signs.
+char* WriteLineStart(char* out, std::int32_t k) {
+  std::memcpy(out, "  h[", 4);
+  char* p = std::to_chars(out + 4, out + 16, k).ptr;
+  if (k <= 9) {
+    std::memcpy(p, "]  = ", 5);
+    return p + 5;
   }
+  std::memcpy(p, "] = ", 4);
+  return p + 4;
+}
 
- private:
-  std::vector<std::string>& lines_;
-};
+// Room for a coefficient line: its start and the longest value.
+std::size_t LineCapacity(std::string_view decimalSeparator) {
+  return 32 + kMaxFixedChars + decimalSeparator.size();
+}
 
 std::string Labelled(std::string_view label, std::int32_t value, std::string_view unit) {
   std::string line(label);
@@ -76,21 +82,11 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
   std::vector<ValueText> printed;
   const bool mirror = middle < kMaxMirroredDistances;
   if (mirror) printed.resize(static_cast<std::size_t>(middle) + 1);
-  // "  h[" index "]" pad " = " value, built in place.
-  std::string line(32 + kMaxFixedChars + decimalSeparator.size(), '\0');
+  std::string line(LineCapacity(decimalSeparator), '\0');
   char* const start = line.data();
-  std::memcpy(start, "  h[", 4);
   for (std::int32_t k = 0; k < n; ++k) {
     const std::int32_t d = CoefficientGenerator::Distance(k, n);
-    char* p = std::to_chars(start + 4, start + 16, k).ptr;
-    // One- and two-digit indices line up their equals signs.
-    if (k <= 9) {
-      std::memcpy(p, "]  = ", 5);
-      p += 5;
-    } else {
-      std::memcpy(p, "] = ", 4);
-      p += 4;
-    }
+    char* p = WriteLineStart(start, k);
     ValueText* const kept = mirror ? &printed[static_cast<std::size_t>(d)] : nullptr;
     if (kept != nullptr && k > middle && kept->size != ValueText::kTooLong) {
       std::memcpy(p, kept->text, kept->size);
@@ -109,13 +105,43 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
   return true;
 }
 
+ReportLines::ReportLines(const DesignRequest& request, const DesignPlan& plan,
+                         std::string_view decimalSeparator)
+    : head_(ReportHead(request, plan)),
+      count_(std::max(plan.count, 0)),
+      separator_(decimalSeparator),
+      coefficient_(request.Kind, plan) {}
+
+std::string ReportLines::Line(std::int64_t index) const {
+  if (index < 0 || index >= Count()) return {};
+  if (index < HeadCount()) return head_[static_cast<std::size_t>(index)];
+  const auto k = static_cast<std::int32_t>(index - HeadCount());
+  std::string line(LineCapacity(separator_), '\0');
+  char* p = WriteLineStart(line.data(), k);
+  p = WriteFixed(p, coefficient_(CoefficientGenerator::Distance(k, count_)), 6, separator_,
+                 Sign::Always);
+  line.resize(static_cast<std::size_t>(p - line.data()));
+  return line;
+}
+
+bool ReportLines::Write(std::int64_t first, std::int64_t last, ReportSink& sink) const {
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min(last, Count());
+  for (std::int64_t index = first; index < last; ++index) {
+    if (!sink.Line(Line(index))) return false;
+  }
+  return true;
+}
+
 bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
                   std::string_view decimalSeparator, EvenCount even) {
   lines.clear();
   const auto plan = PlanDesign(request, even);
   if (!plan) return false;
-  VectorSink sink(lines);
-  return WriteReport(request, *plan, decimalSeparator, sink);
+  LineCollector sink;
+  const bool written = WriteReport(request, *plan, decimalSeparator, sink);
+  lines = std::move(sink.lines);
+  return written;
 }
 
 }  // namespace korvena

@@ -18,17 +18,9 @@ namespace {
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
-struct Lines final : ReportSink {
-  bool Line(std::string_view text) override {
-    lines.emplace_back(text);
-    return true;
-  }
-  std::vector<std::string> lines;
-};
-
 std::vector<std::string> Export(ExportFormat format, const DesignRequest& request,
                                 const DesignPlan& plan) {
-  Lines sink;
+  LineCollector sink;
   EXPECT_TRUE(WriteExport(format, request, plan, sink));
   return sink.lines;
 }

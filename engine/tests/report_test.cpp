@@ -209,16 +209,9 @@ TEST(WriteReport, PlanIsWrittenAsGiven) {
   DesignPlan plan = *PlanDesign(request);
   plan.window = WindowKind::Blackman;
   plan.count = 3;
-  std::vector<std::string> lines;
-  struct : ReportSink {
-    std::vector<std::string>* out;
-    bool Line(std::string_view text) override {
-      out->emplace_back(text);
-      return true;
-    }
-  } sink;
-  sink.out = &lines;
+  LineCollector sink;
   ASSERT_TRUE(WriteReport(request, plan, ".", sink));
+  const std::vector<std::string>& lines = sink.lines;
   ASSERT_EQ(lines.size(), 14u + 3u);
   EXPECT_EQ(lines[6], "  Slabljenje : 50 dB");
   EXPECT_EQ(lines[10], "  Prozorska funckija: Blackman");
@@ -237,6 +230,64 @@ TEST(WriteReport, PlanOfNoCoefficientsListsNone) {
     EXPECT_TRUE(WriteReport(request, plan, ".", sink));
     EXPECT_EQ(sink.lines, 14u) << count;
   }
+}
+
+}  // namespace
+}  // namespace korvena
+
+namespace korvena {
+namespace {
+
+// Any line of ReportLines is the line WriteReport writes at that place: every
+// kind, a single coefficient, a kept-even listing, and a long report sampled
+// at its ends, its middle and here and there.
+TEST(ReportLines, AreTheReportsLines) {
+  const struct {
+    DesignRequest request;
+    EvenCount even;
+  } cases[] = {
+      {{FilterKind::LowPass, 8000, 1500, 2500, 500, 50}, EvenCount::RaiseToOdd},
+      {{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, EvenCount::RaiseToOdd},
+      {{FilterKind::BandPass, 8000, 1500, 2500, 500, 60}, EvenCount::RaiseToOdd},
+      {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, EvenCount::Keep},
+      {{FilterKind::HighPass, 8000, 60000, 0, 50000, 20}, EvenCount::RaiseToOdd},
+      // N 1142001: its lines are sampled below.
+      {{FilterKind::LowPass, 200000, 1000, 0, 1, 80}, EvenCount::RaiseToOdd},
+  };
+  for (const auto& c : cases) {
+    const DesignPlan plan = *PlanDesign(c.request, c.even);
+    const ReportLines lines(c.request, plan, ",");
+    LineCollector sink;
+    ASSERT_TRUE(WriteReport(c.request, plan, ",", sink));
+    const std::vector<std::string>& written = sink.lines;
+    ASSERT_EQ(lines.Count(), static_cast<std::int64_t>(written.size()));
+    EXPECT_EQ(lines.HeadCount(), IsBandKind(c.request.Kind) ? 15 : 14);
+    const auto total = static_cast<std::int64_t>(written.size());
+    std::vector<std::int64_t> sampled;
+    if (total < 5000) {
+      for (std::int64_t i = 0; i < total; ++i) sampled.push_back(i);
+    } else {
+      for (std::int64_t i = 0; i < 40; ++i) sampled.push_back(i);
+      for (std::int64_t i = total - 40; i < total; ++i) sampled.push_back(i);
+      for (std::int64_t i = 0; i < 2000; ++i) sampled.push_back(i * 7919 % total);
+      sampled.push_back(14 + plan.count / 2);
+    }
+    for (const std::int64_t i : sampled) {
+      ASSERT_EQ(lines.Line(i), written[static_cast<std::size_t>(i)]) << "line " << i;
+    }
+    EXPECT_EQ(lines.Line(-1), "");
+    EXPECT_EQ(lines.Line(total), "");
+  }
+  EXPECT_EQ(ReportLines().Count(), 0);
+}
+
+TEST(ReportLines, LongestReportEndsWhereExpected) {
+  // Kaiser at Fs 100 MHz and Df 1 Hz: N 571000001, the most the fields allow.
+  const DesignRequest request{FilterKind::LowPass, 100000000, 1500, 0, 1, 80};
+  const ReportLines lines(request, *PlanDesign(request), ".");
+  EXPECT_EQ(lines.Count(), 14 + 571000001);
+  EXPECT_EQ(lines.Line(lines.Count() - 1), "  h[571000000] = +0.000000");
+  EXPECT_EQ(lines.Line(14 + 285500000), "  h[285500000] = +0.000030");
 }
 
 }  // namespace

@@ -99,14 +99,20 @@ TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
     MeetOutcome outcome;
     std::string_view message;
   } cases[] = {
-      {{FilterKind::LowPass, 8000, 3600, 0, 500, 50}, kMaxSearchedCount,
-       MeetOutcome::NothingToMeet, kMsgNothingToMeet},
-      {{FilterKind::HighPass, 8000, 3900, 0, 500, 50}, kMaxSearchedCount, MeetOutcome::CannotMeet,
+      {{FilterKind::LowPass, 8000, 3600, 0, 500, 50},
+       kMaxSearchedCount,
+       MeetOutcome::NothingToMeet,
+       kMsgNothingToMeet},
+      {{FilterKind::HighPass, 8000, 3900, 0, 500, 50},
+       kMaxSearchedCount,
+       MeetOutcome::CannotMeet,
        kMsgNoPassBandToMeet},
       // Kaiser needs 97 coefficients for 90 dB.
       {{FilterKind::LowPass, 8000, 1500, 0, 500, 90}, 95, MeetOutcome::TooLong, kMsgMeetTooLong},
       // Requests no input field allows end the same way.
-      {{FilterKind::LowPass, 8000, 1500, 0, 500, 2000000000}, 2001, MeetOutcome::TooLong,
+      {{FilterKind::LowPass, 8000, 1500, 0, 500, 2000000000},
+       2001,
+       MeetOutcome::TooLong,
        kMsgMeetTooLong},
       {{FilterKind::LowPass, 8000, 1500, 0, 500, 50}, -7, MeetOutcome::TooLong, kMsgMeetTooLong},
   };

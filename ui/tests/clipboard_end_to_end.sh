@@ -5,7 +5,8 @@
 #     included, centred on the screen, and no minimise button asked for;
 #   - the five steps with the default values and Copy to Clipboard put on the
 #     X clipboard, byte for byte, korvena-report's CR LF report of the same
-#     request.
+#     request; and so does a report of a million coefficients, whose text is
+#     made when xclip asks for it.
 # Usage: clipboard_end_to_end.sh KORVENA KORVENA_REPORT
 set -euo pipefail
 
@@ -51,13 +52,17 @@ click() {
 }
 next=(376 243)                       # btnNaprijed: 336, 232, 81 x 22
 f1=($((144 + 40 + 20)) $((32 + 40 + 11)))  # seF1: 40, 40 in boxKorak3 at 144, 32
+df=($((144 + 40 + 20)) $((32 + 96 + 11)))  # seDF: 40, 96
+fs=($((144 + 40 + 20)) $((32 + 152 + 11)))  # seFS: 40, 152
+back=(296 243)                              # btnNazad: 256, 232, 79 x 22
 copy=($((144 + 146 + 60)) $((32 + 155 + 11)))  # btnCopy: 146, 155 in boxKorak5
-type_f1() {
-  click "${f1[@]}"
+type_into() {  # x y text
+  click "$1" "$2"
   xdotool key ctrl+a
-  xdotool type "$1"
+  xdotool type "$3"
   sleep 0.2
 }
+type_f1() { type_into "${f1[@]}" "$1"; }
 
 # Step 3 refuses an f1 of 3600: the message box, titled "Korvena".
 click "${next[@]}"
@@ -110,17 +115,33 @@ click "${next[@]}"
 click "${next[@]}"
 click "${copy[@]}"
 
-"$report_tool" --kind lp --fs 8000 --f1 1500 --f2 2500 --df 500 --att 50 --crlf >"$work/expected"
-for _ in $(seq 50); do
-  if xclip -selection clipboard -o >"$work/clipboard" 2>/dev/null && [[ -s "$work/clipboard" ]]; then
-    break
+# The clipboard against korvena-report's CR LF report of the same request.
+compare_clipboard() {  # korvena-report arguments
+  "$report_tool" "$@" --crlf >"$work/expected"
+  rm -f "$work/clipboard"
+  for _ in $(seq 100); do
+    if xclip -selection clipboard -o >"$work/clipboard" 2>/dev/null &&
+      cmp -s "$work/expected" "$work/clipboard"; then
+      break
+    fi
+    sleep 0.2
+  done
+  if ! cmp "$work/expected" "$work/clipboard"; then
+    diff <(od -c "$work/expected" | head -n 40) <(od -c "$work/clipboard" | head -n 40) >&2
+    exit 1
   fi
-  sleep 0.1
-done
+  lines=$(grep -c $'\r$' "$work/clipboard")
+  echo "clipboard holds the report: $lines lines, each ended by CR LF"
+}
+compare_clipboard --kind lp --fs 8000 --f1 1500 --f2 2500 --df 500 --att 50
 
-if ! cmp "$work/expected" "$work/clipboard"; then
-  diff <(od -c "$work/expected") <(od -c "$work/clipboard") | head -n 20 >&2
-  exit 1
-fi
-lines=$(grep -c $'\r$' "$work/clipboard")
-echo "clipboard holds the report: $lines lines, each ended by CR LF"
+# Back to step 3 for a sampling frequency of 30303030 Hz and a transition of
+# 100 Hz: Hamming, N = Trunc(3.3 * 30303030 / 100 + 1) = 1000001.
+click "${back[@]}"
+click "${back[@]}"
+type_into "${fs[@]}" 30303030
+type_into "${df[@]}" 100
+click "${next[@]}"
+click "${next[@]}"
+click "${copy[@]}"
+compare_clipboard --kind lp --fs 30303030 --f1 1500 --f2 2500 --df 100 --att 50

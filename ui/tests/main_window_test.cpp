@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -19,6 +18,7 @@
 
 #include "controls.h"
 #include "main.h"
+#include "report_view.h"
 #include "spin_edit.h"
 #include "toolkit_language.h"
 #include "wizard_driver.h"
@@ -39,12 +39,26 @@ const QString kIntroduction = QStringLiteral(
     "Na osnovu ovih podataka, program će odlučiti koju prozorsku funkciju da koristi, koliki je "
     "broj koeficijenata filtera, i koja je vrijednost svakog koeficijenta.");
 
+// Whether the report box draws anything in the selection's colour.
+bool ShowsHighlight(ReportView* box) {
+  const QColor highlight = box->palette().color(QPalette::Active, QPalette::Highlight);
+  const QImage image = box->viewport()->grab().toImage();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == highlight) return true;
+    }
+  }
+  return false;
+}
+
 QString Caption(const QWidget* widget) {
   if (auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
-  if (auto* text = qobject_cast<const QPlainTextEdit*>(widget)) return text->toPlainText();
+  if (auto* report = qobject_cast<const ReportView*>(widget)) {
+    return report->LineCount() == 0 ? QString() : QStringLiteral("(report)");
+  }
   return {};
 }
 
@@ -80,7 +94,8 @@ class MainWindowTest : public QObject {
   void fieldsReadAsTyped();
   void frequencyRanges_data();
   void frequencyRanges();
-  void tooManyCoefficients();
+  void longestReportShowsAtOnce();
+  void copyTooLongIsRefused();
   void designRefusal_data();
   void designRefusal();
 };
@@ -125,9 +140,9 @@ void MainWindowTest::startState() {
   QCOMPARE(w.seDF->text(), QStringLiteral("500"));
   QCOMPARE(w.seFS->text(), QStringLiteral("8000"));
   QCOMPARE(w.seSlabljenje->text(), QStringLiteral("50"));
-  QVERIFY(w.txtRjesenje->toPlainText().isEmpty());
-  QVERIFY(w.txtRjesenje->isReadOnly());
+  QCOMPARE(w.txtRjesenje->LineCount(), 0);
   QCOMPARE(w.txtRjesenje->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(w.txtRjesenje->frameStyle(), QFrame::Panel | QFrame::Sunken);
 
   for (FlatButton* button : {w.btnNaprijed, w.btnNazad, w.btnIzlaz, w.btnNoviFilter, w.btnCopy}) {
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
@@ -451,20 +466,22 @@ void MainWindowTest::defaultReport() {
   // The system's decimal separator, and the 53 coefficients of the
   // Hamming design.
   QVERIFY(wizard.Report().contains(QStringLiteral("\n  h[26] = +0,437500\n")));
-  QCOMPARE(wizard.window.txtRjesenje->document()->blockCount(), 14 + 53);
+  ReportView* box = wizard.window.txtRjesenje;
+  QCOMPARE(box->LineCount(), 14 + 53);
 
   // Second character of the first line selected; the view at the top.
-  QTextCursor cursor = wizard.window.txtRjesenje->textCursor();
-  QCOMPARE(cursor.selectionStart(), 1);
-  QCOMPARE(cursor.selectionEnd(), 2);
-  QCOMPARE(wizard.window.txtRjesenje->verticalScrollBar()->value(), 0);
+  QCOMPARE(box->Anchor(), (ReportView::Position{0, 1}));
+  QCOMPARE(box->Cursor(), (ReportView::Position{0, 2}));
+  QCOMPARE(box->verticalScrollBar()->value(), 0);
+  QCOMPARE(box->TopLine(), 0);
 
   // Entering step 5 again designs again and brings the view back up.
-  QScrollBar* bar = wizard.window.txtRjesenje->verticalScrollBar();
+  QScrollBar* bar = box->verticalScrollBar();
   bar->setValue(bar->maximum());
   QVERIFY(bar->value() > 0);
   wizard.Play({"B", "N"});
   QCOMPARE(bar->value(), 0);
+  QCOMPARE(box->TopLine(), 0);
   QCOMPARE(wizard.Report(), EngineReport(DefaultRequest()));
 }
 
@@ -479,13 +496,15 @@ void MainWindowTest::reportBoxWaitsForTheUser() {
   wizard.Next();
   QCOMPARE(w.CurrentStep(), 5);
   QVERIFY(!w.txtRjesenje->hasFocus());
-  const QPalette colours = w.txtRjesenje->palette();
-  QCOMPARE(colours.color(QPalette::Inactive, QPalette::Highlight),
-           colours.color(QPalette::Inactive, QPalette::Base));
+  QVERIFY(w.txtRjesenje->HasSelection());
+  QVERIFY2(!ShowsHighlight(w.txtRjesenje), "the selection is hidden");
 
-  // A click puts it there; Back and Next again leave it alone once more.
+  // A click puts the focus there, and a selection shows.
   QTest::mouseClick(w.txtRjesenje->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
   QVERIFY(w.txtRjesenje->hasFocus());
+  QTest::keyClick(w.txtRjesenje, Qt::Key_Right, Qt::ShiftModifier);
+  QVERIFY(ShowsHighlight(w.txtRjesenje));
+  // Back and Next again leave it alone once more.
   wizard.Play({"B", "seSlabljenje=60", "N"});
   QVERIFY(!w.txtRjesenje->hasFocus());
   QVERIFY(wizard.Report().contains(QStringLiteral("Slabljenje : 60 dB")));
@@ -540,22 +559,25 @@ void MainWindowTest::copyToClipboard() {
   QCOMPARE(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), expected);
 
   // The whole report stays selected.
-  const QTextCursor cursor = wizard.window.txtRjesenje->textCursor();
-  QCOMPARE(cursor.selectionStart(), 0);
-  QCOMPARE(cursor.selectionEnd(), wizard.window.txtRjesenje->document()->characterCount() - 1);
+  ReportView* box = wizard.window.txtRjesenje;
+  QCOMPARE(box->Anchor(), (ReportView::Position{0, 0}));
+  QCOMPARE(box->Cursor(),
+           (ReportView::Position{box->LineCount() - 1,
+                                 static_cast<int>(box->LineText(box->LineCount() - 1).size())}));
 }
 
 void MainWindowTest::boxCopiesPlainText() {
   Wizard wizard;
   QVERIFY(wizard.Ready());
   wizard.Next(4);
-  QPlainTextEdit* box = wizard.window.txtRjesenje;
+  ReportView* box = wizard.window.txtRjesenje;
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
   QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
   const QMimeData* copied = QApplication::clipboard()->mimeData();
   QCOMPARE(copied->formats(), QStringList{QStringLiteral("text/plain")});
-  QCOMPARE(copied->text(), EngineReport(DefaultRequest()));
+  // Every line, CR LF between them: the selection ends with the last line.
+  QCOMPARE(copied->text(), EngineReport(DefaultRequest(), QStringLiteral("\r\n")));
 }
 
 void MainWindowTest::fieldsReadAsTyped_data() {
@@ -629,33 +651,52 @@ void MainWindowTest::frequencyRanges() {
   QCOMPARE(spin->text(), after);
 }
 
-void MainWindowTest::tooManyCoefficients() {
+// The longest report the fields allow shows at once, from its top, and its
+// end is a Ctrl+End away.
+void MainWindowTest::longestReportShowsAtOnce() {
   Wizard wizard;
   QVERIFY(wizard.Ready());
-  // Hamming with Df 100 Hz at Fs 100 MHz: N = Trunc(3.3 / 1e-6 + 1), made odd.
-  wizard.Play({"N", "N", "seFS=100000000", "seDF=100", "N", "N"});
-  QCOMPARE(
-      wizard.messages,
-      QStringList{QStringLiteral(
-          "Broj koeficijenata je prevelik (N = 3300001). Program prikazuje najviše 1000000 "
-          "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !")});
-  QCOMPARE(wizard.window.CurrentStep(), 4);
-  QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak4"));
-  QVERIFY(wizard.window.btnNaprijed->isEnabled() && wizard.window.btnNazad->isEnabled());
-  QVERIFY(wizard.Report().isEmpty());
+  // Kaiser with Df 1 Hz at Fs 100 MHz: N = Trunc(5.71 / 1e-8 + 1), made odd.
+  wizard.Play({"N", "N", "seFS=100000000", "seDF=1", "N", "seSlabljenje=80", "N"});
+  QVERIFY(wizard.messages.isEmpty());
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  ReportView* box = wizard.window.txtRjesenje;
+  QCOMPARE(box->LineCount(), 14 + 571000001);
+  QCOMPARE(box->LineText(11), QStringLiteral("  Broj koeficijenata: 571000001"));
+  QCOMPARE(box->TopLine(), 0);
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(box->Cursor().line, 14 + 571000000);
+  QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+  QVERIFY(box->TopLine() > 14 + 571000000 - box->PageRows());
   QVERIFY(!QApplication::overrideCursor());
+}
+
+// Copying a report of more lines than the clipboard takes says so and copies
+// nothing; the button and Ctrl+C alike.
+void MainWindowTest::copyTooLongIsRefused() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  // Hamming, N = Trunc(3.3 / 3e-7 + 1) = 11000001.
+  wizard.Play({"N", "N", "seFS=10000000", "seDF=3", "N", "N", "C"});
+  ReportView* box = wizard.window.txtRjesenje;
+  QCOMPARE(box->LineCount(), 14 + 11000001);
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  const QString refusal = QStringLiteral(
+      "Izvještaj je predug za međuspremnik (11000015 redova; kopira se najviše 10000015). U "
+      "datoteku ga zapisuje „Izvoz…“ u prozoru „Odziv filtra“ !");
+  QCOMPARE(wizard.messages, (QStringList{refusal, refusal}));
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 void MainWindowTest::designRefusal_data() {
   QTest::addColumn<int>("count");  // -1: no N
   QTest::addColumn<QString>("message");
   QTest::newRow("1") << 1 << QString();
-  QTest::newRow("1000000") << 1000000 << QString();
-  QTest::newRow("1000001")
-      << 1000001
-      << QStringLiteral(
-             "Broj koeficijenata je prevelik (N = 1000001). Program prikazuje najviše 1000000 "
-             "koeficijenata; povećajte širinu tranzicije ili smanjite frekvenciju uzorkovanja !");
+  QTest::newRow("571000001") << 571000001 << QString();
   QTest::newRow("no N") << -1
                         << QStringLiteral(
                                "Broj koeficijenata se ne može izračunati; provjerite širinu "

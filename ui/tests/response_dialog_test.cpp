@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -24,6 +25,7 @@
 #include "export_file.h"
 #include "korvena/export.h"
 #include "main.h"
+#include "report_view.h"
 #include "spin_edit.h"
 #include "wizard_driver.h"
 
@@ -91,6 +93,7 @@ class ResponseDialogTest : public QObject {
   void exportWritesTheChosenFile_data();
   void exportWritesTheChosenFile();
   void exportFailureIsReported();
+  void longDesignHasNoPlotButExports();
   void showsTheLastDesignNotTheFields();
   void outlineKeepsTheExtremes();
 };
@@ -243,18 +246,20 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   korvena::DesignRequest request = DefaultRequest();
   request.Attenuation = attenuationDb.toInt();
   const auto plan = korvena::PlanWith(request, korvena::WindowKind(window), count);
-  const ShownDesign met{request, *plan, ","};
-  QByteArray expected = ReportText(met, "\n");
+  korvena::LineCollector report;
+  korvena::WriteReport(request, *plan, ",", report);
+  QString expected;
+  for (const std::string& line : report.lines) expected += QString::fromStdString(line) + u'\n';
   expected.chop(1);
-  QCOMPARE(wizard.Report(), QString::fromUtf8(expected));
-  const QTextCursor cursor = w.txtRjesenje->textCursor();
-  QCOMPARE(cursor.selectionStart(), 1);
-  QCOMPARE(cursor.selectionEnd(), 2);
+  QCOMPARE(wizard.Report(), expected);
+  QCOMPARE(w.txtRjesenje->Anchor(), (ReportView::Position{0, 1}));
+  QCOMPARE(w.txtRjesenje->Cursor(), (ReportView::Position{0, 2}));
   QCOMPARE(w.txtRjesenje->verticalScrollBar()->value(), 0);
   QCOMPARE(w.btnOdziv->palette().color(QPalette::ButtonText) == QColor(Qt::red), false);
 
   wizard.Play({"C"});
-  QCOMPARE(QApplication::clipboard()->text().toUtf8(), ReportText(met, "\r\n"));
+  QCOMPARE(QApplication::clipboard()->text(),
+           expected.replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
   // The dialog now opens on the new design, which needs nothing more.
   const DialogLines again = OpenResponse(w);
   QCOMPARE(again.lines.value(1), attained);
@@ -302,6 +307,10 @@ void ResponseDialogTest::exportWritesTheChosenFile_data() {
   QTest::addColumn<QString>("written");
   QTest::addColumn<int>("format");
   using korvena::ExportFormat;
+  // The report itself, as the window shows it: CR LF and the system's ",".
+  QTest::newRow("report") << "Izvještaj (*.txt)"
+                          << "report"
+                          << "report.txt" << -1;
   QTest::newRow("C") << "C zaglavlje (*.h)"
                      << "fir.h"
                      << "fir.h" << int(ExportFormat::C);
@@ -353,7 +362,7 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   });
   QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
 
-  QCOMPARE(types, (QStringList{"C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
+  QCOMPARE(types, (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
                                "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
                                "JSON (*.json)", "Octave/MATLAB (*.m)"}));
   const QString path = folder.filePath(written);
@@ -362,25 +371,90 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   korvena::DesignRequest request = DefaultRequest();
   request.Attenuation = 53;
-  struct : korvena::ReportSink {
-    QByteArray text;
-    bool Line(std::string_view line) override {
-      text.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');
-      return true;
-    }
-  } expected;
-  korvena::WriteExport(korvena::ExportFormat(format), request, *korvena::PlanDesign(request),
-                       expected);
-  QCOMPARE(file.readAll(), expected.text);
-  QVERIFY(expected.text.contains("0.4375") || expected.text.contains("14336"));
+  korvena::LineCollector lines;
+  if (format < 0) {
+    korvena::WriteReport(request, *korvena::PlanDesign(request), ",", lines);
+  } else {
+    korvena::WriteExport(korvena::ExportFormat(format), request, *korvena::PlanDesign(request),
+                         lines);
+  }
+  QByteArray expected;
+  for (const std::string& line : lines.lines) {
+    expected.append(line.data(), static_cast<qsizetype>(line.size()));
+    expected.append(format < 0 ? "\r\n" : "\n");
+  }
+  QVERIFY(expected.contains(format < 0 ? "  h[26] = +0,437500\r\n" : "0.4375") ||
+          expected.contains("14336"));
+  QCOMPARE(file.readAll(), expected);
 }
 
 void ResponseDialogTest::exportFailureIsReported() {
   const korvena::DesignRequest request = DefaultRequest();
   const QString failure =
-      WriteExportFile(QStringLiteral("/nonexistent/folder/fir.h"), korvena::ExportFormat::C,
-                      request, *korvena::PlanDesign(request));
+      WriteExportFile(QStringLiteral("/nonexistent/folder/fir.h"), ExportChoices().at(1), request,
+                      *korvena::PlanDesign(request), ",");
   QVERIFY(!failure.isEmpty());
+}
+
+// Past the analysis's bound the dialog says so in place of the plot and the
+// figures, and "Izvoz…" still writes the coefficients, a progress dialog
+// showing meanwhile.
+void ResponseDialogTest::longDesignHasNoPlotButExports() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = Trunc(3.3 * 700000 / 1 + 1) = 2310001.
+  wizard.Play({"N", "N", "seFS=700000", "seDF=1", "seF1=1500", "N", "N"});
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+
+  bool plotShown = true;
+  bool figuresShown = true;
+  QString said;
+  QString written;
+  bool progressShown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    plotShown = dialog->chtOdziv->isVisible();
+    figuresShown = dialog->lblPostignuto->isVisible() || dialog->btnPostigni->isVisible();
+    said = dialog->lblBezOdziva->isVisible() ? dialog->lblBezOdziva->text() : QString();
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      chooser->setDirectory(folder.path());
+      auto* list = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      while (list->currentText() != u"CSV (*.csv)") QTest::keyClick(list, Qt::Key_Down);
+      chooser->selectFile(QStringLiteral("long.csv"));
+      // Once the file dialog has closed, the progress of the writing shows.
+      QTimer::singleShot(50,
+                         [&] { progressShown = dialog->findChild<QProgressDialog*>() != nullptr; });
+      QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(dialog->btnIzvoz, Qt::LeftButton);
+    written = dialog->lblIzvoz->text();
+    QTest::mouseClick(dialog->btnZatvori, Qt::LeftButton);
+  });
+  QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
+
+  QVERIFY(!plotShown);
+  QVERIFY(!figuresShown);
+  QCOMPARE(said, QStringLiteral("Frekvencijski odziv se mjeri za filtre od najviše 2097152 "
+                                "koeficijenata; ovaj ih ima 2310001. Koeficijente zapisuje "
+                                "„Izvoz…“."));
+  QVERIFY(progressShown);
+  const QString path = folder.filePath(QStringLiteral("long.csv"));
+  QCOMPARE(written, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  std::int64_t lines = 0;
+  QByteArray last;
+  while (!file.atEnd()) {
+    last = file.readLine();
+    ++lines;
+  }
+  QCOMPARE(lines, 1 + 2310001);
+  QVERIFY(last.startsWith("2310000,"));
 }
 
 // The dialog shows what the report box shows: a refused design and fields
@@ -391,11 +465,12 @@ void ResponseDialogTest::showsTheLastDesignNotTheFields() {
   wizard.Play(ToStep5(QStringLiteral("rbTip1"), QStringLiteral("50")));
   QCOMPARE(wizard.window.CurrentStep(), 5);
 
-  // Back to step 3, a transition of 1 Hz at 100 MHz: far too many
-  // coefficients, so the wizard refuses at step 4 and keeps the old report.
-  wizard.Play({"B", "B", "seDF=1", "seFS=100000000", "N", "N"});
+  // An f1 the checks refuse, typed into the field behind the report: Back
+  // is refused and the report of step 5 stays in front with its design.
+  wizard.Play({"seF1=3600", "seSlabljenje=30", "B"});
   QCOMPARE(wizard.messages.size(), 1);
-  QCOMPARE(wizard.window.CurrentStep(), 4);
+  QCOMPARE(wizard.window.CurrentStep(), 3);
+  QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak5"));
 
   const DialogLines seen = OpenResponse(wizard.window);
   QCOMPARE(seen.lines.value(0), QStringLiteral("Traženo slabljenje: 50 dB"));

@@ -12,6 +12,7 @@
 
 #include "controls.h"
 #include "main.h"
+#include "report_view.h"
 #include "spin_edit.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
@@ -13,6 +12,7 @@
 
 #include "korvena/report.h"
 #include "main.h"
+#include "report_view.h"
 #include "spin_edit.h"
 
 // The report the engine writes for a request with separator ",", lines
@@ -93,7 +93,15 @@ class Wizard {
     return qobject_cast<QGroupBox*>(hit) ? hit->objectName() : QString();
   }
 
-  QString Report() const { return window.txtRjesenje->toPlainText(); }
+  // The report the box shows, lines joined by '\n' (a short one: every line is
+  // asked for).
+  QString Report() const {
+    QStringList lines;
+    for (std::int64_t i = 0; i < window.txtRjesenje->LineCount(); ++i) {
+      lines << window.txtRjesenje->LineText(i);
+    }
+    return lines.join(u'\n');
+  }
 
   TfrmMain window;
   QStringList messages;

@@ -20,6 +20,16 @@ class ReportSink {
   virtual bool Line(std::string_view text) = 0;
 };
 
+// A sink that keeps every line it receives.
+class LineCollector final : public ReportSink {
+ public:
+  bool Line(std::string_view text) override {
+    lines.emplace_back(text);
+    return true;
+  }
+  std::vector<std::string> lines;
+};
+
 // The lines of the report before the first coefficient: 14, or 15 for the
 // band kinds, which echo F2.
 std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan);
@@ -28,6 +38,34 @@ std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPl
 // given decimal separator. Returns false when the sink stopped it.
 bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
                  std::string_view decimalSeparator, ReportSink& sink);
+
+// The report of one design as a sequence of lines, any of which is computed
+// when asked for: the head is kept, coefficient k is worked out from its
+// distance to the centre. Holds a few hundred bytes whatever N is.
+class ReportLines {
+ public:
+  ReportLines() = default;  // a report of no lines
+  ReportLines(const DesignRequest& request, const DesignPlan& plan,
+              std::string_view decimalSeparator);
+
+  // Lines in all: the head's and one per coefficient.
+  std::int64_t Count() const { return static_cast<std::int64_t>(head_.size()) + count_; }
+  std::int64_t HeadCount() const { return static_cast<std::int64_t>(head_.size()); }
+
+  // Line `index` (0 <= index < Count()), as WriteReport writes it; empty for
+  // any other index.
+  std::string Line(std::int64_t index) const;
+
+  // Lines first..last-1 (clamped to the report) into sink; false when the
+  // sink stopped them.
+  bool Write(std::int64_t first, std::int64_t last, ReportSink& sink) const;
+
+ private:
+  std::vector<std::string> head_;
+  std::int32_t count_ = 0;  // N
+  std::string separator_;
+  CoefficientGenerator coefficient_{FilterKind::LowPass, WindowKind::Rectangular, 1, 0, 0};
+};
 
 // Plans request and writes its report into lines, which are cleared first.
 // Returns false, leaving lines empty, when N does not fit (see PlanDesign).

@@ -1,0 +1,443 @@
+#include "report_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Space between the frame and the text, as a plain text box leaves it.
+constexpr int kMargin = 4;
+
+// The scroll bar's range is an int: beyond this many rows, each of its steps
+// stands for several rows.
+constexpr std::int64_t kBarLimit = std::int64_t{1} << 30;
+
+// Where the rows of a line wrapped at `columns` start: at word boundaries,
+// spaces staying at the end of the row they follow, and anywhere within a
+// word longer than a row.
+std::vector<int> WrapStarts(const QString& text, int columns) {
+  std::vector<int> starts{0};
+  int start = 0;
+  while (text.size() - start > columns) {
+    int next = start + columns;
+    for (int i = start + columns; i > start; --i) {
+      if (text.at(i - 1) == u' ' && text.at(i) != u' ') {
+        next = i;
+        break;
+      }
+    }
+    starts.push_back(next);
+    start = next;
+  }
+  return starts;
+}
+
+// Collects lines into UTF-8 text, each followed by a line end.
+class Utf8Sink final : public korvena::ReportSink {
+ public:
+  explicit Utf8Sink(QByteArray& out) : out_(out) {}
+  bool Line(std::string_view text) override {
+    out_.append(text.data(), static_cast<qsizetype>(text.size())).append("\r\n");
+    return true;
+  }
+
+ private:
+  QByteArray& out_;
+};
+
+}  // namespace
+
+ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(1);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  verticalScrollBar()->setSingleStep(1);
+  Layout();
+}
+
+void ReportView::SetReport(korvena::ReportLines lines) {
+  lines_ = std::move(lines);
+  anchor_ = cursor_ = {};
+  topRow_ = 0;
+  Layout();
+  SetTopRow(0);
+  viewport()->update();
+}
+
+QString ReportView::LineText(std::int64_t line) const {
+  const std::string text = lines_.Line(line);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int ReportView::LineLength(std::int64_t line) const {
+  return static_cast<int>(LineText(line).size());
+}
+
+ReportView::Position ReportView::End() const {
+  if (LineCount() == 0) return {};
+  return {LineCount() - 1, LineLength(LineCount() - 1)};
+}
+
+ReportView::Position ReportView::Clamp(Position position) const {
+  if (LineCount() == 0) return {};
+  if (position.line < 0) return {};
+  if (position.line >= LineCount()) return End();
+  position.column = std::clamp(position.column, 0, LineLength(position.line));
+  return position;
+}
+
+void ReportView::Select(Position anchor, Position cursor) {
+  anchor_ = Clamp(anchor);
+  cursor_ = Clamp(cursor);
+  EnsureVisible(cursor_);
+  viewport()->update();
+}
+
+void ReportView::SelectAll() {
+  anchor_ = {};
+  cursor_ = End();
+  viewport()->update();
+}
+
+std::int64_t ReportView::SelectedLineCount() const {
+  if (!HasSelection()) return 0;
+  return std::max(anchor_, cursor_).line - std::min(anchor_, cursor_).line + 1;
+}
+
+QString ReportView::SelectedText() const {
+  if (!HasSelection() || SelectedLineCount() > kMaxCopiedLines) return {};
+  return QString::fromUtf8(
+      ReportMimeData(lines_, std::min(anchor_, cursor_), std::max(anchor_, cursor_), false).Utf8());
+}
+
+void ReportView::Copy(bool wholeReport) {
+  Position from = std::min(anchor_, cursor_);
+  Position to = std::max(anchor_, cursor_);
+  std::int64_t lines = SelectedLineCount();
+  if (wholeReport) {
+    from = {};
+    to = End();
+    lines = LineCount();
+  }
+  if (lines == 0) return;
+  if (lines > kMaxCopiedLines) {
+    emit copyRefused(lines);
+    return;
+  }
+  QApplication::clipboard()->setMimeData(new ReportMimeData(lines_, from, to, wholeReport));
+}
+
+int ReportView::PageRows() const {
+  return std::max(1, (viewport()->height() - kMargin) / fontMetrics().lineSpacing());
+}
+
+std::int64_t ReportView::RowCount() const {
+  return headRows_.back() + (LineCount() - lines_.HeadCount());
+}
+
+std::int64_t ReportView::TopRow() const { return topRow_; }
+
+std::int64_t ReportView::TopLine() const { return LineCount() == 0 ? 0 : RowAt(topRow_).line; }
+
+void ReportView::Layout() {
+  const int columns =
+      std::max(1, (viewport()->width() - 2 * kMargin) / fontMetrics().horizontalAdvance(u'0'));
+  headRows_.assign(1, 0);
+  headBreaks_.clear();
+  for (std::int64_t i = 0; i < lines_.HeadCount(); ++i) {
+    headBreaks_.push_back(WrapStarts(LineText(i), columns));
+    headRows_.push_back(headRows_.back() + static_cast<std::int64_t>(headBreaks_.back().size()));
+  }
+  const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, static_cast<int>(std::min(lastTop, kBarLimit)));
+  bar->setPageStep(PageRows());
+  SetTopRow(topRow_);
+}
+
+void ReportView::SetTopRow(std::int64_t row) {
+  const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
+  topRow_ = std::clamp<std::int64_t>(row, 0, lastTop);
+  const std::int64_t value = lastTop <= kBarLimit ? topRow_ : topRow_ * kBarLimit / lastTop;
+  verticalScrollBar()->setValue(static_cast<int>(value));
+  viewport()->update();
+}
+
+void ReportView::scrollContentsBy(int, int) {
+  const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
+  const std::int64_t value = verticalScrollBar()->value();
+  // The row set by SetTopRow stays where the bar maps back onto it.
+  const std::int64_t mapped = lastTop <= kBarLimit ? topRow_ : topRow_ * kBarLimit / lastTop;
+  if (value != mapped) {
+    topRow_ = lastTop <= kBarLimit ? value : (value * lastTop + kBarLimit / 2) / kBarLimit;
+  }
+  viewport()->update();
+}
+
+ReportView::Row ReportView::RowAt(std::int64_t row) const {
+  const std::int64_t headRows = headRows_.back();
+  if (row < headRows) {
+    const auto next = std::upper_bound(headRows_.begin(), headRows_.end(), row);
+    const auto line = static_cast<std::size_t>(next - headRows_.begin() - 1);
+    const std::vector<int>& starts = headBreaks_[line];
+    const auto part = static_cast<std::size_t>(row - headRows_[line]);
+    const int start = starts[part];
+    const int end =
+        part + 1 < starts.size() ? starts[part + 1] : LineLength(static_cast<std::int64_t>(line));
+    return {static_cast<std::int64_t>(line), start, end - start};
+  }
+  const std::int64_t line = lines_.HeadCount() + (row - headRows);
+  return {line, 0, LineLength(line)};
+}
+
+std::int64_t ReportView::RowOf(Position position) const {
+  if (position.line >= lines_.HeadCount()) {
+    return headRows_.back() + (position.line - lines_.HeadCount());
+  }
+  const std::vector<int>& starts = headBreaks_[static_cast<std::size_t>(position.line)];
+  const auto part =
+      std::upper_bound(starts.begin(), starts.end(), position.column) - starts.begin();
+  return headRows_[static_cast<std::size_t>(position.line)] + std::max<std::int64_t>(part - 1, 0);
+}
+
+ReportView::Position ReportView::PositionAt(QPoint point) const {
+  if (LineCount() == 0) return {};
+  const int rowHeight = fontMetrics().lineSpacing();
+  const int offset = point.y() < kMargin ? -1 : (point.y() - kMargin) / rowHeight;
+  const std::int64_t row = std::clamp<std::int64_t>(topRow_ + offset, 0, RowCount() - 1);
+  const Row at = RowAt(row);
+  const double charWidth = fontMetrics().horizontalAdvance(u'0');
+  const int column = static_cast<int>((point.x() - kMargin) / charWidth + 0.5);
+  return {at.line, at.start + std::clamp(column, 0, at.length)};
+}
+
+void ReportView::EnsureVisible(Position position) {
+  const std::int64_t row = RowOf(position);
+  if (row < topRow_) {
+    SetTopRow(row);
+  } else if (row >= topRow_ + PageRows()) {
+    SetTopRow(row - PageRows() + 1);
+  }
+}
+
+void ReportView::MoveCursor(Position to, bool extend) {
+  cursor_ = Clamp(to);
+  if (!extend) anchor_ = cursor_;
+  EnsureVisible(cursor_);
+  viewport()->update();
+}
+
+void ReportView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Layout();
+}
+
+void ReportView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  if (LineCount() == 0) return;
+  const QFontMetrics metrics = fontMetrics();
+  const int rowHeight = metrics.lineSpacing();
+  const int charWidth = metrics.horizontalAdvance(u'0');
+  // The selection shows only while the view has the focus.
+  const bool selection = hasFocus() && HasSelection();
+  const Position from = std::min(anchor_, cursor_);
+  const Position to = std::max(anchor_, cursor_);
+  const QColor text = palette().color(QPalette::Text);
+  const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor highlighted = palette().color(QPalette::Active, QPalette::HighlightedText);
+
+  std::int64_t shownLine = -1;
+  QString lineText;
+  for (int i = 0; i <= PageRows(); ++i) {
+    const std::int64_t row = topRow_ + i;
+    if (row >= RowCount()) break;
+    const Row at = RowAt(row);
+    if (at.line != shownLine) {
+      shownLine = at.line;
+      lineText = LineText(at.line);
+    }
+    const QString part = lineText.mid(at.start, at.length);
+    const int top = kMargin + i * rowHeight;
+    const int baseline = top + metrics.ascent();
+    painter.setPen(text);
+    painter.drawText(kMargin, baseline, part);
+
+    if (selection && from.line <= at.line && at.line <= to.line) {
+      const bool lastPart = at.start + at.length == lineText.size();
+      const int begin = std::max(at.line == from.line ? from.column : 0, at.start);
+      // A line end inside the selection shows as one more selected column.
+      const int end =
+          std::min(at.line == to.line ? to.column : static_cast<int>(lineText.size()) + 1,
+                   at.start + at.length + (lastPart ? 1 : 0));
+      if (begin < end) {
+        const QRect marked(kMargin + (begin - at.start) * charWidth, top, (end - begin) * charWidth,
+                           rowHeight);
+        painter.fillRect(marked, highlight);
+        painter.setPen(highlighted);
+        painter.drawText(marked.left(), baseline, lineText.mid(begin, end - begin));
+      }
+    }
+    if (hasFocus() && at.line == cursor_.line && at.start <= cursor_.column &&
+        (cursor_.column < at.start + at.length || at.start + at.length == lineText.size())) {
+      const int x = kMargin + (cursor_.column - at.start) * charWidth;
+      painter.setPen(text);
+      painter.drawLine(x, top, x, top + rowHeight - 1);
+    }
+  }
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    Copy();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) {
+    SelectAll();
+    return;
+  }
+  const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  const std::int64_t last = LineCount() - 1;
+  Position to = cursor_;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (to.column > 0) {
+        --to.column;
+      } else if (to.line > 0) {
+        to = {to.line - 1, LineLength(to.line - 1)};
+      }
+      break;
+    case Qt::Key_Right:
+      if (to.column < LineLength(to.line)) {
+        ++to.column;
+      } else if (to.line < last) {
+        to = {to.line + 1, 0};
+      }
+      break;
+    case Qt::Key_Up: to = to.line > 0 ? Position{to.line - 1, to.column} : Position{}; break;
+    case Qt::Key_Down: to = to.line < last ? Position{to.line + 1, to.column} : End(); break;
+    case Qt::Key_PageUp: to.line -= PageRows(); break;
+    case Qt::Key_PageDown: to.line = std::min(last, to.line + PageRows()); break;
+    case Qt::Key_Home: to = control ? Position{} : Position{to.line, 0}; break;
+    case Qt::Key_End: to = control ? End() : Position{to.line, LineLength(to.line)}; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+  }
+  MoveCursor(to, extend);
+}
+
+void ReportView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  MoveCursor(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+  selecting_ = true;
+}
+
+void ReportView::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
+  const QPoint point = event->position().toPoint();
+  // Dragging past the top or the bottom scrolls a row at a time.
+  if (point.y() < 0) SetTopRow(topRow_ - 1);
+  if (point.y() > viewport()->height()) SetTopRow(topRow_ + 1);
+  cursor_ = PositionAt(point);
+  viewport()->update();
+}
+
+void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The word under the pointer: a number, a label.
+  const Position at = PositionAt(event->position().toPoint());
+  const QString text = LineText(at.line);
+  int begin = at.column;
+  int end = at.column;
+  while (begin > 0 && text.at(begin - 1) != u' ') --begin;
+  while (end < text.size() && text.at(end) != u' ') ++end;
+  anchor_ = {at.line, begin};
+  cursor_ = {at.line, end};
+  selecting_ = false;
+  viewport()->update();
+}
+
+QMenu* ReportView::createStandardContextMenu() {
+  auto* menu = new QMenu(this);
+  const auto shortcut = [](QKeySequence::StandardKey key) {
+    return u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+  };
+  QAction* copy = menu->addAction(
+      QCoreApplication::translate("QWidgetTextControl", "&Copy") + shortcut(QKeySequence::Copy),
+      this, [this] { Copy(); });
+  copy->setEnabled(HasSelection());
+  menu->addSeparator();
+  menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") +
+                      shortcut(QKeySequence::SelectAll),
+                  this, [this] { SelectAll(); });
+  return menu;
+}
+
+void ReportView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void ReportView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void ReportView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+ReportMimeData::ReportMimeData(korvena::ReportLines lines, ReportView::Position from,
+                               ReportView::Position to, bool endLast)
+    : lines_(std::move(lines)), from_(from), to_(to), endLast_(endLast) {}
+
+QStringList ReportMimeData::formats() const { return {QStringLiteral("text/plain")}; }
+
+bool ReportMimeData::hasFormat(const QString& mimeType) const { return mimeType == u"text/plain"; }
+
+QByteArray ReportMimeData::Utf8() const {
+  QByteArray out;
+  const std::int64_t lines = to_.line - from_.line + 1;
+  out.reserve(static_cast<qsizetype>(std::min<std::int64_t>(lines, 1 << 20) * 28));
+  // Only the first and the last line can be cut: their columns are UTF-16.
+  const auto part = [&](std::int64_t line, int begin, int end) {
+    const std::string text = lines_.Line(line);
+    out.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                   .mid(begin, end < 0 ? -1 : end - begin)
+                   .toUtf8());
+  };
+  if (from_.line == to_.line) {
+    part(from_.line, from_.column, to_.column);
+  } else {
+    part(from_.line, from_.column, -1);
+    out.append("\r\n");
+    Utf8Sink sink(out);
+    lines_.Write(from_.line + 1, to_.line, sink);
+    part(to_.line, 0, to_.column);
+  }
+  if (endLast_) out.append("\r\n");
+  return out;
+}
+
+QVariant ReportMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
+  if (mimeType != u"text/plain") return {};
+  const QByteArray text = Utf8();
+  if (type.id() == QMetaType::QString) return QString::fromUtf8(text);
+  return text;
+}

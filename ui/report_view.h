@@ -1,0 +1,142 @@
+// ReportView: the read-only report box of step 5, a view over the report as a
+// sequence of lines (korvena::ReportLines) that asks the engine only for the
+// lines it shows, so a report of any length shows at once in a few megabytes.
+//
+// It behaves as a read-only text box: a monospaced font, a vertical scroll
+// bar, lines longer than the box wrapped at word boundaries on screen (only
+// head lines are that long; coefficient lines never wrap), a selection made
+// with the mouse or the keyboard and hidden while the box has no focus, and
+// copying to the clipboard. The copied text is made when the clipboard is
+// read, not when it is filled.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QMimeData>
+#include <cstdint>
+#include <vector>
+
+#include "korvena/report.h"
+
+class QMenu;
+
+class ReportView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  // A place in the report: a line and a column, counted in UTF-16 units of
+  // that line's text (all of the report's characters are single units).
+  struct Position {
+    std::int64_t line = 0;
+    int column = 0;
+    friend auto operator<=>(const Position&, const Position&) = default;
+  };
+
+  // Most lines a copy takes: ten million coefficients and the head, about
+  // 250 MB of text.
+  static constexpr std::int64_t kMaxCopiedLines = 10000000 + 15;
+
+  explicit ReportView(QWidget* parent = nullptr);
+
+  // Shows lines from the top, with nothing selected.
+  void SetReport(korvena::ReportLines lines);
+  const korvena::ReportLines& Report() const { return lines_; }
+  std::int64_t LineCount() const { return lines_.Count(); }
+  QString LineText(std::int64_t line) const;
+
+  // Selects from anchor to cursor (either may come first), both brought into
+  // the report, and scrolls the cursor into view.
+  void Select(Position anchor, Position cursor);
+  void SelectAll();
+  Position Anchor() const { return anchor_; }
+  Position Cursor() const { return cursor_; }
+  bool HasSelection() const { return anchor_ != cursor_; }
+  // Lines the selection touches.
+  std::int64_t SelectedLineCount() const;
+  // The selected text, CR LF between lines; empty beyond kMaxCopiedLines.
+  QString SelectedText() const;
+
+  // Copies the selection to the clipboard, or, with wholeReport, every line of
+  // the report each ended by CR LF. Emits copyRefused instead when it is
+  // longer than kMaxCopiedLines.
+  void Copy(bool wholeReport = false);
+
+  // The first line in view (of a wrapped line, the line it belongs to).
+  std::int64_t TopLine() const;
+  // Rows the view shows at once.
+  int PageRows() const;
+
+  // "Kopiraj" and "Odaberi sve", in the toolkit's language; the caller owns it.
+  QMenu* createStandardContextMenu();
+
+ signals:
+  // A copy of `lines` lines was not made: too long for the clipboard.
+  void copyRefused(std::int64_t lines);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  // One screen row: a line, or the part of a wrapped head line.
+  struct Row {
+    std::int64_t line;
+    int start;   // first column
+    int length;  // columns on the row
+  };
+
+  void Layout();                  // rows of the head, scroll bar range
+  std::int64_t RowCount() const;  // all rows, wrapped head included
+  std::int64_t TopRow() const;
+  void SetTopRow(std::int64_t row);
+  Row RowAt(std::int64_t row) const;
+  std::int64_t RowOf(Position position) const;
+  Position PositionAt(QPoint point) const;
+  void EnsureVisible(Position position);
+  int LineLength(std::int64_t line) const;
+  Position Clamp(Position position) const;
+  Position End() const;
+  void MoveCursor(Position to, bool extend);
+
+  korvena::ReportLines lines_;
+  Position anchor_;
+  Position cursor_;
+  // The head's rows: headRows_[i] is the first row of head line i, and
+  // headRows_.back() the rows of the whole head.
+  std::vector<std::int64_t> headRows_{0};
+  std::vector<std::vector<int>> headBreaks_;  // where each head line's rows start
+  std::int64_t topRow_ = 0;
+  bool selecting_ = false;  // the mouse is extending the selection
+};
+
+// Report text made when the clipboard is read: lines from..to of a report
+// (to's column is where it ends), CR LF between lines, and after the last one
+// too with endLast. Offers text/plain only.
+class ReportMimeData final : public QMimeData {
+  Q_OBJECT
+
+ public:
+  ReportMimeData(korvena::ReportLines lines, ReportView::Position from, ReportView::Position to,
+                 bool endLast);
+  QStringList formats() const override;
+  bool hasFormat(const QString& mimeType) const override;
+
+  // The whole text in UTF-8, as it is handed out.
+  QByteArray Utf8() const;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+ private:
+  korvena::ReportLines lines_;
+  ReportView::Position from_;
+  ReportView::Position to_;
+  bool endLast_;
+};
