@@ -8,7 +8,6 @@
 // report the box shows (for the copy and the response).
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -16,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "korvena/design.h"
 
