@@ -56,13 +56,12 @@ class AtStep4 {
   QStringList messages;
 };
 
-// N = 1001 and 1000001 (Hamming, Df 100 Hz), 110000001 (Hamming, Df 3 Hz at
-// 100 MHz) and 571000001 (Kaiser, Df 1 Hz at 100 MHz).
+// N = 1001, 99999 (about the longest measured at step 5 for "Odziv filtra") and
+// 1000001 (Hamming, Df 100 Hz), 110000001 (Hamming, Df 3 Hz at 100 MHz) and
+// 571000001 (Kaiser, Df 1 Hz at 100 MHz).
 const char* const kRequests[][3] = {
-    {"30303", "100", "50"},
-    {"30303030", "100", "50"},
-    {"100000000", "3", "50"},
-    {"100000000", "1", "80"},
+    {"30303", "100", "50"},   {"3030270", "100", "50"}, {"30303030", "100", "50"},
+    {"100000000", "3", "50"}, {"100000000", "1", "80"},
 };
 
 void NextToReport(benchmark::State& state) {
@@ -90,7 +89,7 @@ void NextToReport(benchmark::State& state) {
   state.counters["rss_MiB"] = StatusMiB("VmRSS:");
   state.counters["peak_MiB"] = StatusMiB("VmHWM:");
 }
-BENCHMARK(NextToReport)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NextToReport)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Ctrl+End in the report of 571000001 coefficients, painted.
 void CtrlEnd(benchmark::State& state) {
