@@ -346,6 +346,23 @@ void WriteSummary(const ResponseAnalysis& analysis, const QuantisedResponse* qua
   if (analysis.FallsShort()) sink.Line(kMsgAttenuationNotMet);
 }
 
+// Writes all of bytes to fd, again where a signal cut a write short; false
+// with error set to errno at the first failure.
+bool WriteAll(int fd, std::string_view bytes, int& error) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string ErrorText(int error) { return error != 0 ? std::strerror(error) : ""; }
+
 int OutputFailed(const Output& out, std::ostream& err, const std::optional<std::string>& file) {
   err << "korvena-report: cannot write " << (file ? *file : std::string("the output")) << ": "
       << out.Failure() << '\n';
@@ -354,20 +371,9 @@ int OutputFailed(const Output& out, std::ostream& err, const std::optional<std::
 
 }  // namespace
 
-bool FileOutput::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+bool FileOutput::Write(std::string_view bytes) { return WriteAll(fd_, bytes, error_); }
 
-std::string FileOutput::Failure() const { return error_ != 0 ? std::strerror(error_) : ""; }
+std::string FileOutput::Failure() const { return ErrorText(error_); }
 
 ReplacingFileOutput::~ReplacingFileOutput() {
   if (fd_ >= 0) {
@@ -396,16 +402,7 @@ bool ReplacingFileOutput::Open() {
 }
 
 bool ReplacingFileOutput::Write(std::string_view bytes) {
-  while (fd_ >= 0 && !bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return fd_ >= 0;
+  return fd_ >= 0 && WriteAll(fd_, bytes, error_);
 }
 
 bool ReplacingFileOutput::Commit() {
@@ -419,9 +416,7 @@ bool ReplacingFileOutput::Commit() {
   return true;
 }
 
-std::string ReplacingFileOutput::Failure() const {
-  return error_ != 0 ? std::strerror(error_) : "";
-}
+std::string ReplacingFileOutput::Failure() const { return ErrorText(error_); }
 
 int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostream& err,
                   std::string_view systemSeparator) {

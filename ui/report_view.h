@@ -39,7 +39,6 @@ class ReportView : public QAbstractScrollArea {
 
   // Shows lines from the top, with nothing selected.
   void SetReport(korvena::ReportLines lines);
-  const korvena::ReportLines& Report() const { return lines_; }
   std::int64_t LineCount() const { return lines_.Count(); }
   QString LineText(std::int64_t line) const;
 

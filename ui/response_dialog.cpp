@@ -140,6 +140,14 @@ QLabel* MakeLine(QWidget* parent, const char* name) {
   return label;
 }
 
+// A button that Enter does not press unless it is made the default.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
 }  // namespace
 
 QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int columns) {
@@ -210,15 +218,11 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   lblPromjena = MakeLine(this, "lblPromjena");
   lblPromjena->hide();
 
-  btnPostigni = new QPushButton(QStringLiteral("Postigni traženo slabljenje"), this);
-  btnPostigni->setObjectName(QStringLiteral("btnPostigni"));
-  btnPostigni->setAutoDefault(false);
+  btnPostigni = MakeButton(this, "btnPostigni", QStringLiteral("Postigni traženo slabljenje"));
   connect(btnPostigni, &QPushButton::clicked, this, &ResponseDialog::btnPostigniClick);
   lblIzvoz = MakeLine(this, "lblIzvoz");
   lblIzvoz->hide();
-  btnIzvoz = new QPushButton(QStringLiteral("Izvoz…"), this);
-  btnIzvoz->setObjectName(QStringLiteral("btnIzvoz"));
-  btnIzvoz->setAutoDefault(false);
+  btnIzvoz = MakeButton(this, "btnIzvoz", QStringLiteral("Izvoz…"));
   connect(btnIzvoz, &QPushButton::clicked, this, &ResponseDialog::btnIzvozClick);
   btnZatvori = new QPushButton(QStringLiteral("Zatvori"), this);
   btnZatvori->setObjectName(QStringLiteral("btnZatvori"));

@@ -25,6 +25,20 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
   return true;
 }
 
+// Opens the response dialog of step 5 and saves it. The dialog is modal, so
+// it is saved and closed from inside its own event loop.
+bool SaveResponse(TfrmMain& window, const QDir& folder, const QString& name) {
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      saved = Save(*dialog, folder, name);
+      dialog->close();
+    }
+  });
+  window.btnOdziv->click();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -48,32 +62,15 @@ int main(int argc, char* argv[]) {
     ok = Save(window, folder, QStringLiteral("step%1.png").arg(step)) && ok;
   }
 
-  // The response of the default design, opened from step 5; the dialog is
-  // modal, so it is saved and closed from inside its own event loop.
-  bool responseShown = false;
-  QTimer::singleShot(0, [&] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
-      responseShown = Save(*dialog, folder, QStringLiteral("response.png"));
-      dialog->close();
-    }
-  });
-  window.btnOdziv->click();
-  ok = responseShown && ok;
+  // The response of the default design, opened from step 5.
+  ok = SaveResponse(window, folder, QStringLiteral("response.png")) && ok;
 
   // A design that falls short: Hamming N 53 at 53 dB. The dialog offers the
   // shortest design that attains the request.
   window.btnNazad->click();
   window.seSlabljenje->setText(QStringLiteral("53"));
   window.btnNaprijed->click();
-  bool shortShown = false;
-  QTimer::singleShot(0, [&] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
-      shortShown = Save(*dialog, folder, QStringLiteral("response_short.png"));
-      dialog->close();
-    }
-  });
-  window.btnOdziv->click();
-  ok = shortShown && ok;
+  ok = SaveResponse(window, folder, QStringLiteral("response_short.png")) && ok;
   window.seSlabljenje->setText(QStringLiteral("50"));
 
   // Back to step 3 with an f1 the low-pass check refuses.

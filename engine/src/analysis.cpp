@@ -287,11 +287,6 @@ std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request,
   return detail::AnalyseOnGrid(request, DesignCoefficients(request, plan), 0);
 }
 
-std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
-                                            std::span<const double> taps) {
-  return detail::AnalyseOnGrid(request, taps, 0);
-}
-
 std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
                                                   const DesignPlan& plan, FixedPoint format) {
   if (request.Fs <= 0) return std::nullopt;

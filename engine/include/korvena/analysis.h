@@ -96,11 +96,6 @@ struct ResponseAnalysis {
 // grid. Empty when N is below 1 or above kMaxAnalysedCount, or when Fs <= 0.
 std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan);
 
-// The same for taps of the caller's (symmetric, h[k] == h[N-1-k]), measured
-// against the bands of request.
-std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
-                                            std::span<const double> taps);
-
 // A design's response after its taps are stored in a fixed-point format.
 struct QuantisedResponse {
   FixedPoint format = FixedPoint::Q15;
