@@ -110,11 +110,13 @@ TEST(ReportTool, MeetPrintsTheShortestPassingDesign) {
   EXPECT_NE(met.out.find("  h[56] = "), std::string::npos);
   EXPECT_EQ(met.out.find("  h[57] = "), std::string::npos);
 
+  // A high-pass whose pass band would start above fs/2 is refused by the
+  // checks before any search.
   const ToolRun refused = RunTool(
       {"--kind", "hp", "--fs", "8000", "--f1", "3900", "--df", "500", "--att", "50", "--meet"});
   EXPECT_EQ(refused.status, kExitRefused);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err, "Zahtjev nema propusnog opsega: nijedan filtar ga ne može ispuniti !\n");
+  EXPECT_EQ(refused.err, "Frekvenicja f1 mora biti manja od (fs/2)-df !\n");
 
   EXPECT_EQ(RunTool(LowPassWith({"--meet", "--keep-even"})).err,
             "korvena-report: options --keep-even and --meet exclude each other (see --help)\n");
@@ -224,7 +226,10 @@ TEST(ReportTool, OutOfRangeFrequencyIsRefused) {
       RunTool({"--kind", "hp", "--fs", "0", "--f1", "1500", "--df", "500", "--att", "50"});
   EXPECT_EQ(run.status, kExitRefused);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !\n");
+  // The rules still run: with fs 0 no f1 lies below fs/2 - df.
+  EXPECT_EQ(run.err,
+            "Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !\n"
+            "Frekvenicja f1 mora biti manja od (fs/2)-df !\n");
 }
 
 TEST(ReportTool, MalformedArguments) {
@@ -395,14 +400,6 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
        "Postignuto slabljenje: 55.2 dB\n"
        "Valovitost propusnog opsega: 0.021 dB\n"
        "Kašnjenje: 28 uzoraka (3.500 ms)\n"},
-      // A high-pass whose pass band starts above fs/2 passes nothing: no
-      // figure, and the warning.
-      {{"--kind", "hp", "--fs", "8000", "--f1", "3900", "--df", "500", "--att", "50", "--summary"},
-       "Traženo slabljenje: 50 dB\n"
-       "Postignuto slabljenje: nema propusnog opsega\n"
-       "Valovitost propusnog opsega: nema propusnog opsega\n"
-       "Kašnjenje: 26 uzoraka (3.250 ms)\n"
-       "Filtar ne postiže traženo slabljenje !\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args, ",");

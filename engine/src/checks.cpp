@@ -23,6 +23,8 @@ std::vector<std::string_view> ValidateInputs(FilterKind kind, std::int32_t f1Hz,
       break;
     case FilterKind::HighPass:
       if (f1Hz < dfHz) messages.push_back(kMsgF1BelowDf);
+      // Above the limit the pass band F1+Df..Fs/2 would hold nothing.
+      if (f1Hz > limit) messages.push_back(kMsgF1AboveLimit);
       break;
     case FilterKind::BandPass:
     case FilterKind::BandStop:

@@ -30,8 +30,13 @@ TEST(ValidateInputs, RulesPerKind) {
       {FilterKind::LowPass, 3501, 2500, 500, 8001, {kMsgF1AboveLimit}},
       {FilterKind::HighPass, 500, 2500, 500, 8000, {}},
       {FilterKind::HighPass, 499, 2500, 500, 8000, {kMsgF1BelowDf}},
-      // Nothing bounds a high-pass F1 from above.
-      {FilterKind::HighPass, 90000, 2500, 500, 8000, {}},
+      // A high-pass F1 has the low-pass's upper bound, checked after the lower.
+      {FilterKind::HighPass, 3500, 2500, 500, 8000, {}},
+      {FilterKind::HighPass, 3501, 2500, 500, 8000, {kMsgF1AboveLimit}},
+      {FilterKind::HighPass, 3500, 2500, 500, 8001, {}},
+      {FilterKind::HighPass, 3501, 2500, 500, 8001, {kMsgF1AboveLimit}},
+      {FilterKind::HighPass, 90000, 2500, 500, 8000, {kMsgF1AboveLimit}},
+      {FilterKind::HighPass, 450, 2500, 500, 1000, {kMsgF1BelowDf, kMsgF1AboveLimit}},
       {FilterKind::BandPass, 2500, 2500, 500, 8000, {}},
       {FilterKind::BandStop, 1500, 3500, 500, 8000, {}},
       {FilterKind::BandStop, 1500, 3501, 500, 8000, {kMsgF2AboveLimit}},

@@ -25,9 +25,18 @@ inline constexpr std::string_view kMsgF1AboveLimit =
 inline constexpr std::string_view kMsgF1BelowDf = "Frekvenicja f1 mora biti veca od df !";
 inline constexpr std::string_view kMsgF1AboveF2 = "Frekvenicja f1 mora biti manja od f2 !";
 inline constexpr std::string_view kMsgF2AboveLimit = "Frekvenicja f2 mora biti manja od Fs/2-df!";
+inline constexpr std::string_view kMsgAttenuationOutOfRange =
+    "Slabljenje mora biti cijeli broj između 1 i 90 dB !";
+
+// True when an attenuation lies within the field's bounds, in dB.
+constexpr bool AttenuationInRange(std::int32_t db) {
+  return db >= kMinAttenuationDb && db <= kMaxAttenuationDb;
+}
 
 // Messages of the checks on a request's frequencies (F1, F2, Df, Fs in Hz),
 // in the order they are to be shown. Empty when the request is accepted.
+// Every kind keeps its pass and stop bands below Fs/2: F1 of a low-pass or a
+// high-pass, and F2 of the band kinds, at most Fs/2 - Df.
 std::vector<std::string_view> ValidateInputs(FilterKind kind, std::int32_t f1Hz, std::int32_t f2Hz,
                                              std::int32_t dfHz, std::int32_t fsHz);
 
