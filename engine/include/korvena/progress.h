@@ -41,13 +41,10 @@ class ProgressPart {
       progress_->Set(begin_ + (end_ - begin_) * std::clamp(fraction, 0.0, 1.0));
     }
   }
-  bool StopRequested() const noexcept {
-    return progress_ != nullptr && progress_->StopRequested();
-  }
+  bool StopRequested() const noexcept { return progress_ != nullptr && progress_->StopRequested(); }
   // The share from..to (fractions of this part) as a part of its own.
   ProgressPart Sub(double from, double to) const noexcept {
-    return ProgressPart(progress_, begin_ + (end_ - begin_) * from,
-                        begin_ + (end_ - begin_) * to);
+    return ProgressPart(progress_, begin_ + (end_ - begin_) * from, begin_ + (end_ - begin_) * to);
   }
 
  private:
