@@ -363,7 +363,9 @@ void TfrmMain::ShowStep() {
       }
       break;
     case 5:
-      if (const auto design = PlanReport()) {
+      if (!CheckAttenuation()) {
+        Step = 4;
+      } else if (const auto design = PlanReport()) {
         BringToFront(boxKorak5);
         ShowReport(*design);
       } else {
@@ -404,12 +406,30 @@ korvena::FilterKind TfrmMain::Kind() const {
 }
 
 bool TfrmMain::CheckFrequencies() {
+  // A field whose text is no whole number has no value to check the rules
+  // with: it is refused as out of range, whatever the other fields hold.
+  const bool band = korvena::IsBandKind(Kind());
+  for (const SpinEdit* field : {seF1, seF2, seDF, seFS}) {
+    if ((field != seF2 || band) && !field->WholeValue()) {
+      showMessage_(QString::fromUtf8(korvena::kMsgOutOfRange.data(),
+                                     static_cast<qsizetype>(korvena::kMsgOutOfRange.size())));
+      return false;
+    }
+  }
   const auto messages =
       korvena::ValidateInputs(Kind(), seF1->Value(), seF2->Value(), seDF->Value(), seFS->Value());
   for (const std::string_view message : messages) {
     showMessage_(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
   }
   return messages.empty();
+}
+
+bool TfrmMain::CheckAttenuation() {
+  const auto db = seSlabljenje->WholeValue();
+  if (db && korvena::AttenuationInRange(*db)) return true;
+  const std::string_view message = korvena::kMsgAttenuationOutOfRange;
+  showMessage_(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+  return false;
 }
 
 korvena::DesignRequest TfrmMain::ReadRequest() const {

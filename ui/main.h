@@ -132,6 +132,7 @@ class TfrmMain : public QWidget {
   korvena::FilterKind Kind() const;
   korvena::DesignRequest ReadRequest() const;
   bool CheckFrequencies();
+  bool CheckAttenuation();
   std::optional<ShownDesign> PlanReport();
   void ShowReport(const ShownDesign& design);
   void ShowAttainment(const ShownDesign& design);

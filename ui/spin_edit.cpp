@@ -54,7 +54,9 @@ SpinEdit::SpinEdit(std::int32_t minimum, std::int32_t maximum, std::int32_t valu
   });
 }
 
-std::int32_t SpinEdit::Value() const { return ParseInteger(text()).value_or(minimum_); }
+std::int32_t SpinEdit::Value() const { return WholeValue().value_or(minimum_); }
+
+std::optional<std::int32_t> SpinEdit::WholeValue() const { return ParseInteger(text()); }
 
 void SpinEdit::SetValue(std::int32_t value) {
   setText(QString::number(std::clamp(value, minimum_, maximum_)));

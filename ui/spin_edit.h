@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <cstdint>
+#include <optional>
 
 class QToolButton;
 
@@ -20,6 +21,9 @@ class SpinEdit : public QLineEdit {
   // nothing else. Any other text (empty, "12.5", "abc", "2147483648") reads as
   // the minimum. An integer outside the range is returned as typed.
   std::int32_t Value() const;
+  // The text as a whole 32-bit number, or empty when it is not one; an
+  // integer outside the range is returned as typed.
+  std::optional<std::int32_t> WholeValue() const;
   void SetValue(std::int32_t value);  // brought into the range
 
   // The arrow buttons; an arrow held down repeats after 400 ms, then every 100 ms.

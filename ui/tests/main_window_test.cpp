@@ -31,6 +31,8 @@ const QString kF1AboveF2 = QStringLiteral("Frekvenicja f1 mora biti manja od f2 
 const QString kF2AboveLimit = QStringLiteral("Frekvenicja f2 mora biti manja od Fs/2-df!");
 const QString kOutOfRange =
     QStringLiteral("Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !");
+const QString kAttenuationOutOfRange =
+    QStringLiteral("Slabljenje mora biti cijeli broj između 1 i 90 dB !");
 
 const QString kIntroduction = QStringLiteral(
     "Ovaj program služi za projektovanje digitalnih FIR filtera metodom prozora.\n\n"
@@ -361,33 +363,66 @@ void MainWindowTest::tabOrder() {
 void MainWindowTest::refusals_data() {
   QTest::addColumn<QStringList>("actions");
   QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<int>("step");  // where the wizard stays or arrives
   QTest::newRow("NF, f1 above fs/2-df")
-      << QStringList{"N", "N", "seF1=3600", "N"} << QStringList{kF1AboveLimit};
-  QTest::newRow("NF, f1 at fs/2-df") << QStringList{"N", "N", "seF1=3500", "N"} << QStringList{};
+      << QStringList{"N", "N", "seF1=3600", "N"} << QStringList{kF1AboveLimit} << 3;
+  QTest::newRow("NF, f1 at fs/2-df")
+      << QStringList{"N", "N", "seF1=3500", "N"} << QStringList{} << 4;
   QTest::newRow("VF, f1 below df")
-      << QStringList{"N", "rbTip2", "N", "seF1=499", "N"} << QStringList{kF1BelowDf};
+      << QStringList{"N", "rbTip2", "N", "seF1=499", "N"} << QStringList{kF1BelowDf} << 3;
+  // A high-pass whose pass band would start above fs/2.
+  QTest::newRow("VF, f1 above fs/2-df")
+      << QStringList{"N", "rbTip2", "N", "seF1=3501", "N"} << QStringList{kF1AboveLimit} << 3;
+  QTest::newRow("VF, f1 at fs/2-df")
+      << QStringList{"N", "rbTip2", "N", "seF1=3500", "N"} << QStringList{} << 4;
+  QTest::newRow("VF, f1 below df and above fs/2-df")
+      << QStringList{"N", "rbTip2", "N", "seFS=1000", "seF1=450", "N"}
+      << QStringList{kF1BelowDf, kF1AboveLimit} << 3;
   QTest::newRow("propusnik, three rules in order")
       << QStringList{"N", "rbTip3", "N", "seF1=3000", "seF2=2000", "seDF=3500", "N"}
-      << QStringList{kF1AboveF2, kF1BelowDf, kF2AboveLimit};
+      << QStringList{kF1AboveF2, kF1BelowDf, kF2AboveLimit} << 3;
   QTest::newRow("nepropusnik, f2 above fs/2-df")
-      << QStringList{"N", "rbTip4", "N", "seF2=3501", "N"} << QStringList{kF2AboveLimit};
-  QTest::newRow("NF ignores f2") << QStringList{"N", "N", "seF2=1", "N"} << QStringList{};
+      << QStringList{"N", "rbTip4", "N", "seF2=3501", "N"} << QStringList{kF2AboveLimit} << 3;
+  QTest::newRow("NF ignores f2") << QStringList{"N", "N", "seF2=1", "N"} << QStringList{} << 4;
+  QTest::newRow("NF ignores the text of f2")
+      << QStringList{"N", "rbTip3", "N", "seF2=", "B", "rbTip1", "N", "N"} << QStringList{} << 4;
   // A typed value is read as typed, before the field brings it into range.
-  QTest::newRow("df typed as 0") << QStringList{"N", "N", "seDF=0", "N"}
-                                 << QStringList{kOutOfRange};
+  QTest::newRow("df typed as 0") << QStringList{"N", "N", "seDF=0", "N"} << QStringList{kOutOfRange}
+                                 << 3;
+  // Text that is no whole number is refused, never read as a number.
+  QTest::newRow("df 12,5") << QStringList{"N", "N", "seDF=12,5", "N"} << QStringList{kOutOfRange}
+                           << 3;
+  QTest::newRow("df cleared") << QStringList{"N", "N", "seDF=", "N"} << QStringList{kOutOfRange}
+                              << 3;
+  QTest::newRow("fs a lone sign") << QStringList{"N", "N", "seFS=-", "N"}
+                                  << QStringList{kOutOfRange} << 3;
+  QTest::newRow("propusnik, f2 cleared")
+      << QStringList{"N", "rbTip3", "N", "seF2=", "N"} << QStringList{kOutOfRange} << 3;
+  // The attenuation is checked on the way to step 5, against its own range.
+  QTest::newRow("attenuation 90") << QStringList{"N", "N", "N", "seSlabljenje=90", "N"}
+                                  << QStringList{} << 5;
+  QTest::newRow("attenuation 95 typed") << QStringList{"N", "N", "N", "seSlabljenje=95", "N"}
+                                        << QStringList{kAttenuationOutOfRange} << 4;
+  QTest::newRow("attenuation 0 typed") << QStringList{"N", "N", "N", "seSlabljenje=0", "N"}
+                                       << QStringList{kAttenuationOutOfRange} << 4;
+  QTest::newRow("attenuation cleared") << QStringList{"N", "N", "N", "seSlabljenje=", "N"}
+                                       << QStringList{kAttenuationOutOfRange} << 4;
+  QTest::newRow("attenuation 5,") << QStringList{"N", "N", "N", "seSlabljenje=5,", "N"}
+                                  << QStringList{kAttenuationOutOfRange} << 4;
 }
 
 void MainWindowTest::refusals() {
   QFETCH(QStringList, actions);
   QFETCH(QStringList, messages);
+  QFETCH(int, step);
   Wizard wizard;
   QVERIFY(wizard.Ready());
   wizard.Play(actions);
   QCOMPARE(wizard.messages, messages);
-  QCOMPARE(wizard.window.CurrentStep(), messages.isEmpty() ? 4 : 3);
-  QCOMPARE(wizard.FrontPanel(),
-           messages.isEmpty() ? QStringLiteral("boxKorak4") : QStringLiteral("boxKorak3"));
-  QVERIFY(wizard.window.btnNaprijed->isEnabled() && wizard.window.btnNazad->isEnabled());
+  QCOMPARE(wizard.window.CurrentStep(), step);
+  QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak%1").arg(step));
+  QCOMPARE(wizard.window.btnNaprijed->isEnabled(), step < 5);
+  QVERIFY(wizard.window.btnNazad->isEnabled());
 }
 
 void MainWindowTest::messageBoxes_data() {
@@ -587,24 +622,10 @@ void MainWindowTest::fieldsReadAsTyped_data() {
   QTest::addColumn<QString>("textAfter");  // once the field has lost the focus
 
   const QStringList toStep4{"N", "N", "N"};
-  QTest::newRow("attenuation 95 reads 95, then 90")
-      << toStep4 + QStringList{"seSlabljenje=95", "N"} << "seSlabljenje"
-      << "  Slabljenje : 95 dB"
-      << "90";
   QTest::newRow("attenuation takes 2 characters")
       << toStep4 + QStringList{"seSlabljenje=123", "N"} << "seSlabljenje"
       << "  Slabljenje : 12 dB"
       << "12";
-  QTest::newRow("attenuation 0 reads 0, then 1")
-      << toStep4 + QStringList{"seSlabljenje=0", "N"} << "seSlabljenje"
-      << "  Prozorska funckija: Pravougaona"
-      << "1";
-  QTest::newRow("cleared df reads 1") << QStringList{"N", "N", "seDF=", "N", "N"} << "seDF"
-                                      << "  Tranzicija : 1 Hz"
-                                      << "";
-  QTest::newRow("df 12,5 reads 1") << QStringList{"N", "N", "seDF=12,5", "N", "N"} << "seDF"
-                                   << "  Tranzicija : 1 Hz"
-                                   << "12,5";
   QTest::newRow("f1 with a plus sign") << QStringList{"N", "N", "seF1=+1200", "N", "N"} << "seF1"
                                        << "  Granično f1: 1200 Hz"
                                        << "+1200";
