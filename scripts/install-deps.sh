@@ -13,7 +13,7 @@ if [[ "${1:-}" == "--test" ]]; then
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-dev
     xvfb xauth xdotool xclip x11-utils openbox
-    dpkg-dev desktop-file-utils appstream groff-base locales
+    dpkg-dev file desktop-file-utils appstream groff-base locales
   )
 fi
 

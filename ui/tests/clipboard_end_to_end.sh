@@ -45,10 +45,11 @@ window=$(xdotool search --sync --onlyvisible --name '^Korvena v1\.0$' | head -n 
 title=$(xdotool getwindowname "$window")
 [[ "$title" == "Korvena v1.0" ]] || { echo "window title: $title" >&2; exit 1; }
 
-# Positions inside the window's client area.
+# Positions inside the window's client area. The program takes the X events
+# in the order they are sent, so a click or a key needs no wait of its own:
+# only what the program shows is waited for, each time until it is there.
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.3
 }
 next=(376 243)                       # btnNaprijed: 336, 232, 81 x 22
 f1=($((144 + 40 + 20)) $((32 + 40 + 11)))  # seF1: 40, 40 in boxKorak3 at 144, 32
@@ -60,7 +61,6 @@ type_into() {  # x y text
   click "$1" "$2"
   xdotool key ctrl+a
   xdotool type "$3"
-  sleep 0.2
 }
 type_f1() { type_into "${f1[@]}" "$1"; }
 
@@ -70,22 +70,32 @@ click "${next[@]}"
 type_f1 3600
 click "${next[@]}"
 box=$(xdotool search --sync --onlyvisible --name '^Korvena$' | head -n 1)
-sleep 0.5  # framed and placed
-frame_id=$(xwininfo -children -id "$box" | awk '/Parent window id/ {print $4}')
-read -r x y w h < <(xwininfo -id "$frame_id" |
-  awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-       /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}')
-read -r client_w client_h < <(xwininfo -id "$box" |
-  awk '/Width/ {w=$2} /Height/ {h=$2} END {print w, h}')
-if ((w <= client_w || h <= client_h)); then
+# The window manager frames the box after it is mapped, and the box centres
+# itself again once it knows its frame: wait until both have happened.
+framed_and_centred() {
+  local frame_id client_w client_h dx dy
+  frame_id=$(xwininfo -children -id "$box" | awk '/Parent window id/ {print $4}')
+  read -r x y w h < <(xwininfo -id "$frame_id" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+         /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}')
+  read -r client_w client_h < <(xwininfo -id "$box" |
+    awk '/Width/ {w=$2} /Height/ {h=$2} END {print w, h}')
+  framed=$((w > client_w && h > client_h))
+  # Twice the frame's centre against the screen's, 1024 x 768: off by a
+  # pixel at most, from halving odd sizes.
+  dx=$((2 * x + w - 1024))
+  dy=$((2 * y + h - 768))
+  ((framed && dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2))
+}
+for _ in $(seq 100); do
+  framed_and_centred && break
+  sleep 0.1
+done
+if ((!framed)); then
   echo "the window manager did not frame the message box" >&2
   exit 1
 fi
-# Twice the frame's centre against the screen's, 1024 x 768: off by a pixel
-# at most, from halving odd sizes.
-dx=$((2 * x + w - 1024))
-dy=$((2 * y + h - 768))
-if ((dx < -2 || dx > 2 || dy < -2 || dy > 2)); then
+if ! framed_and_centred; then
   echo "message box frame at $x,$y ${w}x$h is not centred on the screen" >&2
   exit 1
 fi
