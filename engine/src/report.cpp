@@ -67,28 +67,27 @@ std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPl
   return head;
 }
 
-bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
-                 std::string_view decimalSeparator, ReportSink& sink) {
-  for (const std::string& line : ReportHead(request, plan)) {
-    if (!sink.Line(line)) return false;
-  }
+namespace {
 
-  // A plan of no coefficients (or fewer) lists none.
-  const std::int32_t n = std::max(plan.count, 0);
+// Coefficient lines first..last-1 (0 <= first <= last <= N) of an N-tap
+// design into sink; false when the sink stopped them. Within one call the
+// second half of the list reprints the text the first half printed for the
+// same distance, for lists short enough to keep those texts.
+bool WriteCoefficientLines(const CoefficientGenerator& coefficient, std::int32_t n,
+                           std::int32_t first, std::int32_t last, std::string_view decimalSeparator,
+                           ReportSink& sink) {
   const std::int32_t middle = (n - 1) / 2;
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  // The second half mirrors the first: a value depends on the distance only,
-  // so the second half reprints the text the first half printed for it.
   std::vector<ValueText> printed;
-  const bool mirror = middle < kMaxMirroredDistances;
+  // Only a range that reaches past the middle meets a distance twice.
+  const bool mirror = middle < kMaxMirroredDistances && first <= middle && last - 1 > middle;
   if (mirror) printed.resize(static_cast<std::size_t>(middle) + 1);
   std::string line(LineCapacity(decimalSeparator), '\0');
   char* const start = line.data();
-  for (std::int32_t k = 0; k < n; ++k) {
+  for (std::int32_t k = first; k < last; ++k) {
     const std::int32_t d = CoefficientGenerator::Distance(k, n);
     char* p = WriteLineStart(start, k);
     ValueText* const kept = mirror ? &printed[static_cast<std::size_t>(d)] : nullptr;
-    if (kept != nullptr && k > middle && kept->size != ValueText::kTooLong) {
+    if (kept != nullptr && kept->size != ValueText::kTooLong) {
       std::memcpy(p, kept->text, kept->size);
       p += kept->size;
     } else {
@@ -103,6 +102,19 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
     if (!sink.Line({start, static_cast<std::size_t>(p - start)})) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
+                 std::string_view decimalSeparator, ReportSink& sink) {
+  for (const std::string& line : ReportHead(request, plan)) {
+    if (!sink.Line(line)) return false;
+  }
+  // A plan of no coefficients (or fewer) lists none.
+  const std::int32_t n = std::max(plan.count, 0);
+  return WriteCoefficientLines(CoefficientGenerator(request.Kind, plan), n, 0, n, decimalSeparator,
+                               sink);
 }
 
 ReportLines::ReportLines(const DesignRequest& request, const DesignPlan& plan,
@@ -127,10 +139,12 @@ std::string ReportLines::Line(std::int64_t index) const {
 bool ReportLines::Write(std::int64_t first, std::int64_t last, ReportSink& sink) const {
   first = std::max<std::int64_t>(first, 0);
   last = std::min(last, Count());
-  for (std::int64_t index = first; index < last; ++index) {
-    if (!sink.Line(Line(index))) return false;
+  for (; first < last && first < HeadCount(); ++first) {
+    if (!sink.Line(head_[static_cast<std::size_t>(first)])) return false;
   }
-  return true;
+  if (first >= last) return true;
+  return WriteCoefficientLines(coefficient_, count_, static_cast<std::int32_t>(first - HeadCount()),
+                               static_cast<std::int32_t>(last - HeadCount()), separator_, sink);
 }
 
 bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,

@@ -277,6 +277,27 @@ TEST(ReportLines, AreTheReportsLines) {
     }
     EXPECT_EQ(lines.Line(-1), "");
     EXPECT_EQ(lines.Line(total), "");
+
+    // Runs of lines: the whole, the head alone, across the head's end, across
+    // the centre, the mirrored half, the last line, and clamped at both ends.
+    const std::int64_t centre = lines.HeadCount() + plan.count / 2;
+    const std::pair<std::int64_t, std::int64_t> runs[] = {
+        {0, total},
+        {0, lines.HeadCount()},
+        {10, lines.HeadCount() + 3},
+        {centre - 2, centre + 3},
+        {centre, total},
+        {total - 1, total},
+        {-5, 3},
+        {total - 2, total + 9},
+    };
+    for (const auto& [first, last] : runs) {
+      LineCollector run;
+      ASSERT_TRUE(lines.Write(first, last, run));
+      const auto begin = written.begin() + std::max<std::int64_t>(first, 0);
+      const auto end = written.begin() + std::min(last, total);
+      EXPECT_EQ(run.lines, std::vector<std::string>(begin, end)) << first << ".." << last;
+    }
   }
   EXPECT_EQ(ReportLines().Count(), 0);
 }
