@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "long_task.h"
+
 namespace {
 
 // Space between the frame and the text, as a plain text box leaves it.
@@ -40,18 +42,39 @@ std::vector<int> WrapStarts(const QString& text, int columns) {
   return starts;
 }
 
-// Collects lines into UTF-8 text, each followed by a line end.
+// Collects lines into UTF-8 text, each followed by CR LF. Every kLinesAStep
+// lines it tells progress how many of `lines` it holds, and stops when asked.
 class Utf8Sink final : public korvena::ReportSink {
  public:
-  explicit Utf8Sink(QByteArray& out) : out_(out) {}
+  Utf8Sink(QByteArray& out, std::int64_t lines, korvena::ProgressPart progress)
+      : out_(out), lines_(lines), progress_(progress) {}
   bool Line(std::string_view text) override {
     out_.append(text.data(), static_cast<qsizetype>(text.size())).append("\r\n");
-    return true;
+    if (++written_ % kLinesAStep != 0) return true;
+    progress_.Set(static_cast<double>(written_) / static_cast<double>(lines_));
+    return !progress_.StopRequested();
   }
 
  private:
+  static constexpr std::int64_t kLinesAStep = 1 << 16;
   QByteArray& out_;
+  std::int64_t lines_;
+  korvena::ProgressPart progress_;
+  std::int64_t written_ = 0;
 };
+
+// The most bytes a line of the report takes in UTF-8 with its CR LF: the
+// longest of its head, or a coefficient line with a value below 10 in
+// magnitude (every value of the window method is at most 1).
+qsizetype LineBytesBound(const korvena::ReportLines& lines) {
+  qsizetype longest = 0;
+  for (std::int64_t i = 0; i < lines.HeadCount(); ++i) {
+    longest = std::max(longest, static_cast<qsizetype>(lines.Line(i).size()));
+  }
+  const std::string last = lines.Line(lines.Count() - 1);
+  // "  h[" k "] = " with the widest k, the value and its separator.
+  return std::max(longest, static_cast<qsizetype>(last.size()) + 4) + 2;
+}
 
 }  // namespace
 
@@ -119,8 +142,8 @@ std::int64_t ReportView::SelectedLineCount() const {
 
 QString ReportView::SelectedText() const {
   if (!HasSelection() || SelectedLineCount() > kMaxCopiedLines) return {};
-  return QString::fromUtf8(
-      ReportMimeData(lines_, std::min(anchor_, cursor_), std::max(anchor_, cursor_), false).Utf8());
+  return QString::fromUtf8(ReportMimeData::MakeText(lines_, std::min(anchor_, cursor_),
+                                                    std::max(anchor_, cursor_), false));
 }
 
 void ReportView::Copy(bool wholeReport) {
@@ -137,7 +160,18 @@ void ReportView::Copy(bool wholeReport) {
     emit copyRefused(lines);
     return;
   }
-  QApplication::clipboard()->setMimeData(new ReportMimeData(lines_, from, to, wholeReport));
+  if (lines <= kMaxLazyCopiedLines) {
+    QApplication::clipboard()->setMimeData(new ReportMimeData(lines_, from, to, wholeReport));
+    return;
+  }
+  QByteArray text;
+  const bool made =
+      RunLongTask(this, QStringLiteral("Kopiranje izvještaja (%1 redova)…").arg(lines),
+                  [&](korvena::Progress& progress) {
+                    text = ReportMimeData::MakeText(lines_, from, to, wholeReport,
+                                                    korvena::ProgressPart(&progress));
+                  });
+  if (made) QApplication::clipboard()->setMimeData(new ReportMimeData(std::move(text)));
 }
 
 int ReportView::PageRows() const {
@@ -407,31 +441,42 @@ ReportMimeData::ReportMimeData(korvena::ReportLines lines, ReportView::Position 
                                ReportView::Position to, bool endLast)
     : lines_(std::move(lines)), from_(from), to_(to), endLast_(endLast) {}
 
+ReportMimeData::ReportMimeData(QByteArray text) : text_(std::move(text)) {}
+
 QStringList ReportMimeData::formats() const { return {QStringLiteral("text/plain")}; }
 
 bool ReportMimeData::hasFormat(const QString& mimeType) const { return mimeType == u"text/plain"; }
 
 QByteArray ReportMimeData::Utf8() const {
+  if (!text_) text_ = MakeText(lines_, from_, to_, endLast_);
+  return *text_;
+}
+
+QByteArray ReportMimeData::MakeText(const korvena::ReportLines& lines, ReportView::Position from,
+                                    ReportView::Position to, bool endLast,
+                                    korvena::ProgressPart progress) {
   QByteArray out;
-  const std::int64_t lines = to_.line - from_.line + 1;
-  out.reserve(static_cast<qsizetype>(std::min<std::int64_t>(lines, 1 << 20) * 28));
+  if (lines.Count() == 0) return out;
+  const std::int64_t count = to.line - from.line + 1;
+  out.reserve(static_cast<qsizetype>(count) * LineBytesBound(lines));
   // Only the first and the last line can be cut: their columns are UTF-16.
   const auto part = [&](std::int64_t line, int begin, int end) {
-    const std::string text = lines_.Line(line);
+    const std::string text = lines.Line(line);
     out.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
                    .mid(begin, end < 0 ? -1 : end - begin)
                    .toUtf8());
   };
-  if (from_.line == to_.line) {
-    part(from_.line, from_.column, to_.column);
+  if (from.line == to.line) {
+    part(from.line, from.column, to.column);
   } else {
-    part(from_.line, from_.column, -1);
+    part(from.line, from.column, -1);
     out.append("\r\n");
-    Utf8Sink sink(out);
-    lines_.Write(from_.line + 1, to_.line, sink);
-    part(to_.line, 0, to_.column);
+    Utf8Sink sink(out, count, progress);
+    if (!lines.Write(from.line + 1, to.line, sink)) return {};
+    part(to.line, 0, to.column);
   }
-  if (endLast_) out.append("\r\n");
+  if (endLast) out.append("\r\n");
+  progress.Set(1);
   return out;
 }
 

@@ -13,8 +13,10 @@
 #include <QAbstractScrollArea>
 #include <QMimeData>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "korvena/progress.h"
 #include "korvena/report.h"
 
 class QMenu;
@@ -34,6 +36,10 @@ class ReportView : public QAbstractScrollArea {
   // Most lines a copy takes: ten million coefficients and the head, about
   // 250 MB of text.
   static constexpr std::int64_t kMaxCopiedLines = 10000000 + 15;
+  // A copy of more lines than this makes its text at once on a worker, with
+  // progress and "Prekini" (about 0.05 s of work a million lines); a shorter
+  // one makes it when the clipboard is first read.
+  static constexpr std::int64_t kMaxLazyCopiedLines = 1000000;
 
   explicit ReportView(QWidget* parent = nullptr);
 
@@ -56,7 +62,8 @@ class ReportView : public QAbstractScrollArea {
 
   // Copies the selection to the clipboard, or, with wholeReport, every line of
   // the report each ended by CR LF. Emits copyRefused instead when it is
-  // longer than kMaxCopiedLines.
+  // longer than kMaxCopiedLines; a copy the user stops leaves the clipboard
+  // as it was.
   void Copy(bool wholeReport = false);
 
   // The first line in view (of a wrapped line, the line it belongs to).
@@ -115,20 +122,28 @@ class ReportView : public QAbstractScrollArea {
   bool selecting_ = false;  // the mouse is extending the selection
 };
 
-// Report text made when the clipboard is read: lines from..to of a report
-// (to's column is where it ends), CR LF between lines, and after the last one
-// too with endLast. Offers text/plain only.
+// Report text for the clipboard: lines from..to of a report (to's column is
+// where it ends), CR LF between lines, and after the last one too with
+// endLast. Offers text/plain only. The text is made when the clipboard is
+// first read, or given made, and kept for every later paste.
 class ReportMimeData final : public QMimeData {
   Q_OBJECT
 
  public:
   ReportMimeData(korvena::ReportLines lines, ReportView::Position from, ReportView::Position to,
                  bool endLast);
+  explicit ReportMimeData(QByteArray text);
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
 
   // The whole text in UTF-8, as it is handed out.
   QByteArray Utf8() const;
+
+  // The text of lines from..to of lines, as above, in UTF-8. Empty when
+  // progress asks to stop before it is made.
+  static QByteArray MakeText(const korvena::ReportLines& lines, ReportView::Position from,
+                             ReportView::Position to, bool endLast,
+                             korvena::ProgressPart progress = {});
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
@@ -137,5 +152,6 @@ class ReportMimeData final : public QMimeData {
   korvena::ReportLines lines_;
   ReportView::Position from_;
   ReportView::Position to_;
-  bool endLast_;
+  bool endLast_ = false;
+  mutable std::optional<QByteArray> text_;
 };

@@ -98,6 +98,8 @@ class MainWindowTest : public QObject {
   void frequencyRanges();
   void longestReportShowsAtOnce();
   void copyTooLongIsRefused();
+  void longCopyOnAWorker();
+  void longCopyStops();
   void designRefusal_data();
   void designRefusal();
 };
@@ -711,6 +713,41 @@ void MainWindowTest::copyTooLongIsRefused() {
       "datoteku ga zapisuje „Izvoz…“ u prozoru „Odziv filtra“ !");
   QCOMPARE(wizard.messages, (QStringList{refusal, refusal}));
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+// A copy of more than a million lines makes its text on a worker, once, and
+// every paste gets it whole.
+void MainWindowTest::longCopyOnAWorker() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = Trunc(3.3 * 30303030 / 100 + 1) = 1000001.
+  wizard.Play({"N", "N", "seFS=30303030", "seDF=100", "N", "N", "C"});
+  QCOMPARE(wizard.window.txtRjesenje->LineCount(), 14 + 1000001);
+  QVERIFY(wizard.window.txtRjesenje->LineCount() > ReportView::kMaxLazyCopiedLines);
+  korvena::DesignRequest request = DefaultRequest();
+  request.Fs = 30303030;
+  request.Df = 100;
+  const QByteArray expected = EngineReport(request, QStringLiteral("\r\n"), true).toUtf8();
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  QCOMPARE(copied->data(QStringLiteral("text/plain")), expected);
+  QCOMPARE(copied->text().toUtf8(), expected);
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+// "Prekini" during a long copy leaves the clipboard as it was.
+void MainWindowTest::longCopyStops() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  // Hamming, N = Trunc(3.3 / 3.3e-7 + 1) = 10000001 at Fs 100 MHz and Df 33 Hz.
+  wizard.Play({"N", "N", "seFS=100000000", "seDF=33", "N", "N"});
+  QCOMPARE(wizard.window.txtRjesenje->LineCount(), 14 + 10000001);
+  const StopWhenShown stop;
+  wizard.Play({"C"});
+  QVERIFY(stop.Clicked());
+  QVERIFY(wizard.messages.isEmpty());
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+  QVERIFY(!QApplication::overrideCursor());
 }
 
 void MainWindowTest::designRefusal_data() {

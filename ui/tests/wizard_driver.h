@@ -3,10 +3,14 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,35 @@ inline QString EngineReport(const korvena::DesignRequest& request,
 inline korvena::DesignRequest DefaultRequest() {
   return {korvena::FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
 }
+
+// Clicks "Prekini" of the first progress dialog that shows from now on, as
+// soon as it shows: a long task started afterwards is stopped by the user.
+class StopWhenShown {
+ public:
+  StopWhenShown() {
+    poll_.setInterval(5);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(window);
+        if (!progress || !progress->isVisible()) continue;
+        for (auto* button : progress->findChildren<QPushButton*>()) {
+          if (button->text() == u"Prekini") {
+            poll_.stop();
+            QTest::mouseClick(button, Qt::LeftButton);
+            clicked_ = true;
+            return;
+          }
+        }
+      }
+    });
+    poll_.start();
+  }
+  bool Clicked() const { return clicked_; }
+
+ private:
+  QTimer poll_;
+  bool clicked_ = false;
+};
 
 // The window, shown and active, with the messages it shows collected.
 class Wizard {

@@ -1,0 +1,26 @@
+// Work that can take longer than a moment, run off the window's thread.
+//
+// The work runs on a worker thread while the window's thread only shows: the
+// busy cursor at once and, once the work has taken kProgressDelayMs, a
+// window-modal progress dialog with "Prekini", which asks the work to stop.
+// Until the dialog shows, the user's clicks and keys wait, as they would for
+// work done on the window's thread; the windows repaint throughout.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "korvena/progress.h"
+
+class QWidget;
+
+// How long work runs before its progress dialog shows, in milliseconds.
+inline constexpr int kProgressDelayMs = 300;
+
+// Runs work on a worker thread and returns once it has ended: true when it
+// ran to its end, false when the user stopped it (the work then left its
+// results unmade, so the caller changes nothing). work reports how far it is
+// through its Progress and looks there whether to stop. An exception thrown
+// by work is thrown again here.
+bool RunLongTask(QWidget* parent, const QString& label,
+                 const std::function<void(korvena::Progress& progress)>& work);
