@@ -3,8 +3,8 @@
 // The work runs on a worker thread while the window's thread only shows: the
 // busy cursor at once and, once the work has taken kProgressDelayMs, a
 // window-modal progress dialog with "Prekini", which asks the work to stop.
-// Until the dialog shows, the user's clicks and keys wait, as they would for
-// work done on the window's thread; the windows repaint throughout.
+// The windows keep painting and answering throughout; what the user does
+// reaches the progress dialog only, as with any modal dialog.
 #pragma once
 
 #include <QString>
