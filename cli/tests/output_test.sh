@@ -86,13 +86,15 @@ name=$(printf 'n%.0s' {1..250})
 written "250-byte name" "$d/$name" "$d/$name" 644
 holds "$d" "$name"
 
-# The shell keeps the FIFO open for writing too, so that the reader ends once
-# the shell closes it, whatever the tool did.
+# The reader has the FIFO open before the tool starts, and the shell holds it
+# open for writing too until the tool has ended, so that the reader ends then,
+# whatever the tool did.
 d=$(folder fifo)
 mkfifo "$d/fifo"
-exec 3<>"$d/fifo"
-cat "$d/fifo" >"$d/read" 3>&- &
+exec 3<>"$d/fifo" 4<"$d/fifo"
+cat <&4 >"$d/read" 3>&- 4<&- &
 reader=$!
+exec 4<&-
 status=0
 "$tool" "${design[@]}" --output "$d/fifo" 3>&- || status=$?
 exec 3>&-

@@ -284,14 +284,22 @@ TEST(FileWriter, WritesOrKeepsEachKindOfTarget) {
     const std::string old = endExisted && S_ISREG(endBefore.st_mode) ? ReadAll(setting.end) : "";
     std::set<std::string> entries = Entries(folder.Path());
 
-    // A FIFO has a reader, and the test holds it open for writing too, so that
-    // the reader ends when the test closes it, whatever the writer did.
+    // A FIFO has its reader before the writer opens it, and the test holds it
+    // open for writing too until the writer is done, so that the reader ends
+    // then, whatever the writer did.
     std::string fromFifo;
     std::thread reader;
     int keeper = -1;
     if (endExisted && S_ISFIFO(endBefore.st_mode)) {
       keeper = ::open(setting.end.c_str(), O_RDWR | O_CLOEXEC);
-      reader = std::thread([&] { fromFifo = ReadAll(setting.end); });
+      const int readEnd = ::open(setting.end.c_str(), O_RDONLY | O_CLOEXEC);
+      reader = std::thread([&fromFifo, readEnd] {
+        char bytes[4096];
+        for (ssize_t n; (n = ::read(readEnd, bytes, sizeof bytes)) > 0;) {
+          fromFifo.append(bytes, static_cast<std::size_t>(n));
+        }
+        ::close(readEnd);
+      });
     }
     FileWriter writer(setting.path);
     bool committed = false;
