@@ -6,6 +6,8 @@
 //            file or the new one, never a part; both names on one file system.
 //   [chown]  chown(2): changing the owner of a regular file clears its
 //            set-user-ID and set-group-ID bits, for root too since Linux 2.2.13.
+//   [write]  write(2), Linux: a write by a process without CAP_FSETID clears
+//            the set-user-ID and set-group-ID bits of the file written.
 //   [path]   path_resolution(7): at most 40 symbolic links in one resolution.
 //   [fsync]  fsync(2): EINVAL and EROFS for files that do not support syncing
 //            (pipes, FIFOs, character devices).
@@ -287,9 +289,10 @@ bool FileWriter::OpenTemporary(const struct ::stat* old) {
     if (::fchown(fd_, old->st_uid, old->st_gid) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
       return Fail(errno);
     }
-    if (::fchmod(fd_, old->st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
-      return Fail(errno);
-    }
+    // Before any data, so that a private file's text is never readable by
+    // others; the set-ID bits again at Commit [write].
+    mode_ = old->st_mode & 07777;
+    if (::fchmod(fd_, mode_) != 0 && errno != EPERM && errno != EOPNOTSUPP) return Fail(errno);
   }
   return true;
 }
@@ -307,6 +310,9 @@ bool FileWriter::Commit() {
     if (::close(std::exchange(fd_, -1)) != 0) return Fail(errno);
     committed_ = true;
     return true;
+  }
+  if ((mode_ & 06000) != 0 && ::fchmod(fd_, mode_) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+    return Fail(errno);
   }
   if (::fsync(fd_) != 0) return Fail(errno);
   if (::close(std::exchange(fd_, -1)) != 0) return Fail(errno);

@@ -176,7 +176,8 @@ const FileCase kFileCases[] = {
      },
      0, nullptr, S_IFREG, 0755, 0, false},
     // Owned by another user where the tests may give files away (as root):
-    // the owner is set before the mode, or the set-user-ID bit would go.
+    // the owner is set before the mode, or the set-user-ID bit would go. Run
+    // as any other user, the writes clear that bit and Commit sets it again.
     {"set-user-ID file of another owner",
      [](const fs::path& f) {
        WriteOld(f / "suid", 0644);

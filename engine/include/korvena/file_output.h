@@ -84,7 +84,8 @@ class FileWriter final : public ByteOutput {
   std::string target_;     // the file the bytes end up in, links followed
   std::string temporary_;  // empty when writing straight through
   int fd_ = -1;
-  int slot_ = -1;  // the temporary's entry in the signal cleanup list, -1 for none
+  int slot_ = -1;      // the temporary's entry in the signal cleanup list, -1 for none
+  unsigned mode_ = 0;  // permission bits kept from the file replaced, 0 for a new file
   int error_ = 0;
   bool committed_ = false;
 };
