@@ -362,8 +362,9 @@ bool LineOutput::Flush() {
     buffer_.clear();
     if (failed_) return false;
     written_ += std::exchange(buffered_, 0);
-    if (expected_ > 0)
+    if (expected_ > 0) {
       progress_.Set(static_cast<double>(written_) / static_cast<double>(expected_));
+    }
   }
   stopped_ = progress_.StopRequested();
   return !stopped_;
