@@ -3,7 +3,7 @@
 //
 // References:
 //   [rename] rename(2): replacing newpath is atomic, so a reader sees the old
-//            file or the new one, never a part; both names on one file system.
+//            file or the new one, never half of one; both names on one file system.
 //   [chown]  chown(2): changing the owner of a regular file clears its
 //            set-user-ID and set-group-ID bits, for root too since Linux 2.2.13.
 //   [write]  write(2), Linux: a write by a process without CAP_FSETID clears
@@ -139,7 +139,7 @@ bool WriteAll(int fd, std::string_view bytes, int& error) {
   return true;
 }
 
-// The folder part of path with its final "/" ("/" for "/f", "a/b/" for
+// The folder of path with its final "/" ("/" for "/f", "a/b/" for
 // "a/b/f"), empty for a name in the working folder.
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
