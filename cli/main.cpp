@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korvena/file_output.h"
 #include "report_tool.h"
 
 namespace {
@@ -26,6 +27,8 @@ std::string SystemDecimalSeparator() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  korvena::cli::FileOutput out(STDOUT_FILENO);
+  // A signal that ends the tool mid-write removes the unfinished --output file.
+  korvena::InstallWriteCleanup();
+  korvena::DescriptorOutput out(STDOUT_FILENO);
   return korvena::cli::RunReportTool(args, out, std::cerr, SystemDecimalSeparator());
 }

@@ -1,13 +1,8 @@
 #include "report_tool.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +57,10 @@ std::string Usage() {
          "                           delay, with a warning when the filter falls short;\n"
          "                           with --format q15 or q31, the attenuation after\n"
          "                           quantising too\n"
-         "  --output FILE            write to FILE instead of standard output; FILE is\n"
-         "                           replaced only once all of it is written\n"
+         "  --output FILE            write to FILE instead of standard output; a file\n"
+         "                           (or a link's target) is replaced only once all of\n"
+         "                           it is written and keeps its permissions; a pipe or\n"
+         "                           a device is written directly\n"
          "  --help                   print this text\n"
          "\n"
          "Frequencies are whole hertz, the attenuation whole decibels. Each option may\n"
@@ -289,36 +286,6 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   return std::nullopt;
 }
 
-// Lines to an Output through a large buffer. The first failed write stops
-// every later line, so a long report is not computed to no purpose.
-class BufferedSink final : public ReportSink {
- public:
-  BufferedSink(Output& out, std::string_view lineEnd) : out_(out), lineEnd_(lineEnd) {
-    buffer_.reserve(kFlushSize + 4096);
-  }
-
-  bool Line(std::string_view text) override {
-    buffer_ += text;
-    buffer_ += lineEnd_;
-    return buffer_.size() < kFlushSize || Flush();
-  }
-
-  // Writes what is buffered; false once any write has failed.
-  bool Flush() {
-    if (failed_) return false;
-    failed_ = !out_.Write(buffer_);
-    buffer_.clear();
-    return !failed_;
-  }
-
- private:
-  static constexpr std::size_t kFlushSize = 1 << 16;
-  Output& out_;
-  std::string_view lineEnd_;
-  std::string buffer_;
-  bool failed_ = false;
-};
-
 // Magnitude response as CSV, "." as decimal separator. The grid frequencies are
 // i * Fs / 2^k, exact in a double, and print exactly; dB to a millionth.
 void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
@@ -346,24 +313,7 @@ void WriteSummary(const ResponseAnalysis& analysis, const QuantisedResponse* qua
   if (analysis.FallsShort()) sink.Line(kMsgAttenuationNotMet);
 }
 
-// Writes all of bytes to fd, again where a signal cut a write short; false
-// with error set to errno at the first failure.
-bool WriteAll(int fd, std::string_view bytes, int& error) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-std::string ErrorText(int error) { return error != 0 ? std::strerror(error) : ""; }
-
-int OutputFailed(const Output& out, std::ostream& err, const std::optional<std::string>& file) {
+int OutputFailed(const ByteOutput& out, std::ostream& err, const std::optional<std::string>& file) {
   err << "korvena-report: cannot write " << (file ? *file : std::string("the output")) << ": "
       << out.Failure() << '\n';
   return kExitOutput;
@@ -371,54 +321,7 @@ int OutputFailed(const Output& out, std::ostream& err, const std::optional<std::
 
 }  // namespace
 
-bool FileOutput::Write(std::string_view bytes) { return WriteAll(fd_, bytes, error_); }
-
-std::string FileOutput::Failure() const { return ErrorText(error_); }
-
-ReplacingFileOutput::~ReplacingFileOutput() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(temporary_.c_str());
-  }
-}
-
-bool ReplacingFileOutput::Open() {
-  // Beside the file, so that renaming it into place stays on one file system.
-  temporary_ = path_ + ".XXXXXX";
-  fd_ = ::mkstemp(temporary_.data());
-  if (fd_ < 0) {
-    error_ = errno;
-    return false;
-  }
-  // mkstemp makes the file for its owner only; a new file gets what the
-  // umask leaves of 0666, as one made with open(2) would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd_, 0666 & ~mask) != 0) {
-    error_ = errno;
-    return false;
-  }
-  return true;
-}
-
-bool ReplacingFileOutput::Write(std::string_view bytes) {
-  return fd_ >= 0 && WriteAll(fd_, bytes, error_);
-}
-
-bool ReplacingFileOutput::Commit() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error_ = errno;
-    ::unlink(temporary_.c_str());
-    return false;
-  }
-  return true;
-}
-
-std::string ReplacingFileOutput::Failure() const { return ErrorText(error_); }
-
-int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostream& err,
+int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::ostream& err,
                   std::string_view systemSeparator) {
   Options options;
   if (const auto problem = Parse(args, options)) {
@@ -474,13 +377,13 @@ int RunReportTool(std::span<const std::string_view> args, Output& out, std::ostr
         request, *plan, options.format == ExportFormat::Q15 ? FixedPoint::Q15 : FixedPoint::Q31);
   }
 
-  std::optional<ReplacingFileOutput> file;
+  std::optional<FileWriter> file;
   if (options.output) {
     file.emplace(*options.output);
     if (!file->Open()) return OutputFailed(*file, err, options.output);
   }
-  Output& target = file ? static_cast<Output&>(*file) : out;
-  BufferedSink sink(target, options.crlf ? "\r\n" : "\n");
+  ByteOutput& target = file ? static_cast<ByteOutput&>(*file) : out;
+  LineOutput sink(target, options.crlf ? "\r\n" : "\n");
   if (options.response) {
     WriteResponse(*analysis, sink);
   } else if (options.summary) {

@@ -20,7 +20,7 @@ namespace {
 
 // Collects what the tool prints; fails every write after `accepted` of them
 // with the reason "disk full".
-class TestOutput final : public Output {
+class TestOutput final : public ByteOutput {
  public:
   explicit TestOutput(std::size_t accepted = SIZE_MAX) : accepted_(accepted) {}
   bool Write(std::string_view bytes) override {
@@ -183,7 +183,8 @@ TEST(ReportTool, OutputReplacesTheFileWhole) {
   EXPECT_TRUE(text.starts_with("/*\n * FIR filtar")) << text;
   EXPECT_TRUE(text.ends_with("#endif /* KORVENA_FIR_H */\n"));
 
-  // A folder where the file should be: written in full, then refused.
+  // A folder where the file should be, and a missing folder: refused with the
+  // system's reason.
   const std::string taken = (folder / "taken.h").string();
   const ToolRun refused = RunTool(LowPassWith({"--output", taken}));
   EXPECT_EQ(refused.status, kExitOutput);

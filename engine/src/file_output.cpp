@@ -1,0 +1,392 @@
+// Writing to descriptors and files, the temporaries a signal removes, and the
+// line buffer.
+//
+// References:
+//   [rename] rename(2): replacing newpath is atomic, so a reader sees the old
+//            file or the new one, never half of one; both names on one file system.
+//   [chown]  chown(2): changing the owner of a regular file clears its
+//            set-user-ID and set-group-ID bits, for root too since Linux 2.2.13.
+//   [write]  write(2), Linux: a write by a process without CAP_FSETID clears
+//            the set-user-ID and set-group-ID bits of the file written.
+//   [path]   path_resolution(7): at most 40 symbolic links in one resolution.
+//   [fsync]  fsync(2): EINVAL and EROFS for files that do not support syncing
+//            (pipes, FIFOs, character devices).
+//   [safe]   signal-safety(7): lock-free atomics, unlink, sigaction,
+//            pthread_sigmask and raise may be called from a signal handler.
+#include "korvena/file_output.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace korvena {
+namespace {
+
+// ---- The temporaries of the writes in progress, for the signal handler.
+
+// A slot is claimed (Filling) while its path is written, armed once the file
+// exists, and freed when the file is renamed or removed. The handler removes
+// only armed files, and marks each Removing first so that no writer reuses
+// the slot under it.
+enum SlotState : int { kFree, kFilling, kArmed, kRemoving };
+
+struct CleanupSlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+
+// Writes at once beyond this many still work, without removal on a signal.
+constexpr int kCleanupSlots = 16;
+CleanupSlot g_cleanupSlots[kCleanupSlots];
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A free slot, now Filling, or -1 when every slot is taken or a path of
+// `length` bytes does not fit.
+int ClaimSlot(std::size_t length) {
+  if (length >= PATH_MAX) return -1;
+  for (int i = 0; i < kCleanupSlots; ++i) {
+    int free = kFree;
+    if (g_cleanupSlots[i].state.compare_exchange_strong(free, kFilling)) return i;
+  }
+  return -1;
+}
+
+// Sets the path of a Filling slot; it fits (see ClaimSlot).
+void FillSlot(int slot, const std::string& path) {
+  if (slot < 0) return;
+  std::memcpy(g_cleanupSlots[slot].path, path.c_str(), path.size() + 1);
+}
+
+void ArmSlot(int slot) {
+  if (slot >= 0) g_cleanupSlots[slot].state.store(kArmed, std::memory_order_release);
+}
+
+// Frees a Filling or Armed slot; one the handler is removing stays its.
+void ReleaseSlot(int slot) {
+  if (slot < 0) return;
+  for (int from : {kArmed, kFilling}) {
+    if (g_cleanupSlots[slot].state.compare_exchange_strong(from, kFree)) return;
+  }
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+  for (CleanupSlot& slot : g_cleanupSlots) {
+    int armed = kArmed;
+    if (slot.state.compare_exchange_strong(armed, kRemoving)) ::unlink(slot.path);
+  }
+  // The default action, which ends the program with the status a shell reads
+  // as killed by `signal`. Unblocked, the raised signal arrives at once.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigaddset(&pending, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &pending, nullptr);
+  ::raise(signal);
+}
+
+// ---- Paths and system calls.
+
+// At most this many links are followed [path].
+constexpr int kMaxLinks = 40;
+// Names tried for a temporary before giving up with EEXIST.
+constexpr int kNameAttempts = 100;
+constexpr char kTemporaryPrefix[] = ".korvena-";
+constexpr std::size_t kRandomChars = 6;
+
+// The text strerror_r gives: the GNU one returns it, the XSI one fills buffer.
+[[maybe_unused]] const char* ChosenText(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* ChosenText(int result, const char* buffer) {
+  return result == 0 ? buffer : nullptr;
+}
+
+// The system's text for error in the calling thread's locale; empty for 0.
+std::string ErrorText(int error) {
+  if (error == 0) return {};
+  char buffer[256];
+  const char* text = ChosenText(::strerror_r(error, buffer, sizeof buffer), buffer);
+  return text != nullptr ? std::string(text) : "error " + std::to_string(error);
+}
+
+// Writes all of bytes to fd, again where a signal cut a write short; false
+// with error set to errno at the first failure.
+bool WriteAll(int fd, std::string_view bytes, int& error) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The folder of path with its final "/" ("/" for "/f", "a/b/" for
+// "a/b/f"), empty for a name in the working folder.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Whether folder (from FolderOf) is on /proc, whose links (/proc/self/fd/1 to
+// "pipe:[123]") name no path to follow.
+bool OnProcFs(const std::string& folder) {
+  struct statfs info {};
+  return ::statfs(folder.empty() ? "." : folder.c_str(), &info) == 0 &&
+         info.f_type == PROC_SUPER_MAGIC;
+}
+
+// The text of the link at path; false with errno set.
+bool ReadLink(const std::string& path, std::string& text) {
+  text.resize(256);
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      if (text.empty()) {
+        errno = ENOENT;
+        return false;
+      }
+      return true;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// kRandomChars characters of [0-9A-Za-z] at out: 62^6, about 5.7e10 names.
+void RandomName(char* out, int attempt) {
+  constexpr char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  unsigned char bytes[kRandomChars];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy yet (early at boot): the clock, the thread and the attempt,
+    // enough for names that only need to differ from their neighbours'.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^
+                        (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                        static_cast<std::uint64_t>(::pthread_self()) ^
+                        (static_cast<std::uint64_t>(attempt) * 0x9e3779b97f4a7c15u);
+    for (unsigned char& byte : bytes) {
+      byte = static_cast<unsigned char>(mix);
+      mix = (mix >> 8) | (mix << 56);
+      mix *= 0xbf58476d1ce4e5b9u;
+    }
+  }
+  for (std::size_t i = 0; i < kRandomChars; ++i) out[i] = kChars[bytes[i] % (sizeof kChars - 1)];
+}
+
+// Makes a rename in folder last over a crash; where the folder cannot be
+// opened or synced the rename has still happened, so this is best effort.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool DescriptorOutput::Write(std::string_view bytes) {
+  return error_ == 0 && WriteAll(fd_, bytes, error_);
+}
+
+std::string DescriptorOutput::Failure() const { return ErrorText(error_); }
+
+FileWriter::FileWriter(std::string path) : path_(std::move(path)) {}
+
+FileWriter::~FileWriter() { Discard(); }
+
+bool FileWriter::Open() {
+  if (fd_ >= 0 || committed_ || error_ != 0) return Fail(EBADF);
+  if (path_.empty()) return Fail(ENOENT);
+
+  // Follow links to the file itself, so that the link stays a link and its
+  // target is replaced.
+  std::string current = path_;
+  struct stat old {};
+  bool exists = false;
+  for (int links = 0;; ++links) {
+    const std::string folder = FolderOf(current);
+    if (OnProcFs(folder)) return OpenStraight(current);
+    if (::lstat(current.c_str(), &old) != 0) {
+      if (errno != ENOENT) return Fail(errno);
+      break;  // a new file, or a link to one
+    }
+    if (!S_ISLNK(old.st_mode)) {
+      exists = true;
+      break;
+    }
+    if (links == kMaxLinks) return Fail(ELOOP);
+    std::string text;
+    if (!ReadLink(current, text)) return Fail(errno);
+    current = text.front() == '/' ? text : folder + text;
+  }
+  // A FIFO, a device, a socket or a folder is opened as it is; the open
+  // refuses the last two.
+  if (exists && !S_ISREG(old.st_mode)) return OpenStraight(current);
+  target_ = current;
+  return OpenTemporary(exists ? &old : nullptr);
+}
+
+bool FileWriter::OpenStraight(const std::string& path) {
+  target_ = path;
+  do {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) return Fail(errno);
+  // A regular file reached through /proc (standard output redirected to a
+  // file) is written after what it holds, as writes to the descriptor it
+  // stands for would be, not over it from the start.
+  struct stat opened {};
+  if (::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode)) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return Fail(errno);
+  }
+  return true;
+}
+
+bool FileWriter::OpenTemporary(const struct ::stat* old) {
+  // Beside the target, so that the rename stays on one file system; a short
+  // name, so that any name the folder allows for the target works.
+  std::string name = FolderOf(target_) + kTemporaryPrefix + std::string(kRandomChars, 'X');
+  const std::size_t randomAt = name.size() - kRandomChars;
+  slot_ = ClaimSlot(name.size());
+  for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+    RandomName(&name[randomAt], attempt);
+    FillSlot(slot_, name);
+    // 0666: the umask takes off what the user keeps from others, as for any
+    // new file.
+    fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST && errno != EINTR) return Fail(errno);
+  }
+  if (fd_ < 0) return Fail(EEXIST);
+  temporary_ = std::move(name);
+  ArmSlot(slot_);
+
+  if (old != nullptr) {
+    // The owner first [chown]. A process that may not give a file away
+    // (EPERM) keeps it, and a file system without Unix owners or modes
+    // (EPERM, EOPNOTSUPP) keeps its own: the file is written all the same.
+    if (::fchown(fd_, old->st_uid, old->st_gid) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+      return Fail(errno);
+    }
+    // Before any data, so that a private file's text is never readable by
+    // others; the set-ID bits again at Commit [write].
+    mode_ = old->st_mode & 07777;
+    if (::fchmod(fd_, mode_) != 0 && errno != EPERM && errno != EOPNOTSUPP) return Fail(errno);
+  }
+  return true;
+}
+
+bool FileWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) return Fail(EBADF);
+  int error = 0;
+  return WriteAll(fd_, bytes, error) || Fail(error);
+}
+
+bool FileWriter::Commit() {
+  if (fd_ < 0) return Fail(EBADF);
+  if (temporary_.empty()) {
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Fail(errno);  // [fsync]
+    if (::close(std::exchange(fd_, -1)) != 0) return Fail(errno);
+    committed_ = true;
+    return true;
+  }
+  if ((mode_ & 06000) != 0 && ::fchmod(fd_, mode_) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+    return Fail(errno);
+  }
+  if (::fsync(fd_) != 0) return Fail(errno);
+  if (::close(std::exchange(fd_, -1)) != 0) return Fail(errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);  // [rename]
+  temporary_.clear();
+  ReleaseSlot(std::exchange(slot_, -1));
+  committed_ = true;
+  SyncFolder(FolderOf(target_));
+  return true;
+}
+
+std::string FileWriter::Failure() const { return ErrorText(error_); }
+
+void FileWriter::Discard() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+  ReleaseSlot(std::exchange(slot_, -1));
+}
+
+bool FileWriter::Fail(int error) {
+  if (error_ == 0) error_ = error;
+  Discard();
+  return false;
+}
+
+LineOutput::LineOutput(ByteOutput& out, std::string_view lineEnd, ProgressPart progress,
+                       std::int64_t expectedLines)
+    : out_(out), lineEnd_(lineEnd), progress_(progress), expected_(expectedLines) {
+  buffer_.reserve(kFlushSize + 4096);
+}
+
+bool LineOutput::Line(std::string_view text) {
+  if (failed_ || stopped_) return false;
+  buffer_ += text;
+  buffer_ += lineEnd_;
+  ++buffered_;
+  return buffer_.size() < kFlushSize || Flush();
+}
+
+bool LineOutput::Flush() {
+  if (failed_ || stopped_) return false;
+  if (!buffer_.empty()) {
+    failed_ = !out_.Write(buffer_);
+    buffer_.clear();
+    if (failed_) return false;
+    written_ += std::exchange(buffered_, 0);
+    if (expected_ > 0) {
+      progress_.Set(static_cast<double>(written_) / static_cast<double>(expected_));
+    }
+  }
+  stopped_ = progress_.StopRequested();
+  return !stopped_;
+}
+
+void InstallWriteCleanup() {
+  struct sigaction cleanup {};
+  cleanup.sa_handler = RemoveTemporariesAndEnd;
+  // One cleanup at a time: the others wait until the first has ended the program.
+  sigemptyset(&cleanup.sa_mask);
+  for (const int signal : kCleanupSignals) sigaddset(&cleanup.sa_mask, signal);
+  for (const int signal : kCleanupSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL) {
+      ::sigaction(signal, &cleanup, nullptr);
+    }
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+}  // namespace korvena

@@ -1,0 +1,573 @@
+#include "korvena/file_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvena {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own, removed with what it holds.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name)
+      : path_(fs::temp_directory_path() /
+              ("korvena-file-output-" + std::to_string(::getpid()) + "-" + name)) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    // A folder a case made read-only is opened up again first.
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+      if (fs::is_directory(entry.symlink_status(ignored))) ::chmod(entry.path().c_str(), 0755);
+    }
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void WriteOld(const fs::path& file, mode_t mode) {
+  std::ofstream(file) << "old\n";
+  ::chmod(file.c_str(), mode);
+}
+
+// Every name under folder, relative to it.
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
+// The temporaries a FileWriter left in folder.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".korvena-")) names.push_back(name);
+  }
+  return names;
+}
+
+// The size and a hash of text, with its start: enough to tell contents apart
+// in a failure's message without printing 100 KB.
+std::string Summary(const std::string& text) {
+  return std::to_string(text.size()) + " bytes, hash " +
+         std::to_string(std::hash<std::string>{}(text)) + ": " + text.substr(0, 24);
+}
+
+// About 100 KB, lines that differ, so that a piece written twice or lost shows.
+std::string Content() {
+  std::string text;
+  for (int i = 0; i < 8000; ++i) text += "  h[" + std::to_string(i) + "] = +0.000000\n";
+  return text;
+}
+
+// Writes text in pieces of 4 KiB, as LineOutput hands over its buffers.
+bool WriteInPieces(FileWriter& writer, std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += 4096) {
+    if (!writer.Write(text.substr(at, 4096))) return false;
+  }
+  return true;
+}
+
+// The soft limit on the size of files this process writes, for as long as it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+// Takes from the calling thread, for as long as it lives, the capabilities
+// that let root write past permission bits, so that a read-only folder is
+// read-only to the tests that CI runs as root too.
+class WithoutOverride {
+ public:
+  WithoutOverride() {
+    ::syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+      lowered[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    ::syscall(SYS_capset, &header_, lowered);
+  }
+  ~WithoutOverride() { ::syscall(SYS_capset, &header_, saved_); }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+};
+
+// A case's path, and the file the bytes should end up in (links followed).
+struct Setting {
+  std::string path;
+  std::string end;
+};
+
+constexpr mode_t kAnyMode = 0xffff;
+
+struct FileCase {
+  const char* name;
+  Setting (*prepare)(const fs::path& folder);
+  int error;           // the errno expected, 0 when the write commits
+  const char* reason;  // Failure() with that error
+  mode_t type;         // of the end afterwards
+  mode_t mode;         // its permission bits afterwards, or kAnyMode
+  rlim_t sizeLimit;    // RLIMIT_FSIZE while writing, 0 for none
+  bool readOnlyFolder;
+};
+
+// Under umask 027, so that a new file's mode shows the umask applied.
+const FileCase kFileCases[] = {
+    {"new file",
+     [](const fs::path& f) {
+       return Setting{f / "new.txt", f / "new.txt"};
+     },
+     0, nullptr, S_IFREG, 0640, 0, false},
+    {"private file",
+     [](const fs::path& f) {
+       WriteOld(f / "private.txt", 0600);
+       return Setting{f / "private.txt", f / "private.txt"};
+     },
+     0, nullptr, S_IFREG, 0600, 0, false},
+    {"executable",
+     [](const fs::path& f) {
+       WriteOld(f / "run.sh", 0755);
+       return Setting{f / "run.sh", f / "run.sh"};
+     },
+     0, nullptr, S_IFREG, 0755, 0, false},
+    // Owned by another user where the tests may give files away (as root):
+    // the owner is set before the mode, or the set-user-ID bit would go. Run
+    // as any other user, the writes clear that bit and Commit sets it again.
+    {"set-user-ID file of another owner",
+     [](const fs::path& f) {
+       WriteOld(f / "suid", 0644);
+       if (::geteuid() == 0) (void)::chown((f / "suid").c_str(), 65534, 65534);
+       ::chmod((f / "suid").c_str(), 04755);
+       return Setting{f / "suid", f / "suid"};
+     },
+     0, nullptr, S_IFREG, 04755, 0, false},
+    {"symbolic link",
+     [](const fs::path& f) {
+       WriteOld(f / "real.txt", 0604);
+       fs::create_symlink("real.txt", f / "link");
+       return Setting{f / "link", f / "real.txt"};
+     },
+     0, nullptr, S_IFREG, 0604, 0, false},
+    {"links relative to their own folders",
+     [](const fs::path& f) {
+       WriteOld(f / "real.txt", 0600);
+       fs::create_directory(f / "sub");
+       fs::create_symlink("../real.txt", f / "sub" / "inner");
+       fs::create_symlink("sub/inner", f / "outer");
+       return Setting{f / "outer", f / "real.txt"};
+     },
+     0, nullptr, S_IFREG, 0600, 0, false},
+    {"dangling link",
+     [](const fs::path& f) {
+       fs::create_symlink("made.txt", f / "link");
+       return Setting{f / "link", f / "made.txt"};
+     },
+     0, nullptr, S_IFREG, 0640, 0, false},
+    {"FIFO",
+     [](const fs::path& f) {
+       ::mkfifo((f / "fifo").c_str(), 0600);
+       return Setting{f / "fifo", f / "fifo"};
+     },
+     0, nullptr, S_IFIFO, 0600, 0, false},
+    {"/dev/null",
+     [](const fs::path&) {
+       return Setting{"/dev/null", "/dev/null"};
+     },
+     0, nullptr, S_IFCHR, kAnyMode, 0, false},
+    {"/dev/full",
+     [](const fs::path&) {
+       return Setting{"/dev/full", "/dev/full"};
+     },
+     ENOSPC, "No space left on device", S_IFCHR, kAnyMode, 0, false},
+    {"past the file size limit",
+     [](const fs::path& f) {
+       WriteOld(f / "big.txt", 0644);
+       return Setting{f / "big.txt", f / "big.txt"};
+     },
+     EFBIG, "File too large", S_IFREG, 0644, 8192, false},
+    // The temporary's name must fit where the target's does.
+    {"250-byte name",
+     [](const fs::path& f) {
+       const fs::path file = f / std::string(250, 'n');
+       WriteOld(file, 0600);
+       return Setting{file, file};
+     },
+     0, nullptr, S_IFREG, 0600, 0, false},
+    {"missing folder",
+     [](const fs::path& f) {
+       return Setting{f / "missing" / "f.txt", f / "missing" / "f.txt"};
+     },
+     ENOENT, "No such file or directory", 0, kAnyMode, 0, false},
+    {"read-only folder",
+     [](const fs::path& f) {
+       fs::create_directory(f / "ro");
+       WriteOld(f / "ro" / "f.txt", 0644);
+       ::chmod((f / "ro").c_str(), 0555);
+       return Setting{f / "ro" / "f.txt", f / "ro" / "f.txt"};
+     },
+     EACCES, "Permission denied", S_IFREG, 0644, 0, true},
+    {"folder",
+     [](const fs::path& f) {
+       fs::create_directory(f / "sub");
+       return Setting{f / "sub", f / "sub"};
+     },
+     EISDIR, "Is a directory", S_IFDIR, kAnyMode, 0, false},
+    {"link loop",
+     [](const fs::path& f) {
+       fs::create_symlink("b", f / "a");
+       fs::create_symlink("a", f / "b");
+       return Setting{f / "a", f / "a"};
+     },
+     ELOOP, "Too many levels of symbolic links", S_IFLNK, kAnyMode, 0, false},
+};
+
+// Each case: what the file holds afterwards, its type and mode, its owner,
+// that a link stays a link, and that nothing is left beside it.
+TEST(FileWriter, WritesOrKeepsEachKindOfTarget) {
+  InstallWriteCleanup();  // without it, the size limit's SIGXFSZ ends the tests
+  const mode_t umaskBefore = ::umask(027);
+  const std::string content = Content();
+  int index = 0;
+  for (const FileCase& c : kFileCases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder("case" + std::to_string(index++));
+    const Setting setting = c.prepare(folder.Path());
+
+    struct stat pathBefore {};
+    struct stat endBefore {};
+    const bool pathExisted = ::lstat(setting.path.c_str(), &pathBefore) == 0;
+    const bool endExisted = ::lstat(setting.end.c_str(), &endBefore) == 0;
+    const std::string old = endExisted && S_ISREG(endBefore.st_mode) ? ReadAll(setting.end) : "";
+    std::set<std::string> entries = Entries(folder.Path());
+
+    // A FIFO has its reader before the writer opens it, and the test holds it
+    // open for writing too until the writer is done, so that the reader ends
+    // then, whatever the writer did.
+    std::string fromFifo;
+    std::thread reader;
+    int keeper = -1;
+    if (endExisted && S_ISFIFO(endBefore.st_mode)) {
+      keeper = ::open(setting.end.c_str(), O_RDWR | O_CLOEXEC);
+      const int readEnd = ::open(setting.end.c_str(), O_RDONLY | O_CLOEXEC);
+      reader = std::thread([&fromFifo, readEnd] {
+        char bytes[4096];
+        for (ssize_t n; (n = ::read(readEnd, bytes, sizeof bytes)) > 0;) {
+          fromFifo.append(bytes, static_cast<std::size_t>(n));
+        }
+        ::close(readEnd);
+      });
+    }
+    FileWriter writer(setting.path);
+    bool committed = false;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.sizeLimit != 0) limit.emplace(c.sizeLimit);
+      std::optional<WithoutOverride> withoutOverride;
+      if (c.readOnlyFolder) withoutOverride.emplace();
+      committed = writer.Open() && WriteInPieces(writer, content) && writer.Commit();
+    }
+    if (keeper >= 0) ::close(keeper);
+    if (reader.joinable()) reader.join();
+
+    EXPECT_EQ(committed, c.error == 0);
+    EXPECT_EQ(writer.Error(), c.error);
+    EXPECT_EQ(writer.Failure(), c.reason != nullptr ? c.reason : "");
+
+    struct stat endAfter {};
+    const bool endExists = ::lstat(setting.end.c_str(), &endAfter) == 0;
+    EXPECT_EQ(endExists, endExisted || committed);
+    if (endExists) {
+      EXPECT_EQ(endAfter.st_mode & S_IFMT, c.type);
+      if (c.mode != kAnyMode) {
+        EXPECT_EQ(endAfter.st_mode & 07777, c.mode);
+      }
+      if (S_ISREG(endAfter.st_mode)) {
+        EXPECT_EQ(Summary(ReadAll(setting.end)), Summary(committed ? content : old));
+      }
+      if (endExisted) {
+        EXPECT_EQ(endAfter.st_uid, endBefore.st_uid);
+        EXPECT_EQ(endAfter.st_gid, endBefore.st_gid);
+      } else {
+        EXPECT_EQ(endAfter.st_uid, ::geteuid());
+      }
+    }
+    if (S_ISFIFO(c.type)) {
+      EXPECT_EQ(Summary(fromFifo), Summary(content));
+    }
+    if (pathExisted) {
+      struct stat pathAfter {};
+      ASSERT_EQ(::lstat(setting.path.c_str(), &pathAfter), 0);
+      EXPECT_EQ(pathAfter.st_mode & S_IFMT, pathBefore.st_mode & S_IFMT);
+    }
+
+    if (committed && !endExisted) {
+      entries.insert(
+          fs::path(setting.end).lexically_normal().lexically_relative(folder.Path()).string());
+    }
+    EXPECT_EQ(Entries(folder.Path()), entries);
+    const fs::path endFolder = fs::path(setting.end).parent_path();
+    if (fs::is_directory(endFolder)) {
+      EXPECT_EQ(Temporaries(endFolder), std::vector<std::string>());
+    }
+  }
+  ::umask(umaskBefore);
+}
+
+// /proc/self/fd/N, which /dev/stdout links to, is opened as named: a pipe
+// gets the bytes, and a regular file gets them after what its descriptor has
+// written, not over it from the start.
+TEST(FileWriter, DescriptorPathsOfProcAreWrittenThrough) {
+  ScratchFolder folder("proc");
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const fs::path link = folder.Path() / "stdout";
+  fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), link);
+  FileWriter toPipe(link);
+  EXPECT_TRUE(toPipe.Open() && toPipe.Write("through the pipe\n") && toPipe.Commit())
+      << toPipe.Failure();
+  ::close(ends[1]);
+  char bytes[64];
+  const ssize_t read = ::read(ends[0], bytes, sizeof bytes);
+  ::close(ends[0]);
+  EXPECT_EQ(std::string(bytes, read > 0 ? static_cast<std::size_t>(read) : 0),
+            "through the pipe\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  const fs::path file = folder.Path() / "redirected.txt";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "first\n", 6), 6);
+  FileWriter toFile("/proc/self/fd/" + std::to_string(fd));
+  EXPECT_TRUE(toFile.Open() && toFile.Write("second\n") && toFile.Commit()) << toFile.Failure();
+  ::close(fd);
+  EXPECT_EQ(ReadAll(file), "first\nsecond\n");
+  EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
+}
+
+// A write given up before Commit, as a stopped export is, leaves the file as
+// it was and no temporary.
+TEST(FileWriter, UncommittedWriteLeavesTheFileAsItWas) {
+  ScratchFolder folder("uncommitted");
+  const fs::path file = folder.Path() / "filter.txt";
+  WriteOld(file, 0644);
+  {
+    FileWriter writer(file);
+    ASSERT_TRUE(writer.Open());
+    ASSERT_TRUE(writer.Write("new\n"));
+    EXPECT_EQ(Temporaries(folder.Path()).size(), 1u);
+  }
+  EXPECT_EQ(ReadAll(file), "old\n");
+  EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
+}
+
+// More writes at once than the signal cleanup keeps track of: each still
+// lands whole.
+TEST(FileWriter, MoreWritesAtOnceThanTheCleanupKeeps) {
+  ScratchFolder folder("many");
+  std::vector<std::unique_ptr<FileWriter>> writers;
+  for (int i = 0; i < 24; ++i) {
+    writers.push_back(std::make_unique<FileWriter>(folder.Path() / std::to_string(i)));
+    ASSERT_TRUE(writers.back()->Open()) << i;
+    ASSERT_TRUE(writers.back()->Write(std::to_string(i) + "\n")) << i;
+  }
+  for (auto& writer : writers) ASSERT_TRUE(writer->Commit()) << writer->Failure();
+  for (int i = 0; i < 24; ++i) {
+    EXPECT_EQ(ReadAll(folder.Path() / std::to_string(i)), std::to_string(i) + "\n");
+  }
+  EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
+}
+
+// The reason is in the language of the thread's locale: the window's,
+// Croatian on a Croatian desktop, or the command line's C, English. The text
+// is glibc's Croatian catalogue's.
+TEST(FileWriter, ReasonInTheLocalesLanguage) {
+  const locale_t croatian = ::newlocale(LC_ALL_MASK, "hr_HR.UTF-8", nullptr);
+  if (croatian == nullptr || !fs::exists("/usr/share/locale/hr/LC_MESSAGES/libc.mo") ||
+      std::getenv("LANGUAGE") != nullptr) {
+    if (croatian != nullptr) ::freelocale(croatian);
+    GTEST_SKIP() << "no Croatian locale and messages, or LANGUAGE overrides them";
+  }
+  FileWriter writer("/dev/full");
+  ASSERT_TRUE(writer.Open());
+  EXPECT_FALSE(writer.Write("x"));
+  EXPECT_EQ(writer.Failure(), "No space left on device");
+  const locale_t previous = ::uselocale(croatian);
+  const std::string reason = writer.Failure();
+  ::uselocale(previous);
+  ::freelocale(croatian);
+  EXPECT_EQ(reason, "Nema više prostora na uređaju");
+}
+
+// A child process writes over a file and waits mid-write; the parent signals
+// it. The handler removes the temporary and the child ends by that signal,
+// the file as it was. A signal the child ignored beforehand (nohup) stays
+// ignored, and the child goes on to commit.
+TEST(WriteCleanup, SignalMidWriteRemovesTheTemporary) {
+  const struct {
+    int signal;
+    bool ignored;
+  } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::strsignal(c.signal) + std::string(c.ignored ? ", ignored" : ""));
+    ScratchFolder folder("signal" + std::to_string(c.signal));
+    const fs::path file = folder.Path() / "filter.txt";
+    WriteOld(file, 0644);
+    int written[2];  // child to parent: the write is under way
+    int proceed[2];  // parent to child: commit (or end, when closed)
+    ASSERT_EQ(::pipe(written), 0);
+    ASSERT_EQ(::pipe(proceed), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(written[0]);
+      ::close(proceed[1]);
+      ::signal(c.signal, c.ignored ? SIG_IGN : SIG_DFL);
+      InstallWriteCleanup();
+      FileWriter writer(file);
+      if (!writer.Open() || !writer.Write("new\n")) ::_exit(10);
+      if (::write(written[1], "w", 1) != 1) ::_exit(11);
+      char byte;
+      if (::read(proceed[0], &byte, 1) != 1) ::_exit(12);
+      ::_exit(writer.Commit() ? 0 : 13);
+    }
+    ::close(written[1]);
+    ::close(proceed[0]);
+    char byte = 0;
+    EXPECT_EQ(::read(written[0], &byte, 1), 1);
+    EXPECT_EQ(Temporaries(folder.Path()).size(), 1u);
+    EXPECT_EQ(::kill(child, c.signal), 0);
+    // The signal is pending before the child can read anything: a child it
+    // did not end commits, or ends when the pipe closes.
+    if (c.ignored) {
+      EXPECT_EQ(::write(proceed[1], "c", 1), 1);
+    }
+    ::close(proceed[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(written[0]);
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(ReadAll(file), "new\n");
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+      EXPECT_EQ(ReadAll(file), "old\n");
+    }
+    EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
+  }
+}
+
+// Collects what it is given. At its `stopAt`-th write it asks progress to
+// stop; its `failAt`-th write fails. 0: never.
+class Collector final : public ByteOutput {
+ public:
+  Collector(Progress& progress, int stopAt, int failAt)
+      : progress_(progress), stopAt_(stopAt), failAt_(failAt) {}
+  bool Write(std::string_view bytes) override {
+    ++writes;
+    if (writes == failAt_) return false;
+    text += bytes;
+    sizes.push_back(bytes.size());
+    if (writes == stopAt_) progress_.RequestStop();
+    return true;
+  }
+  std::string Failure() const override { return "disk full"; }
+
+  std::string text;
+  std::vector<std::size_t> sizes;
+  int writes = 0;
+
+ private:
+  Progress& progress_;
+  int stopAt_, failAt_;
+};
+
+std::string NumberedLine(std::int64_t i) { return "  h[" + std::to_string(i) + "] = +0,125000"; }
+
+// Lines go out in buffers of 64 KiB each ended by the line end, and progress
+// follows the lines written; a stop request or a failed write ends the
+// output at the next buffer, Stopped() telling which.
+TEST(LineOutput, WritesBuffersReportsProgressAndStops) {
+  constexpr std::int64_t kLines = 100000;  // about 2.5 MB, 38 buffers
+  const struct {
+    const char* name;
+    int stopAt, failAt;
+  } cases[] = {{"all", 0, 0}, {"stop", 3, 0}, {"failure", 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Progress progress;
+    Collector out(progress, c.stopAt, c.failAt);
+    LineOutput lines(out, "\r\n", ProgressPart(&progress), kLines);
+    std::int64_t given = 0;
+    while (given < kLines && lines.Line(NumberedLine(given))) ++given;
+    const bool flushed = lines.Flush();
+
+    std::string expected;
+    for (std::int64_t i = 0; i < lines.Lines(); ++i) expected += NumberedLine(i) + "\r\n";
+    EXPECT_EQ(out.text, expected);
+    for (std::size_t i = 0; i + 1 < out.sizes.size(); ++i) EXPECT_GE(out.sizes[i], 65536u) << i;
+    EXPECT_DOUBLE_EQ(progress.Fraction(),
+                     static_cast<double>(lines.Lines()) / static_cast<double>(kLines));
+    if (c.stopAt == 0 && c.failAt == 0) {
+      EXPECT_TRUE(flushed);
+      EXPECT_EQ(lines.Lines(), kLines);
+      continue;
+    }
+    // Stopped at the third buffer: nothing more is asked for or written.
+    EXPECT_FALSE(flushed);
+    EXPECT_LT(given, kLines);
+    EXPECT_EQ(lines.Stopped(), c.stopAt != 0);
+    EXPECT_EQ(out.writes, 3);
+    EXPECT_EQ(out.sizes.size(), c.stopAt != 0 ? 3u : 2u);
+    EXPECT_FALSE(lines.Line("more"));
+    EXPECT_FALSE(lines.Flush());
+    EXPECT_EQ(out.writes, 3);
+  }
+}
+
+}  // namespace
+}  // namespace korvena
