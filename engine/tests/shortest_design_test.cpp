@@ -70,25 +70,68 @@ TEST(ShortestPassingDesign, PassesAndNothingShorterDoes) {
   }
 }
 
+// The analysis a search hands back is the one AnalyseDesign gives its design,
+// to the last bit of every figure and grid value.
+void ExpectSameAnalysis(const ResponseAnalysis& found, const ResponseAnalysis& own,
+                        const std::string& where) {
+  EXPECT_EQ(found.count, own.count) << where;
+  EXPECT_EQ(found.requestedAttenuationDb, own.requestedAttenuationDb) << where;
+  ASSERT_EQ(found.bands.size(), own.bands.size()) << where;
+  for (std::size_t i = 0; i < own.bands.size(); ++i) {
+    EXPECT_EQ(found.bands[i].role, own.bands[i].role) << where;
+    EXPECT_EQ(found.bands[i].lowHz, own.bands[i].lowHz) << where;
+    EXPECT_EQ(found.bands[i].highHz, own.bands[i].highHz) << where;
+  }
+  EXPECT_EQ(found.gridStepHz, own.gridStepHz) << where;
+  EXPECT_TRUE(found.magnitude == own.magnitude) << where;
+  EXPECT_EQ(found.unmeasured, own.unmeasured) << where;
+  EXPECT_EQ(found.attainedAttenuationDb, own.attainedAttenuationDb) << where;
+  EXPECT_EQ(found.passBandRippleDb, own.passBandRippleDb) << where;
+  EXPECT_EQ(found.delaySamples, own.delaySamples) << where;
+  EXPECT_EQ(found.delayMs, own.delayMs) << where;
+}
+
 TEST(ShortestPassingDesign, WorkedDesigns) {
+  using enum FilterKind;
+  using enum WindowKind;
   const struct {
     DesignRequest request;
     WindowKind window;
     std::int32_t count;
+    std::int32_t maxCount = kMaxSearchedCount;
   } cases[] = {
       // 57 is the first odd N at which Hamming passes 53 dB; 59 falls back
       // below it and 61 passes again.
-      {{FilterKind::LowPass, 8000, 1500, 2500, 500, 53}, WindowKind::Hamming, 57},
-      {{FilterKind::LowPass, 8000, 1500, 2500, 500, 90}, WindowKind::Kaiser, 97},
+      {{LowPass, 8000, 1500, 2500, 500, 53}, Hamming, 57},
+      {{LowPass, 8000, 1500, 2500, 500, 90}, Kaiser, 97},
       // Designs that pass anyway may get shorter.
-      {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, WindowKind::Kaiser, 91},
-      {{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, WindowKind::Hamming, 41},
+      {{BandStop, 8000, 1500, 2500, 500, 80}, Kaiser, 91},
+      {{HighPass, 8000, 1500, 2500, 500, 30}, Hamming, 41},
+      // Formula N about 2000 at each bound of the table, every kind. At 21
+      // and 44 dB the chosen window stays a hair below its bound long past its
+      // formula's N (the rectangular up to twice it), and Hamming wins; at
+      // 74 dB Kaiser beats Blackman.
+      {{LowPass, 22222, 4444, 0, 10, 21}, Hamming, 4237},
+      {{HighPass, 6452, 1290, 0, 10, 44}, Hamming, 2005},
+      {{BandPass, 6061, 1212, 2020, 10, 53}, Hamming, 2009},
+      {{BandStop, 3636, 727, 1212, 10, 74}, Kaiser, 1997},
+      {{HighPass, 3503, 700, 0, 10, 90}, Kaiser, 2129},
+      {{BandStop, 3503, 700, 1167, 10, 90}, Kaiser, 2133},
+      // Above the table, only Kaiser gets there, at 21 times the N of the
+      // rectangular window chosen.
+      {{BandPass, 22222, 4444, 7407, 10, 100}, Kaiser, 42195},
+      // Bounded below the rectangular window's crossing: it drops out at the
+      // bound, and the others are searched within it.
+      {{LowPass, 22222, 4444, 0, 10, 21}, Hamming, 4237, 4500},
   };
   for (const auto& c : cases) {
-    const MeetResult met = ShortestPassingDesign(c.request);
+    const MeetResult met = ShortestPassingDesign(c.request, c.maxCount);
     ASSERT_EQ(met.outcome, MeetOutcome::Met) << Describe(c.request);
     EXPECT_EQ(met.plan.window, c.window) << Describe(c.request);
     EXPECT_EQ(met.plan.count, c.count) << Describe(c.request);
+    const auto own = AnalyseDesign(c.request, met.plan);
+    ASSERT_TRUE(met.analysis && own) << Describe(c.request);
+    ExpectSameAnalysis(*met.analysis, *own, Describe(c.request));
   }
 }
 
