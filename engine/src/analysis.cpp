@@ -2,8 +2,10 @@
 //
 // References:
 //   [FFTW] M. Frigo, S. G. Johnson, FFTW 3 manual, 4.3.3 "Real-data DFTs" (an
-//          in-place r2c transform of n reals needs 2 (n/2 + 1) of them) and
-//          4.6 "Thread safety" (only fftw_execute is thread-safe).
+//          in-place r2c transform of n reals needs 2 (n/2 + 1) of them), 4.6
+//          "New-array Execute Functions" (a plan runs on any array of its size
+//          aligned like the one it was made on, as all from fftw_malloc are)
+//          and 5.4 "Thread safety" (only fftw_execute is thread-safe).
 //   [H78]  F. J. Harris, On the use of windows for harmonic analysis with the
 //          discrete Fourier transform, Proc. IEEE 66(1), 1978: side lobes of an
 //          N-tap window are 1/N cycles per sample apart.
@@ -19,6 +21,7 @@
 #include <utility>
 
 #include "analysis_grid.h"
+#include "analysis_parts.h"
 #include "korvena/number_format.h"
 
 namespace korvena {
@@ -45,48 +48,6 @@ constexpr std::size_t kMaxRefinements = 8;
 std::mutex& PlannerMutex() {
   static std::mutex mutex;
   return mutex;
-}
-
-// |X[i]| for i = 0..L/2 of the L-point DFT of h zero-padded to L (a power of
-// two, L >= h.size()). Empty if FFTW cannot plan the transform.
-std::vector<double> MagnitudeGrid(std::span<const double> h, std::int64_t fftLength) {
-  const auto bins = static_cast<std::size_t>(fftLength / 2 + 1);
-  // In place: L reals in, L/2 + 1 complex values out over the same 2 (L/2 + 1)
-  // doubles [FFTW].
-  std::vector<double> buffer(2 * bins);
-  auto* spectrum = reinterpret_cast<fftw_complex*>(buffer.data());
-  fftw_plan plan = nullptr;
-  {
-    const std::lock_guard lock(PlannerMutex());
-    plan =
-        fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer.data(), spectrum, FFTW_ESTIMATE);
-  }
-  if (plan == nullptr) return {};
-  std::copy(h.begin(), h.end(), buffer.begin());  // filled after planning: planners may scribble
-  fftw_execute(plan);
-  {
-    const std::lock_guard lock(PlannerMutex());
-    fftw_destroy_plan(plan);
-  }
-  // Magnitudes overwrite the spectrum front to back: slot i is written after
-  // slots 2i and 2i + 1, the ones it is made of, have been read.
-  for (std::size_t i = 0; i < bins; ++i) {
-    const double re = buffer[2 * i];
-    const double im = buffer[2 * i + 1];
-    buffer[i] = std::sqrt(re * re + im * im);
-  }
-  buffer.resize(bins);
-  buffer.shrink_to_fit();  // the spectrum's second half is no longer needed
-  return buffer;
-}
-
-// Bounds of the FFT length for N taps and a number of doublings.
-std::int64_t FftLength(std::int32_t count, int gridDoublings) {
-  using namespace detail;
-  const auto perLobe = std::bit_ceil(static_cast<std::uint64_t>(count) * kGridPointsPerLobe);
-  auto length = std::max<std::int64_t>(kMinFftLength, static_cast<std::int64_t>(perLobe));
-  length <<= std::clamp(gridDoublings, 0, kMaxGridDoublings);
-  return std::min(length, kMaxFftLength);
 }
 
 // How far a magnitude is from what its band wants: its size in a stop band,
@@ -241,42 +202,127 @@ bool ResponseAnalysis::FallsShort() const {
 
 namespace detail {
 
-std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
-                                              std::span<const double> h, int gridDoublings) {
-  if (request.Fs <= 0 || h.empty() || h.size() > static_cast<std::size_t>(kMaxAnalysedCount)) {
-    return std::nullopt;
+std::int64_t FftLength(std::int32_t count, int gridDoublings) {
+  const auto perLobe = std::bit_ceil(static_cast<std::uint64_t>(count) * kGridPointsPerLobe);
+  auto length = std::max<std::int64_t>(kMinFftLength, static_cast<std::int64_t>(perLobe));
+  length <<= std::clamp(gridDoublings, 0, kMaxGridDoublings);
+  return std::min(length, kMaxFftLength);
+}
+
+GridTransform::~GridTransform() {
+  {
+    const std::lock_guard lock(PlannerMutex());
+    for (fftw_plan plan : plans_) {
+      if (plan != nullptr) fftw_destroy_plan(plan);
+    }
   }
+  fftw_free(buffer_);
+}
+
+fftw_plan GridTransform::PlanFor(std::int64_t fftLength) {
+  fftw_plan& plan =
+      plans_[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(fftLength)))];
+  if (plan == nullptr) {
+    // In place: L reals in, L/2 + 1 complex values out over the same
+    // 2 (L/2 + 1) doubles [FFTW]. FFTW_ESTIMATE leaves the buffer alone.
+    const std::lock_guard lock(PlannerMutex());
+    plan = fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer_,
+                                reinterpret_cast<fftw_complex*>(buffer_), FFTW_ESTIMATE);
+  }
+  return plan;
+}
+
+std::span<const double> GridTransform::Magnitudes(std::span<const double> h,
+                                                  std::int64_t fftLength) {
+  const auto bins = static_cast<std::size_t>(fftLength / 2 + 1);
+  if (2 * bins > capacity_) {
+    // A plan made on the old buffer runs on the new one: both come from
+    // fftw_alloc_real, so they are aligned alike [FFTW].
+    fftw_free(buffer_);
+    buffer_ = fftw_alloc_real(2 * bins);
+    capacity_ = buffer_ != nullptr ? 2 * bins : 0;
+    if (buffer_ == nullptr) return {};
+  }
+  fftw_plan plan = PlanFor(fftLength);
+  if (plan == nullptr) return {};
+  // The buffer still holds the last spectrum: the taps, then zeros to its end.
+  std::copy(h.begin(), h.end(), buffer_);
+  std::fill(buffer_ + h.size(), buffer_ + 2 * bins, 0.0);
+  fftw_execute_dft_r2c(plan, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
+  // Magnitudes overwrite the spectrum front to back: slot i is written after
+  // slots 2i and 2i + 1, the ones it is made of, have been read.
+  for (std::size_t i = 0; i < bins; ++i) {
+    const double re = buffer_[2 * i];
+    const double im = buffer_[2 * i + 1];
+    buffer_[i] = std::sqrt(re * re + im * im);
+  }
+  return {buffer_, bins};
+}
+
+std::optional<double> WorstOverBands(std::span<const Band> bands, BandRole role,
+                                     std::span<const double> h, double fsHz,
+                                     std::span<const double> grid, double stepHz) {
+  std::optional<double> worst;
+  for (const Band& band : bands) {
+    if (band.role != role) continue;
+    const double value = WorstOverBand(band, h, fsHz, grid, stepHz);
+    worst = std::max(worst.value_or(value), value);
+  }
+  return worst;
+}
+
+bool AllPrintAsZero(std::span<const double> h) {
+  return std::all_of(h.begin(), h.end(), PrintsAsZero);
+}
+
+ResponseAnalysis AssembleAnalysis(const DesignRequest& request, std::span<const double> h,
+                                  std::vector<Band> bands, std::vector<double> magnitude,
+                                  double stepHz, std::optional<double> worstStop,
+                                  std::optional<double> worstPass) {
   ResponseAnalysis analysis;
   analysis.count = static_cast<std::int32_t>(h.size());
   analysis.requestedAttenuationDb = request.Attenuation;
-  analysis.bands = ResponseBands(request);
-  const std::int64_t fftLength = FftLength(analysis.count, gridDoublings);
-  analysis.magnitude = MagnitudeGrid(h, fftLength);
-  if (analysis.magnitude.empty()) return std::nullopt;
-  const double fsHz = request.Fs;
-  analysis.gridStepHz = fsHz / static_cast<double>(fftLength);
-
-  std::optional<double> worstStop;
-  std::optional<double> worstPass;
-  for (const Band& band : analysis.bands) {
-    const double worst = WorstOverBand(band, h, fsHz, analysis.magnitude, analysis.gridStepHz);
-    auto& slot = band.role == BandRole::Stop ? worstStop : worstPass;
-    slot = std::max(slot.value_or(worst), worst);
-  }
+  analysis.bands = std::move(bands);
+  analysis.gridStepHz = stepHz;
+  analysis.magnitude = std::move(magnitude);
   if (worstPass) analysis.passBandRippleDb = MagnitudeDb(1 + *worstPass);
   if (!worstStop) {
     analysis.unmeasured = Unmeasured::NoStopBand;
   } else if (!worstPass) {
     analysis.unmeasured = Unmeasured::NoPassBand;
-  } else if (std::all_of(h.begin(), h.end(), PrintsAsZero)) {
+  } else if (AllPrintAsZero(h)) {
     analysis.unmeasured = Unmeasured::ZeroTaps;
   } else {
     analysis.attainedAttenuationDb = -MagnitudeDb(*worstStop);
   }
-
   analysis.delaySamples = (analysis.count - 1) / 2.0;
-  analysis.delayMs = analysis.delaySamples * 1000 / fsHz;
+  analysis.delayMs = analysis.delaySamples * 1000 / request.Fs;
   return analysis;
+}
+
+std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
+                                              std::span<const double> h, int gridDoublings,
+                                              GridTransform& transform) {
+  if (request.Fs <= 0 || h.empty() || h.size() > static_cast<std::size_t>(kMaxAnalysedCount)) {
+    return std::nullopt;
+  }
+  const auto count = static_cast<std::int32_t>(h.size());
+  const std::int64_t fftLength = FftLength(count, gridDoublings);
+  const std::span<const double> grid = transform.Magnitudes(h, fftLength);
+  if (grid.empty()) return std::nullopt;
+  const double fsHz = request.Fs;
+  const double stepHz = fsHz / static_cast<double>(fftLength);
+  std::vector<Band> bands = ResponseBands(request);
+  const auto worstStop = WorstOverBands(bands, BandRole::Stop, h, fsHz, grid, stepHz);
+  const auto worstPass = WorstOverBands(bands, BandRole::Pass, h, fsHz, grid, stepHz);
+  return AssembleAnalysis(request, h, std::move(bands), {grid.begin(), grid.end()}, stepHz,
+                          worstStop, worstPass);
+}
+
+std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
+                                              std::span<const double> h, int gridDoublings) {
+  GridTransform transform;
+  return AnalyseOnGrid(request, h, gridDoublings, transform);
 }
 
 }  // namespace detail
