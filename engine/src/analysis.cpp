@@ -23,6 +23,7 @@
 #include "analysis_grid.h"
 #include "analysis_parts.h"
 #include "korvena/number_format.h"
+#include "korvena/progress.h"
 
 namespace korvena {
 namespace {
@@ -43,6 +44,20 @@ constexpr double kRefineRatio = 0.9;
 // costs one O(N) direct evaluation.
 constexpr std::size_t kMaxRefinements = 8;
 
+// Shares of the progress of one analysis, as its stages take their time from
+// a million coefficients up: the coefficients, then of the rest the grid
+// (see below), the stop bands, the pass bands, and the copy of the grid into
+// the analysis.
+constexpr double kCoefficientsShare = 0.06;
+constexpr double kTransformShare = 0.85;
+constexpr double kStopBandsEnd = 0.9;
+constexpr double kPassBandsEnd = 0.95;
+// Of the grid: the plan (made once for each length), the buffer filled, the
+// FFT, then the magnitudes.
+constexpr double kPlannedShare = 0.3;
+constexpr double kFilledShare = 0.4;
+constexpr double kTransformedShare = 0.9;
+
 // The FFTW planner is not thread-safe [FFTW]; plans are made and destroyed
 // under this lock, executed outside it.
 std::mutex& PlannerMutex() {
@@ -60,7 +75,7 @@ double Badness(BandRole role, double magnitude) {
 // evaluated directly, and the worst local maxima on the grid refined to the
 // top of a parabola through their neighbours and evaluated there directly.
 double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
-                     std::span<const double> grid, double stepHz) {
+                     std::span<const double> grid, double stepHz, ProgressPart progress) {
   const auto badnessAt = [&](double hz) { return Badness(band.role, MagnitudeAt(h, hz / fsHz)); };
   double worst = std::max(badnessAt(band.lowHz), badnessAt(band.highHz));
 
@@ -75,20 +90,28 @@ double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
 
   const auto at = [&](std::size_t i) { return Badness(band.role, grid[i]); };
   double worstOnGrid = 0;
-  for (std::size_t i = first; i < end; ++i) worstOnGrid = std::max(worstOnGrid, at(i));
+  const bool scanned = detail::ForEachWatched(first, end, progress.Sub(0, 0.2), [&](std::size_t i) {
+    worstOnGrid = std::max(worstOnGrid, at(i));
+  });
+  if (!scanned) return worst;
   worst = std::max(worst, worstOnGrid);
 
   std::vector<std::pair<double, std::size_t>> peaks;  // (badness, grid index)
-  for (std::size_t i = std::max<std::size_t>(first, 1); i < end && i + 1 < grid.size(); ++i) {
-    const double value = at(i);
-    if (value >= at(i - 1) && value > at(i + 1) && value >= kRefineRatio * worstOnGrid) {
-      peaks.emplace_back(value, i);
-    }
-  }
+  const std::size_t peakEnd = std::min(end, grid.size() - 1);
+  const bool searched = detail::ForEachWatched(
+      std::max<std::size_t>(first, 1), peakEnd, progress.Sub(0.2, 0.4), [&](std::size_t i) {
+        const double value = at(i);
+        if (value >= at(i - 1) && value > at(i + 1) && value >= kRefineRatio * worstOnGrid) {
+          peaks.emplace_back(value, i);
+        }
+      });
+  if (!searched) return worst;
   const std::size_t refined = std::min(peaks.size(), kMaxRefinements);
   std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(refined),
                     peaks.end(), std::greater<>());
   for (std::size_t p = 0; p < refined; ++p) {
+    if (progress.StopRequested()) return worst;
+    progress.Set(0.4 + 0.6 * static_cast<double>(p) / static_cast<double>(refined));
     const std::size_t i = peaks[p].second;
     const double before = at(i - 1);
     const double centre = at(i);
@@ -142,18 +165,23 @@ std::vector<Band> ResponseBands(const DesignRequest& request) {
   return bands;
 }
 
-std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan) {
+std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan,
+                                       ProgressPart progress) {
   const std::int32_t n = plan.count;
   if (n < 1 || n > kMaxAnalysedCount) return {};
   // The generator behind Coefficient() and the report: the same values, bit
   // for bit. Mirrored positions share their distance d.
   const CoefficientGenerator coefficient(request.Kind, plan);
   std::vector<double> h(static_cast<std::size_t>(n));
-  for (std::int32_t k = 0; k <= n - 1 - k; ++k) {
+  const auto half = static_cast<std::size_t>((n - 1) / 2 + 1);  // k = 0..(N-1)/2
+  const bool done = detail::ForEachWatched(0, half, progress, [&](std::size_t i) {
+    const auto k = static_cast<std::int32_t>(i);
     const double value = coefficient(CoefficientGenerator::Distance(k, n));
-    h[static_cast<std::size_t>(k)] = value;
+    h[i] = value;
     h[static_cast<std::size_t>(n - 1 - k)] = value;
-  }
+  });
+  if (!done) return {};
+  progress.Set(1);
   return h;
 }
 
@@ -232,8 +260,8 @@ fftw_plan GridTransform::PlanFor(std::int64_t fftLength) {
   return plan;
 }
 
-std::span<const double> GridTransform::Magnitudes(std::span<const double> h,
-                                                  std::int64_t fftLength) {
+std::span<const double> GridTransform::Magnitudes(std::span<const double> h, std::int64_t fftLength,
+                                                  ProgressPart progress) {
   const auto bins = static_cast<std::size_t>(fftLength / 2 + 1);
   if (2 * bins > capacity_) {
     // A plan made on the old buffer runs on the new one: both come from
@@ -244,28 +272,36 @@ std::span<const double> GridTransform::Magnitudes(std::span<const double> h,
     if (buffer_ == nullptr) return {};
   }
   fftw_plan plan = PlanFor(fftLength);
-  if (plan == nullptr) return {};
+  if (plan == nullptr || progress.StopRequested()) return {};
+  progress.Set(kPlannedShare);
   // The buffer still holds the last spectrum: the taps, then zeros to its end.
   std::copy(h.begin(), h.end(), buffer_);
   std::fill(buffer_ + h.size(), buffer_ + 2 * bins, 0.0);
+  if (progress.StopRequested()) return {};
+  progress.Set(kFilledShare);
   fftw_execute_dft_r2c(plan, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
   // Magnitudes overwrite the spectrum front to back: slot i is written after
   // slots 2i and 2i + 1, the ones it is made of, have been read.
-  for (std::size_t i = 0; i < bins; ++i) {
+  const bool done = ForEachWatched(0, bins, progress.Sub(kTransformedShare, 1), [&](std::size_t i) {
     const double re = buffer_[2 * i];
     const double im = buffer_[2 * i + 1];
     buffer_[i] = std::sqrt(re * re + im * im);
-  }
+  });
+  if (!done) return {};
   return {buffer_, bins};
 }
 
 std::optional<double> WorstOverBands(std::span<const Band> bands, BandRole role,
                                      std::span<const double> h, double fsHz,
-                                     std::span<const double> grid, double stepHz) {
+                                     std::span<const double> grid, double stepHz,
+                                     ProgressPart progress) {
   std::optional<double> worst;
-  for (const Band& band : bands) {
-    if (band.role != role) continue;
-    const double value = WorstOverBand(band, h, fsHz, grid, stepHz);
+  const double share = 1.0 / static_cast<double>(std::max<std::size_t>(bands.size(), 1));
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    if (bands[b].role != role) continue;
+    const double at = static_cast<double>(b) * share;
+    const double value =
+        WorstOverBand(bands[b], h, fsHz, grid, stepHz, progress.Sub(at, at + share));
     worst = std::max(worst.value_or(value), value);
   }
   return worst;
@@ -302,44 +338,55 @@ ResponseAnalysis AssembleAnalysis(const DesignRequest& request, std::span<const 
 
 std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
                                               std::span<const double> h, int gridDoublings,
-                                              GridTransform& transform) {
+                                              GridTransform& transform, ProgressPart progress) {
   if (request.Fs <= 0 || h.empty() || h.size() > static_cast<std::size_t>(kMaxAnalysedCount)) {
     return std::nullopt;
   }
   const auto count = static_cast<std::int32_t>(h.size());
   const std::int64_t fftLength = FftLength(count, gridDoublings);
-  const std::span<const double> grid = transform.Magnitudes(h, fftLength);
+  const std::span<const double> grid =
+      transform.Magnitudes(h, fftLength, progress.Sub(0, kTransformShare));
   if (grid.empty()) return std::nullopt;
   const double fsHz = request.Fs;
   const double stepHz = fsHz / static_cast<double>(fftLength);
   std::vector<Band> bands = ResponseBands(request);
-  const auto worstStop = WorstOverBands(bands, BandRole::Stop, h, fsHz, grid, stepHz);
-  const auto worstPass = WorstOverBands(bands, BandRole::Pass, h, fsHz, grid, stepHz);
-  return AssembleAnalysis(request, h, std::move(bands), {grid.begin(), grid.end()}, stepHz,
-                          worstStop, worstPass);
+  const auto worstStop = WorstOverBands(bands, BandRole::Stop, h, fsHz, grid, stepHz,
+                                        progress.Sub(kTransformShare, kStopBandsEnd));
+  const auto worstPass = WorstOverBands(bands, BandRole::Pass, h, fsHz, grid, stepHz,
+                                        progress.Sub(kStopBandsEnd, kPassBandsEnd));
+  if (progress.StopRequested()) return std::nullopt;
+  auto analysis = AssembleAnalysis(request, h, std::move(bands), {grid.begin(), grid.end()}, stepHz,
+                                   worstStop, worstPass);
+  if (progress.StopRequested()) return std::nullopt;
+  progress.Set(1);
+  return analysis;
 }
 
 std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
-                                              std::span<const double> h, int gridDoublings) {
+                                              std::span<const double> h, int gridDoublings,
+                                              ProgressPart progress) {
   GridTransform transform;
-  return AnalyseOnGrid(request, h, gridDoublings, transform);
+  return AnalyseOnGrid(request, h, gridDoublings, transform, progress);
 }
 
 }  // namespace detail
 
-std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request,
-                                              const DesignPlan& plan) {
+std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                              ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
-  return detail::AnalyseOnGrid(request, DesignCoefficients(request, plan), 0);
+  const std::vector<double> h =
+      DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
+  return detail::AnalyseOnGrid(request, h, 0, progress.Sub(kCoefficientsShare, 1));
 }
 
 std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
-                                                  const DesignPlan& plan, FixedPoint format) {
+                                                  const DesignPlan& plan, FixedPoint format,
+                                                  ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
-  std::vector<double> taps = DesignCoefficients(request, plan);
+  std::vector<double> taps = DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
   const double scale = FixedPointScale(format);
   for (double& tap : taps) tap = Quantise(tap, format) / scale;
-  auto analysis = detail::AnalyseOnGrid(request, taps, 0);
+  auto analysis = detail::AnalyseOnGrid(request, taps, 0, progress.Sub(kCoefficientsShare, 1));
   if (!analysis) return std::nullopt;
   return QuantisedResponse{format, std::move(*analysis)};
 }

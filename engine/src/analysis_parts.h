@@ -12,10 +12,30 @@
 #include <vector>
 
 #include "korvena/analysis.h"
+#include "korvena/progress.h"
 
 struct fftw_plan_s;  // FFTW's plan, as fftw3.h declares it
 
 namespace korvena::detail {
+
+// Elements a long loop handles between two looks at its progress: a few
+// milliseconds of the dearest of them (a Kaiser tap), so a stop request is
+// seen well within 0.1 s.
+inline constexpr std::size_t kProgressStride = std::size_t{1} << 15;
+
+// step(i) for i = begin..end-1 in order, with a look at progress every
+// kProgressStride of them: it is told the share done, and ends the loop
+// early if asked to stop. False when it did.
+template <typename Step>
+bool ForEachWatched(std::size_t begin, std::size_t end, ProgressPart progress, Step step) {
+  for (std::size_t from = begin; from < end; from += kProgressStride) {
+    if (progress.StopRequested()) return false;
+    progress.Set(static_cast<double>(from - begin) / static_cast<double>(end - begin));
+    const std::size_t to = end - from < kProgressStride ? end : from + kProgressStride;
+    for (std::size_t i = from; i < to; ++i) step(i);
+  }
+  return !progress.StopRequested();
+}
 
 // The length of the FFT that analyses count taps on a grid refined
 // gridDoublings times (see AnalyseOnGrid).
@@ -35,8 +55,9 @@ class GridTransform {
   // |X[i]| for i = 0..L/2 of the L-point DFT of h zero-padded to L (a power
   // of two, h.size() <= L <= kMaxFftLength), held in the object's buffer until
   // the next call. Empty if FFTW cannot plan the transform or the buffer
-  // cannot be had.
-  std::span<const double> Magnitudes(std::span<const double> h, std::int64_t fftLength);
+  // cannot be had, or when progress asks to stop.
+  std::span<const double> Magnitudes(std::span<const double> h, std::int64_t fftLength,
+                                     ProgressPart progress = {});
 
  private:
   fftw_plan_s* PlanFor(std::int64_t fftLength);
@@ -48,10 +69,12 @@ class GridTransform {
 
 // The worst badness over the bands of one role on a grid of stepHz (see
 // AnalyseDesign): the largest |H| in a stop band, the largest | |H| - 1 | in a
-// pass band. Empty without a band of that role.
+// pass band. Empty without a band of that role. When progress asks to stop it
+// returns early, with a figure that means nothing.
 std::optional<double> WorstOverBands(std::span<const Band> bands, BandRole role,
                                      std::span<const double> h, double fsHz,
-                                     std::span<const double> grid, double stepHz);
+                                     std::span<const double> grid, double stepHz,
+                                     ProgressPart progress = {});
 
 // True when every tap prints as zero in the report.
 bool AllPrintAsZero(std::span<const double> h);
@@ -67,6 +90,6 @@ ResponseAnalysis AssembleAnalysis(const DesignRequest& request, std::span<const 
 // AnalyseOnGrid on a transform the caller keeps for other designs.
 std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
                                               std::span<const double> h, int gridDoublings,
-                                              GridTransform& transform);
+                                              GridTransform& transform, ProgressPart progress);
 
 }  // namespace korvena::detail
