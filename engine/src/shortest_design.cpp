@@ -11,11 +11,20 @@
 // candidate is searched within the best length found so far (a window lower in
 // the table wins ties), and one that fails at that length has no shorter
 // design worth a look.
+//
+// Each design the search looks at is measured once, however often the search
+// comes back to it, and all on one FFT buffer and one plan a length. Only the
+// stop bands are measured; the last design that passes keeps its grid, and
+// the analysis handed back is made from it, as AnalyseDesign makes its own.
 #include "korvena/shortest_design.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
+
+#include "analysis_parts.h"
 
 namespace korvena {
 namespace {
@@ -37,10 +46,90 @@ std::int32_t OddWithin(double value, std::int32_t limit) {
 // one that the ripple of the attained figures hid from the bracketing.
 constexpr std::int32_t kLookBelow = 4;
 
+bool HasBand(const std::vector<Band>& bands, BandRole role) {
+  return std::any_of(bands.begin(), bands.end(),
+                     [role](const Band& band) { return band.role == role; });
+}
+
+// The designs of one request the search has measured, and what it needs to
+// measure more: the request's bands, one grid transform, and the grid of the
+// last design that passed.
+class Measurements {
+ public:
+  explicit Measurements(const DesignRequest& request)
+      : request_(request),
+        bands_(ResponseBands(request)),
+        measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
+                    HasBand(bands_, BandRole::Pass)) {}
+
+  // The attained attenuation of the window with count taps (see
+  // AnalyseDesign), -inf where it is not a figure.
+  double AttainedDb(WindowKind window, std::int32_t count) {
+    const auto key = std::make_pair(window, count);
+    if (const auto found = attained_.find(key); found != attained_.end()) return found->second;
+    return attained_[key] = Measure(window, count);
+  }
+
+  // The analysis of the design with this window and count, made from the grid
+  // the search kept when it passed.
+  std::optional<ResponseAnalysis> Analysis(WindowKind window, std::int32_t count) {
+    const auto plan = PlanWith(request_, window, count);
+    if (!plan) return std::nullopt;
+    const std::vector<double> h = DesignCoefficients(request_, *plan);
+    if (!kept_ || kept_->window != window || kept_->count != count) {
+      return detail::AnalyseOnGrid(request_, h, 0, transform_, {});
+    }
+    const double fsHz = request_.Fs;
+    const double stepHz = fsHz / static_cast<double>(detail::FftLength(count, 0));
+    const auto worstPass =
+        detail::WorstOverBands(bands_, BandRole::Pass, h, fsHz, kept_->grid, stepHz);
+    return detail::AssembleAnalysis(request_, h, bands_, std::move(kept_->grid), stepHz,
+                                    kept_->worstStop, worstPass);
+  }
+
+ private:
+  // The grid of a design that passed, and its worst stop-band magnitude.
+  struct Kept {
+    WindowKind window;
+    std::int32_t count;
+    std::vector<double> grid;
+    double worstStop;
+  };
+
+  double Measure(WindowKind window, std::int32_t count) {
+    const auto plan = PlanWith(request_, window, count);
+    if (!plan || !measurable_) return -HUGE_VAL;
+    const std::vector<double> h = DesignCoefficients(request_, *plan);
+    if (h.empty() || detail::AllPrintAsZero(h)) return -HUGE_VAL;
+    const std::int64_t fftLength = detail::FftLength(count, 0);
+    const std::span<const double> grid = transform_.Magnitudes(h, fftLength);
+    if (grid.empty()) return -HUGE_VAL;
+    const double fsHz = request_.Fs;
+    const double stepHz = fsHz / static_cast<double>(fftLength);
+    const double worstStop = *detail::WorstOverBands(bands_, BandRole::Stop, h, fsHz, grid, stepHz);
+    const double attainedDb = -MagnitudeDb(worstStop);
+    if (attainedDb >= request_.Attenuation) {
+      if (!kept_) kept_.emplace();
+      kept_->window = window;
+      kept_->count = count;
+      kept_->grid.assign(grid.begin(), grid.end());
+      kept_->worstStop = worstStop;
+    }
+    return attainedDb;
+  }
+
+  const DesignRequest& request_;
+  std::vector<Band> bands_;
+  bool measurable_;  // the analysis gives a figure, given taps that print
+  detail::GridTransform transform_;
+  std::map<std::pair<WindowKind, std::int32_t>, double> attained_;
+  std::optional<Kept> kept_;
+};
+
 class WindowSearch {
  public:
-  WindowSearch(const DesignRequest& request, WindowKind window)
-      : request_(request), window_(window) {}
+  WindowSearch(const DesignRequest& request, WindowKind window, Measurements& measurements)
+      : request_(request), window_(window), measurements_(measurements) {}
 
   // The fewest coefficients, at most maxCount (odd), with which the window
   // attains the request: N passes, N - 2 does not (or N is 1), and neither do
@@ -85,12 +174,7 @@ class WindowSearch {
     double attainedDb;  // -inf where the attenuation is not a figure
   };
 
-  Point At(std::int32_t count) const {
-    const auto plan = PlanWith(request_, window_, count);
-    const auto analysis = plan ? AnalyseDesign(request_, *plan) : std::nullopt;
-    if (!analysis || !analysis->attainedAttenuationDb) return {count, -HUGE_VAL};
-    return {count, *analysis->attainedAttenuationDb};
-  }
+  Point At(std::int32_t count) const { return {count, measurements_.AttainedDb(window_, count)}; }
 
   bool Passes(const Point& point) const { return point.attainedDb >= request_.Attenuation; }
 
@@ -137,18 +221,30 @@ class WindowSearch {
 
   const DesignRequest& request_;
   WindowKind window_;
+  Measurements& measurements_;
 };
+
+// Why the request's own design has no attained figure, when the analysis
+// says so of it whatever its window and N: no stop band, no pass band, or
+// taps that all print as zero. None when it has one, or cannot be analysed.
+Unmeasured OwnReason(const DesignRequest& request) {
+  const auto own = PlanDesign(request);
+  if (!own || request.Fs <= 0 || own->count > kMaxAnalysedCount) return Unmeasured::None;
+  const std::vector<Band> bands = ResponseBands(request);
+  if (!HasBand(bands, BandRole::Stop)) return Unmeasured::NoStopBand;
+  if (!HasBand(bands, BandRole::Pass)) return Unmeasured::NoPassBand;
+  if (detail::AllPrintAsZero(DesignCoefficients(request, *own))) return Unmeasured::ZeroTaps;
+  return Unmeasured::None;
+}
 
 }  // namespace
 
 MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount) {
   MeetResult result;
-  const auto own = PlanDesign(request);
-  const auto analysis = own ? AnalyseDesign(request, *own) : std::nullopt;
-  if (analysis && analysis->unmeasured != Unmeasured::None) {
-    result.outcome = analysis->unmeasured == Unmeasured::NoStopBand ? MeetOutcome::NothingToMeet
-                                                                    : MeetOutcome::CannotMeet;
-    result.reason = analysis->unmeasured;
+  if (const Unmeasured reason = OwnReason(request); reason != Unmeasured::None) {
+    result.outcome =
+        reason == Unmeasured::NoStopBand ? MeetOutcome::NothingToMeet : MeetOutcome::CannotMeet;
+    result.reason = reason;
     return result;
   }
   // Odd, and within what the analysis takes.
@@ -169,13 +265,14 @@ MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxC
   for (int w = static_cast<int>(first) - 1; w >= static_cast<int>(chosen); --w) {
     order.push_back(static_cast<WindowKind>(w));
   }
+  Measurements measurements(request);
   std::optional<std::int32_t> best;
   WindowKind bestWindow = first;
   for (const WindowKind window : order) {
     std::int32_t limit = maxCount;
     if (best) limit = window > bestWindow ? *best - 2 : *best;
     if (limit < 1) continue;
-    if (const auto count = WindowSearch(request, window).Shortest(limit)) {
+    if (const auto count = WindowSearch(request, window, measurements).Shortest(limit)) {
       best = count;
       bestWindow = window;
     }
@@ -183,7 +280,7 @@ MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxC
   if (!best) return result;  // TooLong
   result.outcome = MeetOutcome::Met;
   result.plan = *PlanWith(request, bestWindow, *best);
-  result.analysis = AnalyseDesign(request, result.plan);
+  result.analysis = measurements.Analysis(bestWindow, *best);
   return result;
 }
 
