@@ -88,8 +88,10 @@ double AnalyseSeconds(const korvena::DesignRequest& request, const korvena::Desi
 }  // namespace
 
 // The search for the shortest design that attains its request, for a formula
-// N of about range(0) at range(1) dB. Besides N, the counters give the time
-// of the search over one analysis of the design it finds ("ratio").
+// N of about range(0) at range(1) dB. Besides N, the counters give the
+// designs analysed on the full grid and those ruled out at their stop-band
+// edges alone, and the time of the search over one analysis of the design it
+// finds ("ratio").
 void BM_ShortestPassingDesign(benchmark::State& state) {
   const auto request = LowPassOf(state.range(0), static_cast<std::int32_t>(state.range(1)));
   korvena::MeetResult met;
@@ -103,6 +105,8 @@ void BM_ShortestPassingDesign(benchmark::State& state) {
   const bool found = met.outcome == korvena::MeetOutcome::Met;
   state.counters["N_formula"] = korvena::PlanDesign(request)->count;
   state.counters["N_met"] = found ? met.plan.count : 0;
+  state.counters["analysed"] = met.analysed;
+  state.counters["edge_only"] = met.ruledOutAtEdges;
   state.counters["ratio"] = found ? searchSeconds / static_cast<double>(state.iterations()) /
                                         AnalyseSeconds(request, met.plan)
                                   : 0;

@@ -71,13 +71,23 @@ double Badness(BandRole role, double magnitude) {
   return role == BandRole::Stop ? magnitude : std::fabs(magnitude - 1);
 }
 
+// The badness of a band at frequency hz, evaluated directly.
+double BadnessAt(const Band& band, std::span<const double> h, double fsHz, double hz) {
+  return Badness(band.role, MagnitudeAt(h, hz / fsHz));
+}
+
+// The worse of a band's two edges.
+double WorseEdge(const Band& band, std::span<const double> h, double fsHz) {
+  return std::max(BadnessAt(band, h, fsHz, band.lowHz), BadnessAt(band, h, fsHz, band.highHz));
+}
+
 // The worst badness over a band: the grid points inside it, its two edges
 // evaluated directly, and the worst local maxima on the grid refined to the
 // top of a parabola through their neighbours and evaluated there directly.
 double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
                      std::span<const double> grid, double stepHz, ProgressPart progress) {
-  const auto badnessAt = [&](double hz) { return Badness(band.role, MagnitudeAt(h, hz / fsHz)); };
-  double worst = std::max(badnessAt(band.lowHz), badnessAt(band.highHz));
+  const auto badnessAt = [&](double hz) { return BadnessAt(band, h, fsHz, hz); };
+  double worst = WorseEdge(band, h, fsHz);
 
   // Grid points within the band; lowHz and highHz lie within 0..Fs/2, so the
   // quotients lie within 0..bins-1 but for rounding, clamped away here.
@@ -305,6 +315,16 @@ std::optional<double> WorstOverBands(std::span<const Band> bands, BandRole role,
     worst = std::max(worst.value_or(value), value);
   }
   return worst;
+}
+
+double WorstAtStopEdges(std::span<const Band> bands, std::span<const double> h, double fsHz) {
+  std::optional<double> worst;
+  for (const Band& band : bands) {
+    if (band.role != BandRole::Stop) continue;
+    const double value = WorseEdge(band, h, fsHz);
+    worst = std::max(worst.value_or(value), value);
+  }
+  return worst.value_or(0);
 }
 
 bool AllPrintAsZero(std::span<const double> h) {

@@ -1,8 +1,8 @@
 // The response analysis in parts, for work that measures many designs of one
 // request: the FFT plans and buffer kept from one design to the next, the
-// figure of one role's bands alone, and the whole analysis put together from
-// a grid kept aside. AnalyseDesign is made of these same parts, so a figure
-// worked out here is its figure, bit for bit.
+// figure of one role's bands alone, a bound on it from the band edges, and the
+// whole analysis put together from a grid kept aside. AnalyseDesign is made
+// of these same parts, so a figure worked out here is its figure, bit for bit.
 #pragma once
 
 #include <array>
@@ -75,6 +75,12 @@ std::optional<double> WorstOverBands(std::span<const Band> bands, BandRole role,
                                      std::span<const double> h, double fsHz,
                                      std::span<const double> grid, double stepHz,
                                      ProgressPart progress = {});
+
+// The largest |H| at the edges of the stop bands, evaluated as WorstOverBands
+// evaluates them: never more than the worst it finds over those bands, so a
+// design attains at most -MagnitudeDb of it. 0 without a stop band; O(N) an
+// edge, with no FFT.
+double WorstAtStopEdges(std::span<const Band> bands, std::span<const double> h, double fsHz);
 
 // True when every tap prints as zero in the report.
 bool AllPrintAsZero(std::span<const double> h);

@@ -13,9 +13,15 @@
 // design worth a look.
 //
 // Each design the search looks at is measured once, however often the search
-// comes back to it, and all on one FFT buffer and one plan a length. Only the
-// stop bands are measured; the last design that passes keeps its grid, and
-// the analysis handed back is made from it, as AnalyseDesign makes its own.
+// comes back to it, and all on one FFT buffer and one plan a length. A design
+// is first measured at the edges of its stop bands, where the analysis
+// evaluates |H| directly: its attained figure is at most what the edges give,
+// so one that fails there fails, with no FFT. Only the designs that pass at
+// their edges, and those whose figure the interpolation uses, are analysed on
+// the full grid, and then only their stop bands; the last design that passes
+// keeps its grid, and the analysis handed back is made from it, as
+// AnalyseDesign makes its own. The search looks at the same designs and comes
+// to the same answer as one that analyses each in full.
 #include "korvena/shortest_design.h"
 
 #include <algorithm>
@@ -62,13 +68,19 @@ class Measurements {
         measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
                     HasBand(bands_, BandRole::Pass)) {}
 
+  // Whether the window with count taps attains the request.
+  bool Passes(WindowKind window, std::int32_t count) { return Known(window, count, false).passes; }
+
   // The attained attenuation of the window with count taps (see
   // AnalyseDesign), -inf where it is not a figure.
   double AttainedDb(WindowKind window, std::int32_t count) {
-    const auto key = std::make_pair(window, count);
-    if (const auto found = attained_.find(key); found != attained_.end()) return found->second;
-    return attained_[key] = Measure(window, count);
+    return *Known(window, count, true).attainedDb;
   }
+
+  // Designs analysed on the full grid, and designs ruled out at their
+  // stop-band edges alone.
+  std::int32_t Analysed() const { return analysed_; }
+  std::int32_t RuledOutAtEdges() const { return ruledOutAtEdges_; }
 
   // The analysis of the design with this window and count, made from the grid
   // the search kept when it passed.
@@ -96,34 +108,61 @@ class Measurements {
     double worstStop;
   };
 
-  double Measure(WindowKind window, std::int32_t count) {
+  // What is known of a design.
+  struct Measure {
+    bool passes = false;
+    // Empty where the design failed at its stop-band edges and its figure
+    // was not asked for.
+    std::optional<double> attainedDb;
+  };
+
+  // What is known of the window with count taps, measured now if it was not,
+  // or if its figure is asked for and was not worked out.
+  const Measure& Known(WindowKind window, std::int32_t count, bool figure) {
+    auto [known, added] = measured_.try_emplace(std::make_pair(window, count));
+    if (added || (figure && !known->second.attainedDb)) {
+      known->second = MeasureNow(window, count, figure);
+    }
+    return known->second;
+  }
+
+  Measure MeasureNow(WindowKind window, std::int32_t count, bool figure) {
+    constexpr Measure kNoFigure{false, -HUGE_VAL};
     const auto plan = PlanWith(request_, window, count);
-    if (!plan || !measurable_) return -HUGE_VAL;
+    if (!plan || !measurable_) return kNoFigure;
     const std::vector<double> h = DesignCoefficients(request_, *plan);
-    if (h.empty() || detail::AllPrintAsZero(h)) return -HUGE_VAL;
+    if (h.empty() || detail::AllPrintAsZero(h)) return kNoFigure;
+    const double fsHz = request_.Fs;
+    if (!figure && -MagnitudeDb(detail::WorstAtStopEdges(bands_, h, fsHz)) < request_.Attenuation) {
+      ++ruledOutAtEdges_;
+      return {};
+    }
+    ++analysed_;
     const std::int64_t fftLength = detail::FftLength(count, 0);
     const std::span<const double> grid = transform_.Magnitudes(h, fftLength);
-    if (grid.empty()) return -HUGE_VAL;
-    const double fsHz = request_.Fs;
+    if (grid.empty()) return kNoFigure;
     const double stepHz = fsHz / static_cast<double>(fftLength);
     const double worstStop = *detail::WorstOverBands(bands_, BandRole::Stop, h, fsHz, grid, stepHz);
     const double attainedDb = -MagnitudeDb(worstStop);
-    if (attainedDb >= request_.Attenuation) {
+    const bool passes = attainedDb >= request_.Attenuation;
+    if (passes) {
       if (!kept_) kept_.emplace();
       kept_->window = window;
       kept_->count = count;
       kept_->grid.assign(grid.begin(), grid.end());
       kept_->worstStop = worstStop;
     }
-    return attainedDb;
+    return {passes, attainedDb};
   }
 
   const DesignRequest& request_;
   std::vector<Band> bands_;
   bool measurable_;  // the analysis gives a figure, given taps that print
   detail::GridTransform transform_;
-  std::map<std::pair<WindowKind, std::int32_t>, double> attained_;
+  std::map<std::pair<WindowKind, std::int32_t>, Measure> measured_;
   std::optional<Kept> kept_;
+  std::int32_t analysed_ = 0;
+  std::int32_t ruledOutAtEdges_ = 0;
 };
 
 class WindowSearch {
@@ -137,8 +176,8 @@ class WindowSearch {
   std::optional<std::int32_t> Shortest(std::int32_t maxCount) {
     const auto formula = CoefficientCount(window_, request_.Df, request_.Fs);
     Point probe = At(OddWithin(formula ? *formula : maxCount, maxCount));
-    Point low{0, 0};   // fails
-    Point high{0, 0};  // passes
+    Point low{0, false};  // fails
+    Point high{0, true};  // passes
     if (Passes(probe)) {
       high = probe;
       if (!GallopDown(high, low)) return 1;
@@ -171,12 +210,17 @@ class WindowSearch {
  private:
   struct Point {
     std::int32_t count;
-    double attainedDb;  // -inf where the attenuation is not a figure
+    bool passes;
   };
 
-  Point At(std::int32_t count) const { return {count, measurements_.AttainedDb(window_, count)}; }
+  Point At(std::int32_t count) const { return {count, measurements_.Passes(window_, count)}; }
 
-  bool Passes(const Point& point) const { return point.attainedDb >= request_.Attenuation; }
+  static bool Passes(const Point& point) { return point.passes; }
+
+  // The attained figure at a point, -inf where it is not a figure.
+  double AttainedDb(const Point& point) const {
+    return measurements_.AttainedDb(window_, point.count);
+  }
 
   // An even step, kFirstStep of count and at least 2.
   static std::int32_t FirstStep(std::int32_t count) {
@@ -207,9 +251,13 @@ class WindowSearch {
     bool halveNext = false;
     while (high.count - low.count > 2) {
       double guess = low.count + (high.count - low.count) / 2.0;
-      if (!halveNext && std::isfinite(low.attainedDb) && high.attainedDb > low.attainedDb) {
-        guess = low.count + (high.count - low.count) * (request_.Attenuation - low.attainedDb) /
-                                (high.attainedDb - low.attainedDb);
+      if (!halveNext) {
+        const double lowDb = AttainedDb(low);
+        const double highDb = AttainedDb(high);
+        if (std::isfinite(lowDb) && highDb > lowDb) {
+          guess = low.count +
+                  (high.count - low.count) * (request_.Attenuation - lowDb) / (highDb - lowDb);
+        }
       }
       const std::int32_t before = high.count - low.count;
       const Point middle =
@@ -277,10 +325,13 @@ MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxC
       bestWindow = window;
     }
   }
-  if (!best) return result;  // TooLong
-  result.outcome = MeetOutcome::Met;
-  result.plan = *PlanWith(request, bestWindow, *best);
-  result.analysis = measurements.Analysis(bestWindow, *best);
+  if (best) {
+    result.outcome = MeetOutcome::Met;
+    result.plan = *PlanWith(request, bestWindow, *best);
+    result.analysis = measurements.Analysis(bestWindow, *best);
+  }
+  result.analysed = measurements.Analysed();
+  result.ruledOutAtEdges = measurements.RuledOutAtEdges();
   return result;
 }
 

@@ -171,5 +171,23 @@ TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
   EXPECT_EQ(MeetRefusal(zero), kMsgZeroTapsToMeet);
 }
 
+// A request no window reaches within kMaxSearchedCount is refused on the
+// stop-band edges alone: every length the search looks at already fails
+// there, so none needs an FFT.
+TEST(ShortestPassingDesign, RefusesWhatNoWindowReachesWithoutAnFft) {
+  const DesignRequest cases[] = {
+      {FilterKind::LowPass, 111111, 22222, 0, 10, 150},
+      {FilterKind::BandPass, 22222, 4444, 7407, 10, 200},
+      // A stop band of 357 Hz in transitions of 21466 Hz.
+      {FilterKind::BandStop, 721878, 356171, 356528, 21466, 74},
+  };
+  for (const DesignRequest& request : cases) {
+    const MeetResult met = ShortestPassingDesign(request);
+    EXPECT_EQ(met.outcome, MeetOutcome::TooLong) << Describe(request);
+    EXPECT_EQ(met.analysed, 0) << Describe(request);
+    EXPECT_GT(met.ruledOutAtEdges, 0) << Describe(request);
+  }
+}
+
 }  // namespace
 }  // namespace korvena

@@ -32,6 +32,10 @@ struct MeetResult {
   DesignPlan plan;                           // when Met
   std::optional<ResponseAnalysis> analysis;  // of plan, when Met
   Unmeasured reason = Unmeasured::None;      // when CannotMeet or NothingToMeet
+  // What the search measured: designs analysed on the full grid (an FFT
+  // each), and designs ruled out at their stop-band edges alone (O(N) each).
+  std::int32_t analysed = 0;
+  std::int32_t ruledOutAtEdges = 0;
 };
 
 // The design of request with the smallest odd N whose attained stop-band
