@@ -100,6 +100,13 @@ class Measurements {
   }
 
  private:
+  // The taps of the last design ruled out at its edges.
+  struct RuledOut {
+    WindowKind window = WindowKind::Rectangular;
+    std::int32_t count = 0;
+    std::vector<double> h;
+  };
+
   // The grid of a design that passed, and its worst stop-band magnitude.
   struct Kept {
     WindowKind window;
@@ -130,11 +137,20 @@ class Measurements {
     constexpr Measure kNoFigure{false, -HUGE_VAL};
     const auto plan = PlanWith(request_, window, count);
     if (!plan || !measurable_) return kNoFigure;
-    const std::vector<double> h = DesignCoefficients(request_, *plan);
+    std::vector<double> h;
+    if (ruledOut_.window == window && ruledOut_.count == count) {
+      h = std::move(ruledOut_.h);
+      ruledOut_.count = 0;
+    } else {
+      h = DesignCoefficients(request_, *plan);
+    }
     if (h.empty() || detail::AllPrintAsZero(h)) return kNoFigure;
     const double fsHz = request_.Fs;
     if (!figure && -MagnitudeDb(detail::WorstAtStopEdges(bands_, h, fsHz)) < request_.Attenuation) {
       ++ruledOutAtEdges_;
+      // Mostly the next low end of a bracket, whose figure the next
+      // interpolation asks for.
+      ruledOut_ = {window, count, std::move(h)};
       return {};
     }
     ++analysed_;
@@ -161,6 +177,7 @@ class Measurements {
   detail::GridTransform transform_;
   std::map<std::pair<WindowKind, std::int32_t>, Measure> measured_;
   std::optional<Kept> kept_;
+  RuledOut ruledOut_;
   std::int32_t analysed_ = 0;
   std::int32_t ruledOutAtEdges_ = 0;
 };
