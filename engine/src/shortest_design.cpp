@@ -52,6 +52,13 @@ std::int32_t OddWithin(double value, std::int32_t limit) {
 // one that the ripple of the attained figures hid from the bracketing.
 constexpr std::int32_t kLookBelow = 4;
 
+// Shares of what is left of the search's progress that one design takes:
+// its taps and stop-band edges, and then, if it gets one, its analysis on the
+// full grid. The search does not know how many it will look at; each takes a
+// share of the rest, so the fraction keeps moving and reaches 1 at the end.
+constexpr double kEdgesShare = 0.01;
+constexpr double kAnalysisShare = 0.08;
+
 bool HasBand(const std::vector<Band>& bands, BandRole role) {
   return std::any_of(bands.begin(), bands.end(),
                      [role](const Band& band) { return band.role == role; });
@@ -62,11 +69,21 @@ bool HasBand(const std::vector<Band>& bands, BandRole role) {
 // last design that passed.
 class Measurements {
  public:
-  explicit Measurements(const DesignRequest& request)
+  Measurements(const DesignRequest& request, ProgressPart progress)
       : request_(request),
         bands_(ResponseBands(request)),
         measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
-                    HasBand(bands_, BandRole::Pass)) {}
+                    HasBand(bands_, BandRole::Pass)),
+        progress_(progress) {}
+
+  bool Stopped() const { return progress_.StopRequested(); }
+
+  // The part of the progress the next step takes: share of what is left.
+  ProgressPart NextPart(double share) {
+    const double from = done_;
+    done_ += (1 - done_) * share;
+    return progress_.Sub(from, done_);
+  }
 
   // Whether the window with count taps attains the request.
   bool Passes(WindowKind window, std::int32_t count) { return Known(window, count, false).passes; }
@@ -83,18 +100,20 @@ class Measurements {
   std::int32_t RuledOutAtEdges() const { return ruledOutAtEdges_; }
 
   // The analysis of the design with this window and count, made from the grid
-  // the search kept when it passed.
+  // the search kept when it passed; empty when stopped.
   std::optional<ResponseAnalysis> Analysis(WindowKind window, std::int32_t count) {
+    const ProgressPart part = progress_.Sub(done_, 1);
     const auto plan = PlanWith(request_, window, count);
     if (!plan) return std::nullopt;
-    const std::vector<double> h = DesignCoefficients(request_, *plan);
+    const std::vector<double> h = DesignCoefficients(request_, *plan, part.Sub(0, 0.5));
     if (!kept_ || kept_->window != window || kept_->count != count) {
-      return detail::AnalyseOnGrid(request_, h, 0, transform_, {});
+      return detail::AnalyseOnGrid(request_, h, 0, transform_, part.Sub(0.5, 1));
     }
     const double fsHz = request_.Fs;
     const double stepHz = fsHz / static_cast<double>(detail::FftLength(count, 0));
-    const auto worstPass =
-        detail::WorstOverBands(bands_, BandRole::Pass, h, fsHz, kept_->grid, stepHz);
+    const auto worstPass = detail::WorstOverBands(bands_, BandRole::Pass, h, fsHz, kept_->grid,
+                                                  stepHz, part.Sub(0.5, 1));
+    if (Stopped()) return std::nullopt;
     return detail::AssembleAnalysis(request_, h, bands_, std::move(kept_->grid), stepHz,
                                     kept_->worstStop, worstPass);
   }
@@ -133,16 +152,18 @@ class Measurements {
     return known->second;
   }
 
+  // Measures the design; one that a stop cut short fails, with no figure.
   Measure MeasureNow(WindowKind window, std::int32_t count, bool figure) {
     constexpr Measure kNoFigure{false, -HUGE_VAL};
     const auto plan = PlanWith(request_, window, count);
-    if (!plan || !measurable_) return kNoFigure;
+    if (!plan || !measurable_ || Stopped()) return kNoFigure;
     std::vector<double> h;
+    const ProgressPart edgesPart = NextPart(kEdgesShare);
     if (ruledOut_.window == window && ruledOut_.count == count) {
       h = std::move(ruledOut_.h);
       ruledOut_.count = 0;
     } else {
-      h = DesignCoefficients(request_, *plan);
+      h = DesignCoefficients(request_, *plan, edgesPart);
     }
     if (h.empty() || detail::AllPrintAsZero(h)) return kNoFigure;
     const double fsHz = request_.Fs;
@@ -154,11 +175,14 @@ class Measurements {
       return {};
     }
     ++analysed_;
+    const ProgressPart part = NextPart(kAnalysisShare);
     const std::int64_t fftLength = detail::FftLength(count, 0);
-    const std::span<const double> grid = transform_.Magnitudes(h, fftLength);
+    const std::span<const double> grid = transform_.Magnitudes(h, fftLength, part.Sub(0, 0.85));
     if (grid.empty()) return kNoFigure;
     const double stepHz = fsHz / static_cast<double>(fftLength);
-    const double worstStop = *detail::WorstOverBands(bands_, BandRole::Stop, h, fsHz, grid, stepHz);
+    const double worstStop =
+        *detail::WorstOverBands(bands_, BandRole::Stop, h, fsHz, grid, stepHz, part.Sub(0.85, 1));
+    if (Stopped()) return kNoFigure;
     const double attainedDb = -MagnitudeDb(worstStop);
     const bool passes = attainedDb >= request_.Attenuation;
     if (passes) {
@@ -174,6 +198,8 @@ class Measurements {
   const DesignRequest& request_;
   std::vector<Band> bands_;
   bool measurable_;  // the analysis gives a figure, given taps that print
+  ProgressPart progress_;
+  double done_ = 0;  // the fraction of progress_ handed out so far
   detail::GridTransform transform_;
   std::map<std::pair<WindowKind, std::int32_t>, Measure> measured_;
   std::optional<Kept> kept_;
@@ -201,7 +227,7 @@ class WindowSearch {
     } else {
       low = probe;
       for (std::int32_t step = FirstStep(low.count);; step = Twice(step)) {
-        if (low.count >= maxCount) return std::nullopt;
+        if (low.count >= maxCount || measurements_.Stopped()) return std::nullopt;
         probe = At(low.count < maxCount - step ? low.count + step : maxCount);
         if (Passes(probe)) break;
         low = probe;
@@ -210,6 +236,7 @@ class WindowSearch {
     }
     while (true) {
       Narrow(low, high);
+      if (measurements_.Stopped()) return std::nullopt;
       std::optional<Point> lower;
       for (std::int32_t n = high.count - 4; n >= 1 && n >= high.count - 2 - 2 * kLookBelow;
            n -= 2) {
@@ -266,7 +293,7 @@ class WindowSearch {
   // halve the bracket is followed by a halving.
   void Narrow(Point& low, Point& high) const {
     bool halveNext = false;
-    while (high.count - low.count > 2) {
+    while (high.count - low.count > 2 && !measurements_.Stopped()) {
       double guess = low.count + (high.count - low.count) / 2.0;
       if (!halveNext) {
         const double lowDb = AttainedDb(low);
@@ -291,22 +318,25 @@ class WindowSearch {
 
 // Why the request's own design has no attained figure, when the analysis
 // says so of it whatever its window and N: no stop band, no pass band, or
-// taps that all print as zero. None when it has one, or cannot be analysed.
-Unmeasured OwnReason(const DesignRequest& request) {
+// taps that all print as zero. None when it has one, cannot be analysed, or
+// progress asks to stop.
+Unmeasured OwnReason(const DesignRequest& request, ProgressPart progress) {
   const auto own = PlanDesign(request);
   if (!own || request.Fs <= 0 || own->count > kMaxAnalysedCount) return Unmeasured::None;
   const std::vector<Band> bands = ResponseBands(request);
   if (!HasBand(bands, BandRole::Stop)) return Unmeasured::NoStopBand;
   if (!HasBand(bands, BandRole::Pass)) return Unmeasured::NoPassBand;
-  if (detail::AllPrintAsZero(DesignCoefficients(request, *own))) return Unmeasured::ZeroTaps;
+  const std::vector<double> h = DesignCoefficients(request, *own, progress);
+  if (!h.empty() && detail::AllPrintAsZero(h)) return Unmeasured::ZeroTaps;
   return Unmeasured::None;
 }
 
-}  // namespace
-
-MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount) {
+// The search of ShortestPassingDesign, measuring in measurements; what it
+// returns means nothing once they were asked to stop.
+MeetResult Search(const DesignRequest& request, std::int32_t maxCount, Measurements& measurements) {
   MeetResult result;
-  if (const Unmeasured reason = OwnReason(request); reason != Unmeasured::None) {
+  const Unmeasured reason = OwnReason(request, measurements.NextPart(kEdgesShare));
+  if (reason != Unmeasured::None) {
     result.outcome =
         reason == Unmeasured::NoStopBand ? MeetOutcome::NothingToMeet : MeetOutcome::CannotMeet;
     result.reason = reason;
@@ -330,22 +360,35 @@ MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxC
   for (int w = static_cast<int>(first) - 1; w >= static_cast<int>(chosen); --w) {
     order.push_back(static_cast<WindowKind>(w));
   }
-  Measurements measurements(request);
   std::optional<std::int32_t> best;
   WindowKind bestWindow = first;
   for (const WindowKind window : order) {
     std::int32_t limit = maxCount;
     if (best) limit = window > bestWindow ? *best - 2 : *best;
-    if (limit < 1) continue;
+    if (limit < 1 || measurements.Stopped()) continue;
     if (const auto count = WindowSearch(request, window, measurements).Shortest(limit)) {
       best = count;
       bestWindow = window;
     }
   }
-  if (best) {
-    result.outcome = MeetOutcome::Met;
-    result.plan = *PlanWith(request, bestWindow, *best);
-    result.analysis = measurements.Analysis(bestWindow, *best);
+  if (!best || measurements.Stopped()) return result;  // TooLong
+  result.outcome = MeetOutcome::Met;
+  result.plan = *PlanWith(request, bestWindow, *best);
+  result.analysis = measurements.Analysis(bestWindow, *best);
+  return result;
+}
+
+}  // namespace
+
+MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
+                                 ProgressPart progress) {
+  Measurements measurements(request, progress);
+  MeetResult result = Search(request, maxCount, measurements);
+  if (measurements.Stopped()) {
+    result = MeetResult{};
+    result.outcome = MeetOutcome::Stopped;
+  } else {
+    progress.Set(1);
   }
   result.analysed = measurements.Analysed();
   result.ruledOutAtEdges = measurements.RuledOutAtEdges();
@@ -359,6 +402,7 @@ std::string_view MeetRefusal(const MeetResult& result) {
     case MeetOutcome::CannotMeet:
       return result.reason == Unmeasured::ZeroTaps ? kMsgZeroTapsToMeet : kMsgNoPassBandToMeet;
     case MeetOutcome::TooLong: return kMsgMeetTooLong;
+    case MeetOutcome::Stopped: return kMsgMeetStopped;
   }
   return {};
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+
+#include "korvena/progress.h"
+#include "stop_watcher.h"
 
 namespace korvena {
 namespace {
@@ -187,6 +192,62 @@ TEST(ShortestPassingDesign, RefusesWhatNoWindowReachesWithoutAnFft) {
     EXPECT_EQ(met.analysed, 0) << Describe(request);
     EXPECT_GT(met.ruledOutAtEdges, 0) << Describe(request);
   }
+}
+
+// Hanning creeps below 44 dB up to 1.3 times its N, and Hamming wins after
+// 28 designs analysed on the full grid and 21 ruled out at their edges.
+constexpr DesignRequest kLongSearch{FilterKind::LowPass, 322581, 64516, 0, 10, 44};
+
+// A search asked to stop, before it starts or once its progress has moved,
+// ends Stopped with nothing found; the window's refusal line says so.
+TEST(ShortestPassingDesign, StopsWhenAsked) {
+  Progress before;
+  before.RequestStop();
+  const MeetResult early =
+      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&before));
+  EXPECT_EQ(early.outcome, MeetOutcome::Stopped);
+  EXPECT_EQ(early.analysed + early.ruledOutAtEdges, 0);
+  EXPECT_FALSE(early.analysis);
+  EXPECT_EQ(MeetRefusal(early), kMsgMeetStopped);
+  // In the request's own design, early in the search and late in it.
+  for (const double fraction : {0.0, 0.2, 0.8}) {
+    Progress progress;
+    const MeetResult met = StoppedPast(progress, fraction, [&] {
+      return ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress));
+    });
+    EXPECT_EQ(met.outcome, MeetOutcome::Stopped) << fraction;
+    EXPECT_FALSE(met.analysis) << fraction;
+    EXPECT_LT(progress.Fraction(), 1) << fraction;
+  }
+}
+
+// The fraction a watcher sees only moves forward and reaches 1 when the
+// search ends, and the search finds what it finds unwatched.
+TEST(ShortestPassingDesign, ProgressMovesForwardToTheEnd) {
+  Progress progress;
+  std::atomic<bool> done{false};
+  bool forward = true;
+  int seen = 0;
+  std::thread watcher([&] {
+    double last = 0;
+    while (!done.load()) {
+      const double now = progress.Fraction();
+      forward = forward && now >= last;
+      seen += now > last ? 1 : 0;
+      last = now;
+      std::this_thread::yield();
+    }
+  });
+  const MeetResult watched =
+      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress));
+  done.store(true);
+  watcher.join();
+  EXPECT_TRUE(forward);
+  EXPECT_GT(seen, 10);
+  EXPECT_EQ(progress.Fraction(), 1);
+  ASSERT_EQ(watched.outcome, MeetOutcome::Met);
+  EXPECT_EQ(watched.plan.window, WindowKind::Hamming);
+  EXPECT_EQ(watched.plan.count, 100249);
 }
 
 }  // namespace
