@@ -12,6 +12,14 @@
 // the table wins ties), and one that fails at that length has no shorter
 // design worth a look.
 //
+// Both the bracketing and the bounds trust the attained figure to rise with
+// N but for a ripple that the look below a crossing covers, and the ripple
+// can be deeper. A band-stop at 100 dB (Fs 1012201, F1 53168, F2 319780,
+// Df 6211) is met by Kaiser with 3085 coefficients, though 2883 pass too:
+// 2881 and 3083 fail. A low-pass at 53 dB bounded to 59 coefficients
+// (Fs 8000, F1 1500, Df 500) is refused, though Hamming passes with 57: 59
+// fails.
+//
 // Each design the search looks at is measured once, however often the search
 // comes back to it, and all on one FFT buffer and one plan a length. A design
 // is first measured at the edges of its stop bands, where the analysis

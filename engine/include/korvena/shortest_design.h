@@ -48,6 +48,11 @@ struct MeetResult {
 // them wins, and on equal N the window earlier in the table. A window is
 // taken only where every candidate below it fails at its N.
 //
+// Where the attained figure ripples from one odd N to the next by more than
+// the search looks below a crossing, a shorter passing design can go unseen
+// (see the search's notes), and so can one below a maxCount at which the
+// window fails.
+//
 // The fraction of progress keeps moving as the search goes, without knowing
 // how far it has to go, and reaches 1 when it ends; a stop request is seen
 // within about 0.1 s (or the FFT under way), and the result is then Stopped,
