@@ -98,9 +98,10 @@ struct ResponseAnalysis {
 // worst side lobes refined by direct evaluation, so it does not depend on the
 // grid. Empty when N is below 1 or above kMaxAnalysedCount, or when Fs <= 0.
 //
-// The fraction of progress moves as the work goes (the FFT, which cannot be
-// interrupted, takes one step), and a stop request is seen within about
-// 0.1 s at kMaxAnalysedCount; a stopped analysis is empty.
+// The fraction of progress moves as the work goes, and a stop request is
+// seen within about 0.1 s at kMaxAnalysedCount, but for FFTW's making of the
+// FFT's plan and the FFT itself, which cannot be interrupted (about 0.2 and
+// 0.3 s there); a stopped analysis is empty.
 std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan,
                                               ProgressPart progress = {});
 

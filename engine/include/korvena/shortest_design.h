@@ -55,8 +55,8 @@ struct MeetResult {
 //
 // The fraction of progress keeps moving as the search goes, without knowing
 // how far it has to go, and reaches 1 when it ends; a stop request is seen
-// within about 0.1 s (or the FFT under way), and the result is then Stopped,
-// with no plan or analysis.
+// as AnalyseDesign sees it, and the result is then Stopped, with no plan or
+// analysis.
 MeetResult ShortestPassingDesign(const DesignRequest& request,
                                  std::int32_t maxCount = kMaxSearchedCount,
                                  ProgressPart progress = {});
