@@ -1,6 +1,6 @@
 // Feeds arbitrary requests to the engine: the checks, the plan and the number
-// format always, the whole report, every export and the measured response
-// when N is small enough to work out quickly.
+// format always, the whole report, every export, the measured response and
+// the shortest passing design when N is small enough to work out quickly.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,12 +9,17 @@
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
+#include "korvena/progress.h"
+#include "korvena/shortest_design.h"
 #include "number_format_paths.h"
 
 namespace {
 
 constexpr std::int32_t kMaxReportedCount = 4096;
 constexpr std::int32_t kMaxExportedCount = 512;
+// The longest design the search looks at, for requests of up to
+// kMaxExportedCount coefficients: about twice their N.
+constexpr std::int32_t kSearchBound = 1023;
 
 class CheckingSink final : public korvena::ReportSink {
  public:
@@ -97,6 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!std::isfinite(magnitude)) __builtin_trap();
     }
     korvena::SummaryLines(*analysis, separator);
+  }
+
+  // The shortest passing design of short requests: what it finds is odd,
+  // within the bound and passes, and what it does not find says why; a search
+  // stopped before it starts finds nothing.
+  if (plan->count <= kMaxExportedCount) {
+    const korvena::MeetResult met = korvena::ShortestPassingDesign(request, kSearchBound);
+    if (met.outcome == korvena::MeetOutcome::Met) {
+      if (!met.analysis || met.plan.count > kSearchBound || met.plan.count % 2 == 0 ||
+          met.analysis->count != met.plan.count || met.analysis->FallsShort())
+        __builtin_trap();
+    } else if (met.analysis || korvena::MeetRefusal(met).empty()) {
+      __builtin_trap();
+    }
+    korvena::Progress stopped;
+    stopped.RequestStop();
+    const korvena::MeetResult none =
+        korvena::ShortestPassingDesign(request, kSearchBound, korvena::ProgressPart(&stopped));
+    if (none.outcome != korvena::MeetOutcome::Stopped || none.analysis) __builtin_trap();
   }
   korvena::FormatCoefficient(
       korvena::Coefficient(request.F1, request.Kind,

@@ -2,8 +2,10 @@
 //
 // References:
 //   [FFTW] M. Frigo, S. G. Johnson, FFTW 3 manual, 4.3.3 "Real-data DFTs" (an
-//          in-place r2c transform of n reals needs 2 (n/2 + 1) of them) and
-//          4.6 "Thread safety" (only fftw_execute is thread-safe).
+//          in-place r2c transform of n reals needs 2 (n/2 + 1) of them), 4.6
+//          "New-array Execute Functions" (a plan runs on any array of its size
+//          aligned like the one it was made on, as all from fftw_malloc are)
+//          and 5.4 "Thread safety" (only fftw_execute is thread-safe).
 //   [H78]  F. J. Harris, On the use of windows for harmonic analysis with the
 //          discrete Fourier transform, Proc. IEEE 66(1), 1978: side lobes of an
 //          N-tap window are 1/N cycles per sample apart.
@@ -19,7 +21,9 @@
 #include <utility>
 
 #include "analysis_grid.h"
+#include "analysis_parts.h"
 #include "korvena/number_format.h"
+#include "korvena/progress.h"
 
 namespace korvena {
 namespace {
@@ -40,53 +44,25 @@ constexpr double kRefineRatio = 0.9;
 // costs one O(N) direct evaluation.
 constexpr std::size_t kMaxRefinements = 8;
 
+// Shares of the progress of one analysis, as its stages take their time from
+// a million coefficients up: the coefficients, then of the rest the grid
+// (see below), the stop bands, the pass bands, and the copy of the grid into
+// the analysis.
+constexpr double kCoefficientsShare = 0.06;
+constexpr double kTransformShare = 0.85;
+constexpr double kStopBandsEnd = 0.9;
+constexpr double kPassBandsEnd = 0.95;
+// Of the grid: the plan (made once for each length), the buffer filled, the
+// FFT, then the magnitudes.
+constexpr double kPlannedShare = 0.3;
+constexpr double kFilledShare = 0.4;
+constexpr double kTransformedShare = 0.9;
+
 // The FFTW planner is not thread-safe [FFTW]; plans are made and destroyed
 // under this lock, executed outside it.
 std::mutex& PlannerMutex() {
   static std::mutex mutex;
   return mutex;
-}
-
-// |X[i]| for i = 0..L/2 of the L-point DFT of h zero-padded to L (a power of
-// two, L >= h.size()). Empty if FFTW cannot plan the transform.
-std::vector<double> MagnitudeGrid(std::span<const double> h, std::int64_t fftLength) {
-  const auto bins = static_cast<std::size_t>(fftLength / 2 + 1);
-  // In place: L reals in, L/2 + 1 complex values out over the same 2 (L/2 + 1)
-  // doubles [FFTW].
-  std::vector<double> buffer(2 * bins);
-  auto* spectrum = reinterpret_cast<fftw_complex*>(buffer.data());
-  fftw_plan plan = nullptr;
-  {
-    const std::lock_guard lock(PlannerMutex());
-    plan =
-        fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer.data(), spectrum, FFTW_ESTIMATE);
-  }
-  if (plan == nullptr) return {};
-  std::copy(h.begin(), h.end(), buffer.begin());  // filled after planning: planners may scribble
-  fftw_execute(plan);
-  {
-    const std::lock_guard lock(PlannerMutex());
-    fftw_destroy_plan(plan);
-  }
-  // Magnitudes overwrite the spectrum front to back: slot i is written after
-  // slots 2i and 2i + 1, the ones it is made of, have been read.
-  for (std::size_t i = 0; i < bins; ++i) {
-    const double re = buffer[2 * i];
-    const double im = buffer[2 * i + 1];
-    buffer[i] = std::sqrt(re * re + im * im);
-  }
-  buffer.resize(bins);
-  buffer.shrink_to_fit();  // the spectrum's second half is no longer needed
-  return buffer;
-}
-
-// Bounds of the FFT length for N taps and a number of doublings.
-std::int64_t FftLength(std::int32_t count, int gridDoublings) {
-  using namespace detail;
-  const auto perLobe = std::bit_ceil(static_cast<std::uint64_t>(count) * kGridPointsPerLobe);
-  auto length = std::max<std::int64_t>(kMinFftLength, static_cast<std::int64_t>(perLobe));
-  length <<= std::clamp(gridDoublings, 0, kMaxGridDoublings);
-  return std::min(length, kMaxFftLength);
 }
 
 // How far a magnitude is from what its band wants: its size in a stop band,
@@ -95,13 +71,23 @@ double Badness(BandRole role, double magnitude) {
   return role == BandRole::Stop ? magnitude : std::fabs(magnitude - 1);
 }
 
+// The badness of a band at frequency hz, evaluated directly.
+double BadnessAt(const Band& band, std::span<const double> h, double fsHz, double hz) {
+  return Badness(band.role, MagnitudeAt(h, hz / fsHz));
+}
+
+// The worse of a band's two edges.
+double WorseEdge(const Band& band, std::span<const double> h, double fsHz) {
+  return std::max(BadnessAt(band, h, fsHz, band.lowHz), BadnessAt(band, h, fsHz, band.highHz));
+}
+
 // The worst badness over a band: the grid points inside it, its two edges
 // evaluated directly, and the worst local maxima on the grid refined to the
 // top of a parabola through their neighbours and evaluated there directly.
 double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
-                     std::span<const double> grid, double stepHz) {
-  const auto badnessAt = [&](double hz) { return Badness(band.role, MagnitudeAt(h, hz / fsHz)); };
-  double worst = std::max(badnessAt(band.lowHz), badnessAt(band.highHz));
+                     std::span<const double> grid, double stepHz, ProgressPart progress) {
+  const auto badnessAt = [&](double hz) { return BadnessAt(band, h, fsHz, hz); };
+  double worst = WorseEdge(band, h, fsHz);
 
   // Grid points within the band; lowHz and highHz lie within 0..Fs/2, so the
   // quotients lie within 0..bins-1 but for rounding, clamped away here.
@@ -114,20 +100,28 @@ double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
 
   const auto at = [&](std::size_t i) { return Badness(band.role, grid[i]); };
   double worstOnGrid = 0;
-  for (std::size_t i = first; i < end; ++i) worstOnGrid = std::max(worstOnGrid, at(i));
+  const bool scanned = detail::ForEachWatched(first, end, progress.Sub(0, 0.2), [&](std::size_t i) {
+    worstOnGrid = std::max(worstOnGrid, at(i));
+  });
+  if (!scanned) return worst;
   worst = std::max(worst, worstOnGrid);
 
   std::vector<std::pair<double, std::size_t>> peaks;  // (badness, grid index)
-  for (std::size_t i = std::max<std::size_t>(first, 1); i < end && i + 1 < grid.size(); ++i) {
-    const double value = at(i);
-    if (value >= at(i - 1) && value > at(i + 1) && value >= kRefineRatio * worstOnGrid) {
-      peaks.emplace_back(value, i);
-    }
-  }
+  const std::size_t peakEnd = std::min(end, grid.size() - 1);
+  const bool searched = detail::ForEachWatched(
+      std::max<std::size_t>(first, 1), peakEnd, progress.Sub(0.2, 0.4), [&](std::size_t i) {
+        const double value = at(i);
+        if (value >= at(i - 1) && value > at(i + 1) && value >= kRefineRatio * worstOnGrid) {
+          peaks.emplace_back(value, i);
+        }
+      });
+  if (!searched) return worst;
   const std::size_t refined = std::min(peaks.size(), kMaxRefinements);
   std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(refined),
                     peaks.end(), std::greater<>());
   for (std::size_t p = 0; p < refined; ++p) {
+    if (progress.StopRequested()) return worst;
+    progress.Set(0.4 + 0.6 * static_cast<double>(p) / static_cast<double>(refined));
     const std::size_t i = peaks[p].second;
     const double before = at(i - 1);
     const double centre = at(i);
@@ -181,18 +175,23 @@ std::vector<Band> ResponseBands(const DesignRequest& request) {
   return bands;
 }
 
-std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan) {
+std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan,
+                                       ProgressPart progress) {
   const std::int32_t n = plan.count;
   if (n < 1 || n > kMaxAnalysedCount) return {};
   // The generator behind Coefficient() and the report: the same values, bit
   // for bit. Mirrored positions share their distance d.
   const CoefficientGenerator coefficient(request.Kind, plan);
   std::vector<double> h(static_cast<std::size_t>(n));
-  for (std::int32_t k = 0; k <= n - 1 - k; ++k) {
+  const auto half = static_cast<std::size_t>((n - 1) / 2 + 1);  // k = 0..(N-1)/2
+  const bool done = detail::ForEachWatched(0, half, progress, [&](std::size_t i) {
+    const auto k = static_cast<std::int32_t>(i);
     const double value = coefficient(CoefficientGenerator::Distance(k, n));
-    h[static_cast<std::size_t>(k)] = value;
+    h[i] = value;
     h[static_cast<std::size_t>(n - 1 - k)] = value;
-  }
+  });
+  if (!done) return {};
+  progress.Set(1);
   return h;
 }
 
@@ -241,59 +240,173 @@ bool ResponseAnalysis::FallsShort() const {
 
 namespace detail {
 
-std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
-                                              std::span<const double> h, int gridDoublings) {
-  if (request.Fs <= 0 || h.empty() || h.size() > static_cast<std::size_t>(kMaxAnalysedCount)) {
-    return std::nullopt;
+std::int64_t FftLength(std::int32_t count, int gridDoublings) {
+  const auto perLobe = std::bit_ceil(static_cast<std::uint64_t>(count) * kGridPointsPerLobe);
+  auto length = std::max<std::int64_t>(kMinFftLength, static_cast<std::int64_t>(perLobe));
+  length <<= std::clamp(gridDoublings, 0, kMaxGridDoublings);
+  return std::min(length, kMaxFftLength);
+}
+
+GridTransform::~GridTransform() {
+  {
+    const std::lock_guard lock(PlannerMutex());
+    for (fftw_plan plan : plans_) {
+      if (plan != nullptr) fftw_destroy_plan(plan);
+    }
   }
+  fftw_free(buffer_);
+}
+
+fftw_plan GridTransform::PlanFor(std::int64_t fftLength) {
+  fftw_plan& plan =
+      plans_[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(fftLength)))];
+  if (plan == nullptr) {
+    // In place: L reals in, L/2 + 1 complex values out over the same
+    // 2 (L/2 + 1) doubles [FFTW]. FFTW_ESTIMATE leaves the buffer alone.
+    const std::lock_guard lock(PlannerMutex());
+    plan = fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer_,
+                                reinterpret_cast<fftw_complex*>(buffer_), FFTW_ESTIMATE);
+  }
+  return plan;
+}
+
+std::span<const double> GridTransform::Magnitudes(std::span<const double> h, std::int64_t fftLength,
+                                                  ProgressPart progress) {
+  const auto bins = static_cast<std::size_t>(fftLength / 2 + 1);
+  if (2 * bins > capacity_) {
+    // A plan made on the old buffer runs on the new one: both come from
+    // fftw_alloc_real, so they are aligned alike [FFTW].
+    fftw_free(buffer_);
+    buffer_ = fftw_alloc_real(2 * bins);
+    capacity_ = buffer_ != nullptr ? 2 * bins : 0;
+    if (buffer_ == nullptr) return {};
+  }
+  fftw_plan plan = PlanFor(fftLength);
+  if (plan == nullptr || progress.StopRequested()) return {};
+  progress.Set(kPlannedShare);
+  // The buffer still holds the last spectrum: the taps, then zeros to its end.
+  std::copy(h.begin(), h.end(), buffer_);
+  std::fill(buffer_ + h.size(), buffer_ + 2 * bins, 0.0);
+  if (progress.StopRequested()) return {};
+  progress.Set(kFilledShare);
+  fftw_execute_dft_r2c(plan, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
+  // Magnitudes overwrite the spectrum front to back: slot i is written after
+  // slots 2i and 2i + 1, the ones it is made of, have been read.
+  const bool done = ForEachWatched(0, bins, progress.Sub(kTransformedShare, 1), [&](std::size_t i) {
+    const double re = buffer_[2 * i];
+    const double im = buffer_[2 * i + 1];
+    buffer_[i] = std::sqrt(re * re + im * im);
+  });
+  if (!done) return {};
+  return {buffer_, bins};
+}
+
+std::optional<double> WorstOverBands(std::span<const Band> bands, BandRole role,
+                                     std::span<const double> h, double fsHz,
+                                     std::span<const double> grid, double stepHz,
+                                     ProgressPart progress) {
+  std::optional<double> worst;
+  const double share = 1.0 / static_cast<double>(std::max<std::size_t>(bands.size(), 1));
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    if (bands[b].role != role) continue;
+    const double at = static_cast<double>(b) * share;
+    const double value =
+        WorstOverBand(bands[b], h, fsHz, grid, stepHz, progress.Sub(at, at + share));
+    worst = std::max(worst.value_or(value), value);
+  }
+  return worst;
+}
+
+double WorstAtStopEdges(std::span<const Band> bands, std::span<const double> h, double fsHz) {
+  std::optional<double> worst;
+  for (const Band& band : bands) {
+    if (band.role != BandRole::Stop) continue;
+    const double value = WorseEdge(band, h, fsHz);
+    worst = std::max(worst.value_or(value), value);
+  }
+  return worst.value_or(0);
+}
+
+bool AllPrintAsZero(std::span<const double> h) {
+  return std::all_of(h.begin(), h.end(), PrintsAsZero);
+}
+
+ResponseAnalysis AssembleAnalysis(const DesignRequest& request, std::span<const double> h,
+                                  std::vector<Band> bands, std::vector<double> magnitude,
+                                  double stepHz, std::optional<double> worstStop,
+                                  std::optional<double> worstPass) {
   ResponseAnalysis analysis;
   analysis.count = static_cast<std::int32_t>(h.size());
   analysis.requestedAttenuationDb = request.Attenuation;
-  analysis.bands = ResponseBands(request);
-  const std::int64_t fftLength = FftLength(analysis.count, gridDoublings);
-  analysis.magnitude = MagnitudeGrid(h, fftLength);
-  if (analysis.magnitude.empty()) return std::nullopt;
-  const double fsHz = request.Fs;
-  analysis.gridStepHz = fsHz / static_cast<double>(fftLength);
-
-  std::optional<double> worstStop;
-  std::optional<double> worstPass;
-  for (const Band& band : analysis.bands) {
-    const double worst = WorstOverBand(band, h, fsHz, analysis.magnitude, analysis.gridStepHz);
-    auto& slot = band.role == BandRole::Stop ? worstStop : worstPass;
-    slot = std::max(slot.value_or(worst), worst);
-  }
+  analysis.bands = std::move(bands);
+  analysis.gridStepHz = stepHz;
+  analysis.magnitude = std::move(magnitude);
   if (worstPass) analysis.passBandRippleDb = MagnitudeDb(1 + *worstPass);
   if (!worstStop) {
     analysis.unmeasured = Unmeasured::NoStopBand;
   } else if (!worstPass) {
     analysis.unmeasured = Unmeasured::NoPassBand;
-  } else if (std::all_of(h.begin(), h.end(), PrintsAsZero)) {
+  } else if (AllPrintAsZero(h)) {
     analysis.unmeasured = Unmeasured::ZeroTaps;
   } else {
     analysis.attainedAttenuationDb = -MagnitudeDb(*worstStop);
   }
-
   analysis.delaySamples = (analysis.count - 1) / 2.0;
-  analysis.delayMs = analysis.delaySamples * 1000 / fsHz;
+  analysis.delayMs = analysis.delaySamples * 1000 / request.Fs;
   return analysis;
+}
+
+std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
+                                              std::span<const double> h, int gridDoublings,
+                                              GridTransform& transform, ProgressPart progress) {
+  if (request.Fs <= 0 || h.empty() || h.size() > static_cast<std::size_t>(kMaxAnalysedCount)) {
+    return std::nullopt;
+  }
+  const auto count = static_cast<std::int32_t>(h.size());
+  const std::int64_t fftLength = FftLength(count, gridDoublings);
+  const std::span<const double> grid =
+      transform.Magnitudes(h, fftLength, progress.Sub(0, kTransformShare));
+  if (grid.empty()) return std::nullopt;
+  const double fsHz = request.Fs;
+  const double stepHz = fsHz / static_cast<double>(fftLength);
+  std::vector<Band> bands = ResponseBands(request);
+  const auto worstStop = WorstOverBands(bands, BandRole::Stop, h, fsHz, grid, stepHz,
+                                        progress.Sub(kTransformShare, kStopBandsEnd));
+  const auto worstPass = WorstOverBands(bands, BandRole::Pass, h, fsHz, grid, stepHz,
+                                        progress.Sub(kStopBandsEnd, kPassBandsEnd));
+  if (progress.StopRequested()) return std::nullopt;
+  auto analysis = AssembleAnalysis(request, h, std::move(bands), {grid.begin(), grid.end()}, stepHz,
+                                   worstStop, worstPass);
+  if (progress.StopRequested()) return std::nullopt;
+  progress.Set(1);
+  return analysis;
+}
+
+std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
+                                              std::span<const double> h, int gridDoublings,
+                                              ProgressPart progress) {
+  GridTransform transform;
+  return AnalyseOnGrid(request, h, gridDoublings, transform, progress);
 }
 
 }  // namespace detail
 
-std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request,
-                                              const DesignPlan& plan) {
+std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                              ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
-  return detail::AnalyseOnGrid(request, DesignCoefficients(request, plan), 0);
+  const std::vector<double> h =
+      DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
+  return detail::AnalyseOnGrid(request, h, 0, progress.Sub(kCoefficientsShare, 1));
 }
 
 std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
-                                                  const DesignPlan& plan, FixedPoint format) {
+                                                  const DesignPlan& plan, FixedPoint format,
+                                                  ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
-  std::vector<double> taps = DesignCoefficients(request, plan);
+  std::vector<double> taps = DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
   const double scale = FixedPointScale(format);
   for (double& tap : taps) tap = Quantise(tap, format) / scale;
-  auto analysis = detail::AnalyseOnGrid(request, taps, 0);
+  auto analysis = detail::AnalyseOnGrid(request, taps, 0, progress.Sub(kCoefficientsShare, 1));
   if (!analysis) return std::nullopt;
   return QuantisedResponse{format, std::move(*analysis)};
 }

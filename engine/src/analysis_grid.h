@@ -8,6 +8,7 @@
 #include <span>
 
 #include "korvena/analysis.h"
+#include "korvena/progress.h"
 
 namespace korvena::detail {
 
@@ -26,8 +27,10 @@ inline constexpr int kMaxGridDoublings = 3;
 // The analysis of the taps h of request on a zero-padded real FFT whose length
 // is a power of two: at least kGridPointsPerLobe * N and kMinFftLength, times
 // 2^gridDoublings with gridDoublings clamped to 0..kMaxGridDoublings, at most
-// kMaxFftLength. Empty for no taps, more than kMaxAnalysedCount, or Fs <= 0.
+// kMaxFftLength. Empty for no taps, more than kMaxAnalysedCount, or Fs <= 0,
+// and when progress asks to stop.
 std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
-                                              std::span<const double> h, int gridDoublings);
+                                              std::span<const double> h, int gridDoublings,
+                                              ProgressPart progress = {});
 
 }  // namespace korvena::detail

@@ -11,11 +11,34 @@
 // candidate is searched within the best length found so far (a window lower in
 // the table wins ties), and one that fails at that length has no shorter
 // design worth a look.
+//
+// Both the bracketing and the bounds trust the attained figure to rise with
+// N but for a ripple that the look below a crossing covers, and the ripple
+// can be deeper. A band-stop at 100 dB (Fs 1012201, F1 53168, F2 319780,
+// Df 6211) is met by Kaiser with 3085 coefficients, though 2883 pass too:
+// 2881 and 3083 fail. A low-pass at 53 dB bounded to 59 coefficients
+// (Fs 8000, F1 1500, Df 500) is refused, though Hamming passes with 57: 59
+// fails.
+//
+// Each design the search looks at is measured once, however often the search
+// comes back to it, and all on one FFT buffer and one plan a length. A design
+// is first measured at the edges of its stop bands, where the analysis
+// evaluates |H| directly: its attained figure is at most what the edges give,
+// so one that fails there fails, with no FFT. Only the designs that pass at
+// their edges, and those whose figure the interpolation uses, are analysed on
+// the full grid, and then only their stop bands; the last design that passes
+// keeps its grid, and the analysis handed back is made from it, as
+// AnalyseDesign makes its own. The search looks at the same designs and comes
+// to the same answer as one that analyses each in full.
 #include "korvena/shortest_design.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
+
+#include "analysis_parts.h"
 
 namespace korvena {
 namespace {
@@ -37,10 +60,166 @@ std::int32_t OddWithin(double value, std::int32_t limit) {
 // one that the ripple of the attained figures hid from the bracketing.
 constexpr std::int32_t kLookBelow = 4;
 
+// Shares of what is left of the search's progress that one design takes:
+// its taps and stop-band edges, and then, if it gets one, its analysis on the
+// full grid. The search does not know how many it will look at; each takes a
+// share of the rest, so the fraction keeps moving and reaches 1 at the end.
+constexpr double kEdgesShare = 0.01;
+constexpr double kAnalysisShare = 0.08;
+
+bool HasBand(const std::vector<Band>& bands, BandRole role) {
+  return std::any_of(bands.begin(), bands.end(),
+                     [role](const Band& band) { return band.role == role; });
+}
+
+// The designs of one request the search has measured, and what it needs to
+// measure more: the request's bands, one grid transform, and the grid of the
+// last design that passed.
+class Measurements {
+ public:
+  Measurements(const DesignRequest& request, ProgressPart progress)
+      : request_(request),
+        bands_(ResponseBands(request)),
+        measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
+                    HasBand(bands_, BandRole::Pass)),
+        progress_(progress) {}
+
+  bool Stopped() const { return progress_.StopRequested(); }
+
+  // The part of the progress the next step takes: share of what is left.
+  ProgressPart NextPart(double share) {
+    const double from = done_;
+    done_ += (1 - done_) * share;
+    return progress_.Sub(from, done_);
+  }
+
+  // Whether the window with count taps attains the request.
+  bool Passes(WindowKind window, std::int32_t count) { return Known(window, count, false).passes; }
+
+  // The attained attenuation of the window with count taps (see
+  // AnalyseDesign), -inf where it is not a figure.
+  double AttainedDb(WindowKind window, std::int32_t count) {
+    return *Known(window, count, true).attainedDb;
+  }
+
+  // Designs analysed on the full grid, and designs ruled out at their
+  // stop-band edges alone.
+  std::int32_t Analysed() const { return analysed_; }
+  std::int32_t RuledOutAtEdges() const { return ruledOutAtEdges_; }
+
+  // The analysis of the design with this window and count, made from the grid
+  // the search kept when it passed; empty when stopped.
+  std::optional<ResponseAnalysis> Analysis(WindowKind window, std::int32_t count) {
+    const ProgressPart part = progress_.Sub(done_, 1);
+    const auto plan = PlanWith(request_, window, count);
+    if (!plan) return std::nullopt;
+    const std::vector<double> h = DesignCoefficients(request_, *plan, part.Sub(0, 0.5));
+    if (!kept_ || kept_->window != window || kept_->count != count) {
+      return detail::AnalyseOnGrid(request_, h, 0, transform_, part.Sub(0.5, 1));
+    }
+    const double fsHz = request_.Fs;
+    const double stepHz = fsHz / static_cast<double>(detail::FftLength(count, 0));
+    const auto worstPass = detail::WorstOverBands(bands_, BandRole::Pass, h, fsHz, kept_->grid,
+                                                  stepHz, part.Sub(0.5, 1));
+    if (Stopped()) return std::nullopt;
+    return detail::AssembleAnalysis(request_, h, bands_, std::move(kept_->grid), stepHz,
+                                    kept_->worstStop, worstPass);
+  }
+
+ private:
+  // The taps of the last design ruled out at its edges.
+  struct RuledOut {
+    WindowKind window = WindowKind::Rectangular;
+    std::int32_t count = 0;
+    std::vector<double> h;
+  };
+
+  // The grid of a design that passed, and its worst stop-band magnitude.
+  struct Kept {
+    WindowKind window;
+    std::int32_t count;
+    std::vector<double> grid;
+    double worstStop;
+  };
+
+  // What is known of a design.
+  struct Measure {
+    bool passes = false;
+    // Empty where the design failed at its stop-band edges and its figure
+    // was not asked for.
+    std::optional<double> attainedDb;
+  };
+
+  // What is known of the window with count taps, measured now if it was not,
+  // or if its figure is asked for and was not worked out.
+  const Measure& Known(WindowKind window, std::int32_t count, bool figure) {
+    auto [known, added] = measured_.try_emplace(std::make_pair(window, count));
+    if (added || (figure && !known->second.attainedDb)) {
+      known->second = MeasureNow(window, count, figure);
+    }
+    return known->second;
+  }
+
+  // Measures the design; one that a stop cut short fails, with no figure.
+  Measure MeasureNow(WindowKind window, std::int32_t count, bool figure) {
+    constexpr Measure kNoFigure{false, -HUGE_VAL};
+    const auto plan = PlanWith(request_, window, count);
+    if (!plan || !measurable_ || Stopped()) return kNoFigure;
+    std::vector<double> h;
+    const ProgressPart edgesPart = NextPart(kEdgesShare);
+    if (ruledOut_.window == window && ruledOut_.count == count) {
+      h = std::move(ruledOut_.h);
+      ruledOut_.count = 0;
+    } else {
+      h = DesignCoefficients(request_, *plan, edgesPart);
+    }
+    if (h.empty() || detail::AllPrintAsZero(h)) return kNoFigure;
+    const double fsHz = request_.Fs;
+    if (!figure && -MagnitudeDb(detail::WorstAtStopEdges(bands_, h, fsHz)) < request_.Attenuation) {
+      ++ruledOutAtEdges_;
+      // Mostly the next low end of a bracket, whose figure the next
+      // interpolation asks for.
+      ruledOut_ = {window, count, std::move(h)};
+      return {};
+    }
+    ++analysed_;
+    const ProgressPart part = NextPart(kAnalysisShare);
+    const std::int64_t fftLength = detail::FftLength(count, 0);
+    const std::span<const double> grid = transform_.Magnitudes(h, fftLength, part.Sub(0, 0.85));
+    if (grid.empty()) return kNoFigure;
+    const double stepHz = fsHz / static_cast<double>(fftLength);
+    const double worstStop =
+        *detail::WorstOverBands(bands_, BandRole::Stop, h, fsHz, grid, stepHz, part.Sub(0.85, 1));
+    if (Stopped()) return kNoFigure;
+    const double attainedDb = -MagnitudeDb(worstStop);
+    const bool passes = attainedDb >= request_.Attenuation;
+    if (passes) {
+      if (!kept_) kept_.emplace();
+      kept_->window = window;
+      kept_->count = count;
+      kept_->grid.assign(grid.begin(), grid.end());
+      kept_->worstStop = worstStop;
+    }
+    return {passes, attainedDb};
+  }
+
+  const DesignRequest& request_;
+  std::vector<Band> bands_;
+  bool measurable_;  // the analysis gives a figure, given taps that print
+  ProgressPart progress_;
+  double done_ = 0;  // the fraction of progress_ handed out so far
+  detail::GridTransform transform_;
+  std::map<std::pair<WindowKind, std::int32_t>, Measure> measured_;
+  std::optional<Kept> kept_;
+  RuledOut ruledOut_;
+  std::int32_t analysed_ = 0;
+  std::int32_t ruledOutAtEdges_ = 0;
+};
+
 class WindowSearch {
  public:
-  WindowSearch(const DesignRequest& request, WindowKind window)
-      : request_(request), window_(window) {}
+  WindowSearch(const DesignRequest& request, WindowKind window, Measurements& measurements)
+      : request_(request), window_(window), measurements_(measurements) {}
 
   // The fewest coefficients, at most maxCount (odd), with which the window
   // attains the request: N passes, N - 2 does not (or N is 1), and neither do
@@ -48,15 +227,15 @@ class WindowSearch {
   std::optional<std::int32_t> Shortest(std::int32_t maxCount) {
     const auto formula = CoefficientCount(window_, request_.Df, request_.Fs);
     Point probe = At(OddWithin(formula ? *formula : maxCount, maxCount));
-    Point low{0, 0};   // fails
-    Point high{0, 0};  // passes
+    Point low{0, false};  // fails
+    Point high{0, true};  // passes
     if (Passes(probe)) {
       high = probe;
       if (!GallopDown(high, low)) return 1;
     } else {
       low = probe;
       for (std::int32_t step = FirstStep(low.count);; step = Twice(step)) {
-        if (low.count >= maxCount) return std::nullopt;
+        if (low.count >= maxCount || measurements_.Stopped()) return std::nullopt;
         probe = At(low.count < maxCount - step ? low.count + step : maxCount);
         if (Passes(probe)) break;
         low = probe;
@@ -65,6 +244,7 @@ class WindowSearch {
     }
     while (true) {
       Narrow(low, high);
+      if (measurements_.Stopped()) return std::nullopt;
       std::optional<Point> lower;
       for (std::int32_t n = high.count - 4; n >= 1 && n >= high.count - 2 - 2 * kLookBelow;
            n -= 2) {
@@ -82,17 +262,17 @@ class WindowSearch {
  private:
   struct Point {
     std::int32_t count;
-    double attainedDb;  // -inf where the attenuation is not a figure
+    bool passes;
   };
 
-  Point At(std::int32_t count) const {
-    const auto plan = PlanWith(request_, window_, count);
-    const auto analysis = plan ? AnalyseDesign(request_, *plan) : std::nullopt;
-    if (!analysis || !analysis->attainedAttenuationDb) return {count, -HUGE_VAL};
-    return {count, *analysis->attainedAttenuationDb};
-  }
+  Point At(std::int32_t count) const { return {count, measurements_.Passes(window_, count)}; }
 
-  bool Passes(const Point& point) const { return point.attainedDb >= request_.Attenuation; }
+  static bool Passes(const Point& point) { return point.passes; }
+
+  // The attained figure at a point, -inf where it is not a figure.
+  double AttainedDb(const Point& point) const {
+    return measurements_.AttainedDb(window_, point.count);
+  }
 
   // An even step, kFirstStep of count and at least 2.
   static std::int32_t FirstStep(std::int32_t count) {
@@ -121,11 +301,15 @@ class WindowSearch {
   // halve the bracket is followed by a halving.
   void Narrow(Point& low, Point& high) const {
     bool halveNext = false;
-    while (high.count - low.count > 2) {
+    while (high.count - low.count > 2 && !measurements_.Stopped()) {
       double guess = low.count + (high.count - low.count) / 2.0;
-      if (!halveNext && std::isfinite(low.attainedDb) && high.attainedDb > low.attainedDb) {
-        guess = low.count + (high.count - low.count) * (request_.Attenuation - low.attainedDb) /
-                                (high.attainedDb - low.attainedDb);
+      if (!halveNext) {
+        const double lowDb = AttainedDb(low);
+        const double highDb = AttainedDb(high);
+        if (std::isfinite(lowDb) && highDb > lowDb) {
+          guess = low.count +
+                  (high.count - low.count) * (request_.Attenuation - lowDb) / (highDb - lowDb);
+        }
       }
       const std::int32_t before = high.count - low.count;
       const Point middle =
@@ -137,18 +321,33 @@ class WindowSearch {
 
   const DesignRequest& request_;
   WindowKind window_;
+  Measurements& measurements_;
 };
 
-}  // namespace
-
-MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount) {
-  MeetResult result;
+// Why the request's own design has no attained figure, when the analysis
+// says so of it whatever its window and N: no stop band, no pass band, or
+// taps that all print as zero. None when it has one, cannot be analysed, or
+// progress asks to stop.
+Unmeasured OwnReason(const DesignRequest& request, ProgressPart progress) {
   const auto own = PlanDesign(request);
-  const auto analysis = own ? AnalyseDesign(request, *own) : std::nullopt;
-  if (analysis && analysis->unmeasured != Unmeasured::None) {
-    result.outcome = analysis->unmeasured == Unmeasured::NoStopBand ? MeetOutcome::NothingToMeet
-                                                                    : MeetOutcome::CannotMeet;
-    result.reason = analysis->unmeasured;
+  if (!own || request.Fs <= 0 || own->count > kMaxAnalysedCount) return Unmeasured::None;
+  const std::vector<Band> bands = ResponseBands(request);
+  if (!HasBand(bands, BandRole::Stop)) return Unmeasured::NoStopBand;
+  if (!HasBand(bands, BandRole::Pass)) return Unmeasured::NoPassBand;
+  const std::vector<double> h = DesignCoefficients(request, *own, progress);
+  if (!h.empty() && detail::AllPrintAsZero(h)) return Unmeasured::ZeroTaps;
+  return Unmeasured::None;
+}
+
+// The search of ShortestPassingDesign, measuring in measurements; what it
+// returns means nothing once they were asked to stop.
+MeetResult Search(const DesignRequest& request, std::int32_t maxCount, Measurements& measurements) {
+  MeetResult result;
+  const Unmeasured reason = OwnReason(request, measurements.NextPart(kEdgesShare));
+  if (reason != Unmeasured::None) {
+    result.outcome =
+        reason == Unmeasured::NoStopBand ? MeetOutcome::NothingToMeet : MeetOutcome::CannotMeet;
+    result.reason = reason;
     return result;
   }
   // Odd, and within what the analysis takes.
@@ -174,16 +373,33 @@ MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxC
   for (const WindowKind window : order) {
     std::int32_t limit = maxCount;
     if (best) limit = window > bestWindow ? *best - 2 : *best;
-    if (limit < 1) continue;
-    if (const auto count = WindowSearch(request, window).Shortest(limit)) {
+    if (limit < 1 || measurements.Stopped()) continue;
+    if (const auto count = WindowSearch(request, window, measurements).Shortest(limit)) {
       best = count;
       bestWindow = window;
     }
   }
-  if (!best) return result;  // TooLong
+  if (!best || measurements.Stopped()) return result;  // TooLong
   result.outcome = MeetOutcome::Met;
   result.plan = *PlanWith(request, bestWindow, *best);
-  result.analysis = AnalyseDesign(request, result.plan);
+  result.analysis = measurements.Analysis(bestWindow, *best);
+  return result;
+}
+
+}  // namespace
+
+MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
+                                 ProgressPart progress) {
+  Measurements measurements(request, progress);
+  MeetResult result = Search(request, maxCount, measurements);
+  if (measurements.Stopped()) {
+    result = MeetResult{};
+    result.outcome = MeetOutcome::Stopped;
+  } else {
+    progress.Set(1);
+  }
+  result.analysed = measurements.Analysed();
+  result.ruledOutAtEdges = measurements.RuledOutAtEdges();
   return result;
 }
 
@@ -194,6 +410,7 @@ std::string_view MeetRefusal(const MeetResult& result) {
     case MeetOutcome::CannotMeet:
       return result.reason == Unmeasured::ZeroTaps ? kMsgZeroTapsToMeet : kMsgNoPassBandToMeet;
     case MeetOutcome::TooLong: return kMsgMeetTooLong;
+    case MeetOutcome::Stopped: return kMsgMeetStopped;
   }
   return {};
 }

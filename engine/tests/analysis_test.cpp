@@ -8,10 +8,13 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis_grid.h"
 #include "korvena/engine.h"
+#include "korvena/progress.h"
+#include "stop_watcher.h"
 
 namespace korvena {
 namespace {
@@ -337,6 +340,64 @@ TEST(AnalyseDesign, TapsThatAllPrintAsZeroAreNotAFigure) {
                 "Postignuto slabljenje: svi koeficijenti su nula");
     }
   }
+}
+
+// A stop asked before the start leaves no coefficients and no analysis; one
+// asked while a million coefficients are analysed ends the analysis early,
+// whichever stage it is in, and leaves nothing behind (see the leak check of
+// the sanitiser build).
+TEST(AnalyseDesign, StopsWhenAsked) {
+  const DesignRequest request{FilterKind::BandStop, 1000000, 100000, 200000, 5, 80};
+  const DesignPlan plan = *PlanDesign(request);
+  ASSERT_GT(plan.count, 1000000);
+  for (const DesignRequest& r : {kLowPass, request}) {
+    const DesignPlan p = *PlanDesign(r);
+    Progress stopped;
+    stopped.RequestStop();
+    EXPECT_TRUE(DesignCoefficients(r, p, ProgressPart(&stopped)).empty()) << Describe(r);
+    EXPECT_FALSE(AnalyseDesign(r, p, ProgressPart(&stopped))) << Describe(r);
+    EXPECT_FALSE(AnalyseQuantised(r, p, FixedPoint::Q15, ProgressPart(&stopped))) << Describe(r);
+  }
+  // Once the coefficients, the grid and the bands are under way.
+  for (const double fraction : {0.0, 0.06, 0.7}) {
+    Progress progress;
+    const auto analysis = StoppedPast(
+        progress, fraction, [&] { return AnalyseDesign(request, plan, ProgressPart(&progress)); });
+    EXPECT_FALSE(analysis) << fraction;
+    EXPECT_LT(progress.Fraction(), 1) << fraction;
+  }
+}
+
+// The fraction a watcher sees only moves forward, and reaches 1 when the
+// analysis ends; what is measured does not change for being watched.
+TEST(AnalyseDesign, ProgressMovesForwardToTheEnd) {
+  const DesignRequest request{FilterKind::BandPass, 1000000, 100000, 200000, 20, 60};
+  const DesignPlan plan = *PlanDesign(request);
+  Progress progress;
+  std::atomic<bool> done{false};
+  bool forward = true;
+  int seen = 0;
+  std::thread watcher([&] {
+    double last = 0;
+    while (!done.load()) {
+      const double now = progress.Fraction();
+      forward = forward && now >= last;
+      seen += now > last ? 1 : 0;
+      last = now;
+      std::this_thread::yield();
+    }
+  });
+  const auto watched = AnalyseDesign(request, plan, ProgressPart(&progress));
+  done.store(true);
+  watcher.join();
+  EXPECT_TRUE(forward);
+  EXPECT_GT(seen, 2);
+  EXPECT_EQ(progress.Fraction(), 1);
+  const auto unwatched = AnalyseDesign(request, plan);
+  ASSERT_TRUE(watched && unwatched);
+  EXPECT_EQ(watched->attainedAttenuationDb, unwatched->attainedAttenuationDb);
+  EXPECT_EQ(watched->passBandRippleDb, unwatched->passBandRippleDb);
+  EXPECT_TRUE(watched->magnitude == unwatched->magnitude);
 }
 
 // The delay line counts its samples in Bosnian: "uzorak" after 1, 21, 31 but

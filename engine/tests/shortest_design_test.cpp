@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+
+#include "korvena/progress.h"
+#include "stop_watcher.h"
 
 namespace korvena {
 namespace {
@@ -70,25 +75,68 @@ TEST(ShortestPassingDesign, PassesAndNothingShorterDoes) {
   }
 }
 
+// The analysis a search hands back is the one AnalyseDesign gives its design,
+// to the last bit of every figure and grid value.
+void ExpectSameAnalysis(const ResponseAnalysis& found, const ResponseAnalysis& own,
+                        const std::string& where) {
+  EXPECT_EQ(found.count, own.count) << where;
+  EXPECT_EQ(found.requestedAttenuationDb, own.requestedAttenuationDb) << where;
+  ASSERT_EQ(found.bands.size(), own.bands.size()) << where;
+  for (std::size_t i = 0; i < own.bands.size(); ++i) {
+    EXPECT_EQ(found.bands[i].role, own.bands[i].role) << where;
+    EXPECT_EQ(found.bands[i].lowHz, own.bands[i].lowHz) << where;
+    EXPECT_EQ(found.bands[i].highHz, own.bands[i].highHz) << where;
+  }
+  EXPECT_EQ(found.gridStepHz, own.gridStepHz) << where;
+  EXPECT_TRUE(found.magnitude == own.magnitude) << where;
+  EXPECT_EQ(found.unmeasured, own.unmeasured) << where;
+  EXPECT_EQ(found.attainedAttenuationDb, own.attainedAttenuationDb) << where;
+  EXPECT_EQ(found.passBandRippleDb, own.passBandRippleDb) << where;
+  EXPECT_EQ(found.delaySamples, own.delaySamples) << where;
+  EXPECT_EQ(found.delayMs, own.delayMs) << where;
+}
+
 TEST(ShortestPassingDesign, WorkedDesigns) {
+  using enum FilterKind;
+  using enum WindowKind;
   const struct {
     DesignRequest request;
     WindowKind window;
     std::int32_t count;
+    std::int32_t maxCount = kMaxSearchedCount;
   } cases[] = {
       // 57 is the first odd N at which Hamming passes 53 dB; 59 falls back
       // below it and 61 passes again.
-      {{FilterKind::LowPass, 8000, 1500, 2500, 500, 53}, WindowKind::Hamming, 57},
-      {{FilterKind::LowPass, 8000, 1500, 2500, 500, 90}, WindowKind::Kaiser, 97},
+      {{LowPass, 8000, 1500, 2500, 500, 53}, Hamming, 57},
+      {{LowPass, 8000, 1500, 2500, 500, 90}, Kaiser, 97},
       // Designs that pass anyway may get shorter.
-      {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80}, WindowKind::Kaiser, 91},
-      {{FilterKind::HighPass, 8000, 1500, 2500, 500, 30}, WindowKind::Hamming, 41},
+      {{BandStop, 8000, 1500, 2500, 500, 80}, Kaiser, 91},
+      {{HighPass, 8000, 1500, 2500, 500, 30}, Hamming, 41},
+      // Formula N about 2000 at each bound of the table, every kind. At 21
+      // and 44 dB the chosen window stays a hair below its bound long past its
+      // formula's N (the rectangular up to twice it), and Hamming wins; at
+      // 74 dB Kaiser beats Blackman.
+      {{LowPass, 22222, 4444, 0, 10, 21}, Hamming, 4237},
+      {{HighPass, 6452, 1290, 0, 10, 44}, Hamming, 2005},
+      {{BandPass, 6061, 1212, 2020, 10, 53}, Hamming, 2009},
+      {{BandStop, 3636, 727, 1212, 10, 74}, Kaiser, 1997},
+      {{HighPass, 3503, 700, 0, 10, 90}, Kaiser, 2129},
+      {{BandStop, 3503, 700, 1167, 10, 90}, Kaiser, 2133},
+      // Above the table, only Kaiser gets there, at 21 times the N of the
+      // rectangular window chosen.
+      {{BandPass, 22222, 4444, 7407, 10, 100}, Kaiser, 42195},
+      // Bounded below the rectangular window's crossing: it drops out at the
+      // bound, and the others are searched within it.
+      {{LowPass, 22222, 4444, 0, 10, 21}, Hamming, 4237, 4500},
   };
   for (const auto& c : cases) {
-    const MeetResult met = ShortestPassingDesign(c.request);
+    const MeetResult met = ShortestPassingDesign(c.request, c.maxCount);
     ASSERT_EQ(met.outcome, MeetOutcome::Met) << Describe(c.request);
     EXPECT_EQ(met.plan.window, c.window) << Describe(c.request);
     EXPECT_EQ(met.plan.count, c.count) << Describe(c.request);
+    const auto own = AnalyseDesign(c.request, met.plan);
+    ASSERT_TRUE(met.analysis && own) << Describe(c.request);
+    ExpectSameAnalysis(*met.analysis, *own, Describe(c.request));
   }
 }
 
@@ -126,6 +174,80 @@ TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
   const MeetResult zero = ShortestPassingDesign({FilterKind::LowPass, 100000000, 1, 0, 47, 20});
   EXPECT_EQ(zero.outcome, MeetOutcome::CannotMeet);
   EXPECT_EQ(MeetRefusal(zero), kMsgZeroTapsToMeet);
+}
+
+// A request no window reaches within kMaxSearchedCount is refused on the
+// stop-band edges alone: every length the search looks at already fails
+// there, so none needs an FFT.
+TEST(ShortestPassingDesign, RefusesWhatNoWindowReachesWithoutAnFft) {
+  const DesignRequest cases[] = {
+      {FilterKind::LowPass, 111111, 22222, 0, 10, 150},
+      {FilterKind::BandPass, 22222, 4444, 7407, 10, 200},
+      // A stop band of 357 Hz in transitions of 21466 Hz.
+      {FilterKind::BandStop, 721878, 356171, 356528, 21466, 74},
+  };
+  for (const DesignRequest& request : cases) {
+    const MeetResult met = ShortestPassingDesign(request);
+    EXPECT_EQ(met.outcome, MeetOutcome::TooLong) << Describe(request);
+    EXPECT_EQ(met.analysed, 0) << Describe(request);
+    EXPECT_GT(met.ruledOutAtEdges, 0) << Describe(request);
+  }
+}
+
+// Hanning creeps below 44 dB up to 1.3 times its N, and Hamming wins after
+// 28 designs analysed on the full grid and 21 ruled out at their edges.
+constexpr DesignRequest kLongSearch{FilterKind::LowPass, 322581, 64516, 0, 10, 44};
+
+// A search asked to stop, before it starts or once its progress has moved,
+// ends Stopped with nothing found; the window's refusal line says so.
+TEST(ShortestPassingDesign, StopsWhenAsked) {
+  Progress before;
+  before.RequestStop();
+  const MeetResult early =
+      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&before));
+  EXPECT_EQ(early.outcome, MeetOutcome::Stopped);
+  EXPECT_EQ(early.analysed + early.ruledOutAtEdges, 0);
+  EXPECT_FALSE(early.analysis);
+  EXPECT_EQ(MeetRefusal(early), kMsgMeetStopped);
+  // In the request's own design, early in the search and late in it.
+  for (const double fraction : {0.0, 0.2, 0.8}) {
+    Progress progress;
+    const MeetResult met = StoppedPast(progress, fraction, [&] {
+      return ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress));
+    });
+    EXPECT_EQ(met.outcome, MeetOutcome::Stopped) << fraction;
+    EXPECT_FALSE(met.analysis) << fraction;
+    EXPECT_LT(progress.Fraction(), 1) << fraction;
+  }
+}
+
+// The fraction a watcher sees only moves forward and reaches 1 when the
+// search ends, and the search finds what it finds unwatched.
+TEST(ShortestPassingDesign, ProgressMovesForwardToTheEnd) {
+  Progress progress;
+  std::atomic<bool> done{false};
+  bool forward = true;
+  int seen = 0;
+  std::thread watcher([&] {
+    double last = 0;
+    while (!done.load()) {
+      const double now = progress.Fraction();
+      forward = forward && now >= last;
+      seen += now > last ? 1 : 0;
+      last = now;
+      std::this_thread::yield();
+    }
+  });
+  const MeetResult watched =
+      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress));
+  done.store(true);
+  watcher.join();
+  EXPECT_TRUE(forward);
+  EXPECT_GT(seen, 10);
+  EXPECT_EQ(progress.Fraction(), 1);
+  ASSERT_EQ(watched.outcome, MeetOutcome::Met);
+  EXPECT_EQ(watched.plan.window, WindowKind::Hamming);
+  EXPECT_EQ(watched.plan.count, 100249);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "korvena/design.h"
 #include "korvena/fixed_point.h"
+#include "korvena/progress.h"
 
 namespace korvena {
 
@@ -46,8 +47,10 @@ std::vector<Band> ResponseBands(const DesignRequest& request);
 inline constexpr std::int32_t kMaxAnalysedCount = 2097152;
 
 // The coefficients h[0..N-1] of a design, the values its report prints (before
-// rounding). Empty when N is below 1 or above kMaxAnalysedCount.
-std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan);
+// rounding). Empty when N is below 1 or above kMaxAnalysedCount, and when
+// progress asks to stop.
+std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan,
+                                       ProgressPart progress = {});
 
 // |H(f)| of a symmetric filter (h[k] == h[N-1-k]) at f cycles per sample
 // (0..0.5), summed directly in O(N).
@@ -94,7 +97,13 @@ struct ResponseAnalysis {
 // the grid points in the bands, the band edges evaluated exactly, and the
 // worst side lobes refined by direct evaluation, so it does not depend on the
 // grid. Empty when N is below 1 or above kMaxAnalysedCount, or when Fs <= 0.
-std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan);
+//
+// The fraction of progress moves as the work goes, and a stop request is
+// seen within about 0.1 s at kMaxAnalysedCount, but for FFTW's making of the
+// FFT's plan and the FFT itself, which cannot be interrupted (about 0.2 and
+// 0.3 s there); a stopped analysis is empty.
+std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                              ProgressPart progress = {});
 
 // A design's response after its taps are stored in a fixed-point format.
 struct QuantisedResponse {
@@ -103,9 +112,11 @@ struct QuantisedResponse {
 };
 
 // The response of the design of request by plan with its taps quantised (see
-// Quantise). Empty when the design cannot be analysed (see AnalyseDesign).
+// Quantise). Empty when the design cannot be analysed or is stopped (see
+// AnalyseDesign).
 std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
-                                                  const DesignPlan& plan, FixedPoint format);
+                                                  const DesignPlan& plan, FixedPoint format,
+                                                  ProgressPart progress = {});
 
 inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
 

@@ -13,6 +13,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/design.h"
+#include "korvena/progress.h"
 
 namespace korvena {
 
@@ -25,6 +26,7 @@ enum class MeetOutcome : std::uint8_t {
   NothingToMeet,  // the request has no stop band: any design attains it
   CannotMeet,     // no design of the request can: it passes nothing (see reason)
   TooLong,        // none of kMaxSearchedCount coefficients or fewer attains it
+  Stopped,        // the search was asked to stop before it ended
 };
 
 struct MeetResult {
@@ -32,6 +34,10 @@ struct MeetResult {
   DesignPlan plan;                           // when Met
   std::optional<ResponseAnalysis> analysis;  // of plan, when Met
   Unmeasured reason = Unmeasured::None;      // when CannotMeet or NothingToMeet
+  // What the search measured: designs analysed on the full grid (an FFT
+  // each), and designs ruled out at their stop-band edges alone (O(N) each).
+  std::int32_t analysed = 0;
+  std::int32_t ruledOutAtEdges = 0;
 };
 
 // The design of request with the smallest odd N whose attained stop-band
@@ -41,8 +47,19 @@ struct MeetResult {
 // A: N attains it and N - 2 with the same window does not. The shortest of
 // them wins, and on equal N the window earlier in the table. A window is
 // taken only where every candidate below it fails at its N.
+//
+// Where the attained figure ripples from one odd N to the next by more than
+// the search looks below a crossing, a shorter passing design can go unseen
+// (see the search's notes), and so can one below a maxCount at which the
+// window fails.
+//
+// The fraction of progress keeps moving as the search goes, without knowing
+// how far it has to go, and reaches 1 when it ends; a stop request is seen
+// as AnalyseDesign sees it, and the result is then Stopped, with no plan or
+// analysis.
 MeetResult ShortestPassingDesign(const DesignRequest& request,
-                                 std::int32_t maxCount = kMaxSearchedCount);
+                                 std::int32_t maxCount = kMaxSearchedCount,
+                                 ProgressPart progress = {});
 
 // Why ShortestPassingDesign found nothing, for the user; empty when it did.
 std::string_view MeetRefusal(const MeetResult& result);
@@ -55,5 +72,6 @@ inline constexpr std::string_view kMsgZeroTapsToMeet =
     "Svi koeficijenti su nula: nijedan filtar ovog zahtjeva ne propušta signal !";
 inline constexpr std::string_view kMsgMeetTooLong =
     "Nijedan prozor ne postiže traženo slabljenje s najviše 1000000 koeficijenata !";
+inline constexpr std::string_view kMsgMeetStopped = "Traženje je prekinuto !";
 
 }  // namespace korvena
