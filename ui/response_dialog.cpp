@@ -25,6 +25,7 @@
 #include "export_file.h"
 #include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
+#include "long_task.h"
 
 namespace {
 
@@ -184,9 +185,20 @@ QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int co
   return points;
 }
 
+std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& request,
+                                            const korvena::DesignPlan& plan,
+                                            korvena::ProgressPart progress) {
+  auto analysis = korvena::AnalyseDesign(request, plan, progress.Sub(0, 0.5));
+  if (!analysis || progress.StopRequested()) return std::nullopt;
+  auto q15 =
+      korvena::AnalyseQuantised(request, plan, korvena::FixedPoint::Q15, progress.Sub(0.5, 1));
+  if (progress.StopRequested()) return std::nullopt;
+  return MeasuredDesign{std::move(*analysis), std::move(q15)};
+}
+
 ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
                                const korvena::DesignPlan& plan,
-                               const std::optional<korvena::ResponseAnalysis>& analysis,
+                               const std::optional<MeasuredDesign>& measured,
                                const QString& decimalSeparator, ReplaceDesign replace,
                                QWidget* parent)
     : QDialog(parent),
@@ -241,8 +253,8 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
     layout->addWidget(line);
   }
   layout->addLayout(buttons);
-  if (analysis) {
-    Show(*analysis);
+  if (measured) {
+    Show(*measured);
   } else {
     ShowUnmeasured();
   }
@@ -263,15 +275,15 @@ void ResponseDialog::ShowUnmeasured() {
   lblBezOdziva->show();
 }
 
-void ResponseDialog::Show(const korvena::ResponseAnalysis& analysis) {
+void ResponseDialog::Show(const MeasuredDesign& measured) {
+  const korvena::ResponseAnalysis& analysis = measured.analysis;
   // The view hands the chart it showed (at first one of its own) back.
   const std::unique_ptr<QChart> shown(chtOdziv->chart());
   chtOdziv->setChart(MakeChart(analysis));
 
   // Beside the design's attenuation, what its taps attain stored as Q15.
-  const auto q15 = korvena::AnalyseQuantised(request_, plan_, korvena::FixedPoint::Q15);
   const std::vector<std::string> lines =
-      korvena::SummaryLines(analysis, decimalSeparator_, q15 ? &*q15 : nullptr);
+      korvena::SummaryLines(analysis, decimalSeparator_, measured.q15 ? &*measured.q15 : nullptr);
   lblTrazeno->setText(QString::fromStdString(lines.at(0)));
   lblPostignuto->setText(QString::fromStdString(lines.at(1)));
   lblValovitost->setText(QString::fromStdString(lines.at(2)));
@@ -284,10 +296,19 @@ void ResponseDialog::Show(const korvena::ResponseAnalysis& analysis) {
 
 void ResponseDialog::btnPostigniClick() {
   korvena::MeetResult met;
-  {
-    const BusyCursor busy;
-    met = korvena::ShortestPassingDesign(request_);
-  }
+  std::optional<korvena::QuantisedResponse> q15;
+  const bool searched = RunLongTask(
+      this, QStringLiteral("Traženje najkraćeg filtra koji postiže traženo slabljenje…"),
+      [&](korvena::Progress& progress) {
+        const korvena::ProgressPart whole(&progress);
+        met =
+            korvena::ShortestPassingDesign(request_, korvena::kMaxSearchedCount, whole.Sub(0, 0.9));
+        if (met.outcome != korvena::MeetOutcome::Met) return;
+        q15 = korvena::AnalyseQuantised(request_, met.plan, korvena::FixedPoint::Q15,
+                                        whole.Sub(0.9, 1));
+      });
+  // Stopped, the dialog and the design stay as they were.
+  if (!searched) return;
   lblPromjena->show();
   if (met.outcome != korvena::MeetOutcome::Met) {
     const std::string_view refusal = korvena::MeetRefusal(met);
@@ -298,7 +319,7 @@ void ResponseDialog::btnPostigniClick() {
   lblPromjena->setText(ChangeLine(plan_, met.plan));
   plan_ = met.plan;
   replace_(plan_);
-  Show(*met.analysis);
+  Show(MeasuredDesign{std::move(*met.analysis), std::move(q15)});
 }
 
 void ResponseDialog::btnIzvozClick() {
@@ -324,35 +345,23 @@ void ResponseDialog::btnIzvozClick() {
   const auto choice = std::find_if(choices.begin(), choices.end(),
                                    [&](const ExportChoice& c) { return c.filter == filter; });
   const QString path = chooser.selectedFiles().front();
-  QString failure;
-  {
-    const BusyCursor busy;
-    // Long files show how far they are and can be stopped.
-    std::optional<QProgressDialog> progress;
-    const std::int64_t lines = plan_.count + 20;
-    if (lines > kExportProgressLines) {
-      progress.emplace(QStringLiteral("Zapisivanje: %1").arg(QDir::toNativeSeparators(path)),
-                       QStringLiteral("Prekini"), 0, 1000, this);
-      progress->setWindowTitle(QStringLiteral("Izvoz"));
-      progress->setWindowModality(Qt::WindowModal);
-      progress->setMinimumDuration(0);
-    }
-    const ExportProgress report = [&](std::int64_t written) {
-      if (!progress) return true;
-      progress->setValue(static_cast<int>(std::min<std::int64_t>(999, written * 1000 / lines)));
-      QCoreApplication::processEvents();
-      return !progress->wasCanceled();
-    };
-    failure = WriteExportFile(path, choice != choices.end() ? *choice : choices.front(), request_,
-                              plan_, decimalSeparator_, report);
-  }
+  const ExportChoice& chosen = choice != choices.end() ? *choice : choices.front();
   const QString shown = QDir::toNativeSeparators(path);
-  lblIzvoz->setText(failure.isEmpty()
-                        ? QStringLiteral("Zapisano: %1").arg(shown)
-                        : QStringLiteral("Nije zapisano: %1 (%2)").arg(shown, failure));
+  ExportOutcome outcome;
+  RunLongTask(this, QStringLiteral("Zapisivanje: %1").arg(shown), [&](korvena::Progress& progress) {
+    outcome = WriteExportFile(path, chosen, request_, plan_, decimalSeparator_,
+                              korvena::ProgressPart(&progress));
+  });
+  if (outcome.written) {
+    lblIzvoz->setText(QStringLiteral("Zapisano: %1").arg(shown));
+  } else {
+    lblIzvoz->setText(
+        QStringLiteral("Nije zapisano: %1 (%2)")
+            .arg(shown, outcome.stopped ? QStringLiteral("prekinuto") : outcome.reason));
+  }
   QPalette colours = lblIzvoz->palette();
   colours.setColor(QPalette::WindowText,
-                   failure.isEmpty() ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+                   outcome.written ? palette().color(QPalette::WindowText) : QColor(Qt::red));
   lblIzvoz->setPalette(colours);
   lblIzvoz->show();
 }
@@ -376,12 +385,26 @@ QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan&
 void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
                         const QString& decimalSeparator, QWidget* parent,
                         ResponseDialog::ReplaceDesign replace) {
+  std::optional<MeasuredDesign> measured;
+  if (plan.count > korvena::kMaxAnalysedCount) {
+    // Nothing to measure: the dialog says so.
+  } else if (plan.count > kResponseWorkerCount) {
+    const bool done =
+        RunLongTask(parent, QStringLiteral("Mjerenje odziva (%1 koeficijenata)…").arg(plan.count),
+                    [&](korvena::Progress& progress) {
+                      measured = MeasureDesign(request, plan, korvena::ProgressPart(&progress));
+                    });
+    if (!done) return;
+  } else {
+    std::optional<BusyCursor> busy;
+    if (plan.count > kResponseBusyCount) busy.emplace();
+    measured = MeasureDesign(request, plan);
+  }
   std::optional<ResponseDialog> dialog;
   {
     std::optional<BusyCursor> busy;
     if (plan.count > kResponseBusyCount) busy.emplace();
-    dialog.emplace(request, plan, korvena::AnalyseDesign(request, plan), decimalSeparator,
-                   std::move(replace), parent);
+    dialog.emplace(request, plan, measured, decimalSeparator, std::move(replace), parent);
   }
   dialog->exec();
 }

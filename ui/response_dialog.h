@@ -19,6 +19,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/design.h"
+#include "korvena/progress.h"
 
 class QChartView;
 class QLabel;
@@ -27,10 +28,22 @@ class QPushButton;
 // Designs with more coefficients than this take long enough to analyse that
 // the dialog shows the busy cursor meanwhile.
 inline constexpr std::int32_t kResponseBusyCount = 20000;
+// Designs with more coefficients than this are analysed on a worker, with
+// progress and "Prekini" (about 0.05 s of work at this length).
+inline constexpr std::int32_t kResponseWorkerCount = 100000;
 
-// Files of more lines than this are written with a progress dialog that can
-// stop them.
-inline constexpr std::int64_t kExportProgressLines = 2000000;
+// What the dialog shows of a design: its response and what its taps attain
+// stored as Q15.
+struct MeasuredDesign {
+  korvena::ResponseAnalysis analysis;
+  std::optional<korvena::QuantisedResponse> q15;
+};
+
+// Measures the design of request by plan; empty when the analysis does not
+// reach it (see AnalyseDesign) or progress asked to stop.
+std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& request,
+                                            const korvena::DesignPlan& plan,
+                                            korvena::ProgressPart progress = {});
 
 // The response in (Hz, dB) thinned for a plot about `columns` wide: the grid
 // points of each column give their lowest and highest value, in frequency
@@ -45,14 +58,14 @@ class ResponseDialog : public QDialog {
   // Puts a design of the request in the place of the one shown.
   using ReplaceDesign = std::function<void(const korvena::DesignPlan& plan)>;
 
-  // analysis is the response of request designed by plan; decimalSeparator is
+  // measured is what request designed by plan attains; decimalSeparator is
   // the one of the regional settings, for the figures under the plot. Without
   // replace the dialog offers no other design.
-  // Without an analysis (a design too long for it) the dialog says so in place
-  // of the plot and the figures, and still exports.
+  // Without a measure (a design too long for the analysis) the dialog says so
+  // in place of the plot and the figures, and still exports.
   ResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                 const std::optional<korvena::ResponseAnalysis>& analysis,
-                 const QString& decimalSeparator, ReplaceDesign replace, QWidget* parent = nullptr);
+                 const std::optional<MeasuredDesign>& measured, const QString& decimalSeparator,
+                 ReplaceDesign replace, QWidget* parent = nullptr);
 
   QChartView* chtOdziv;
   QLabel* lblBezOdziva;      // in place of the plot when the design is too long to analyse
@@ -75,7 +88,7 @@ class ResponseDialog : public QDialog {
   void btnIzvozClick();
 
  private:
-  void Show(const korvena::ResponseAnalysis& analysis);
+  void Show(const MeasuredDesign& measured);
   void ShowUnmeasured();
 
   korvena::DesignRequest request_;
@@ -90,9 +103,10 @@ class ResponseDialog : public QDialog {
 QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after);
 
 // Analyses the design of request by plan, under the busy cursor beyond
-// kResponseBusyCount coefficients, and shows its response in a modal dialog,
-// which can replace the design through replace; a design too long to analyse
-// (see AnalyseDesign) gets the dialog that says so.
+// kResponseBusyCount coefficients and on a worker beyond kResponseWorkerCount,
+// and shows its response in a modal dialog, which can replace the design
+// through replace; a design too long to analyse (see AnalyseDesign) gets the
+// dialog that says so. Stopped by the user, the analysis opens no dialog.
 void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
                         const QString& decimalSeparator, QWidget* parent,
                         ResponseDialog::ReplaceDesign replace = {});

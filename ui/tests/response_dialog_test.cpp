@@ -47,9 +47,8 @@ struct DialogLines {
 DialogLines OpenResponse(TfrmMain& window, bool meet = false, QString* title = nullptr) {
   DialogLines seen;
   bool closed = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+  const OnceModal<ResponseDialog> read([&](ResponseDialog& shown) {
+    ResponseDialog* dialog = &shown;
     if (title) *title = dialog->windowTitle();
     seen.offersMeet = !dialog->btnPostigni->isHidden();
     if (meet && seen.offersMeet) QTest::mouseClick(dialog->btnPostigni, Qt::LeftButton);
@@ -96,6 +95,9 @@ class ResponseDialogTest : public QObject {
   void longDesignHasNoPlotButExports();
   void showsTheLastDesignNotTheFields();
   void outlineKeepsTheExtremes();
+  void longDesignMeasuredOnAWorker();
+  void measuringStops();
+  void meetStops();
 };
 
 // "Odziv filtra" takes the free place left of "Copy to Clipboard"; the report
@@ -390,15 +392,16 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
 
 void ResponseDialogTest::exportFailureIsReported() {
   const korvena::DesignRequest request = DefaultRequest();
-  const QString failure =
+  const ExportOutcome outcome =
       WriteExportFile(QStringLiteral("/nonexistent/folder/fir.h"), ExportChoices().at(1), request,
                       *korvena::PlanDesign(request), ",");
-  QVERIFY(!failure.isEmpty());
+  QVERIFY(!outcome.written);
+  QVERIFY(!outcome.stopped);
+  QVERIFY(!outcome.reason.isEmpty());
 }
 
 // Past the analysis's bound the dialog says so in place of the plot and the
-// figures, and "Izvoz…" still writes the coefficients, a progress dialog
-// showing meanwhile.
+// figures, and "Izvoz…" still writes the coefficients.
 void ResponseDialogTest::longDesignHasNoPlotButExports() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
@@ -412,7 +415,6 @@ void ResponseDialogTest::longDesignHasNoPlotButExports() {
   bool figuresShown = true;
   QString said;
   QString written;
-  bool progressShown = false;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog);
@@ -426,9 +428,6 @@ void ResponseDialogTest::longDesignHasNoPlotButExports() {
       auto* list = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
       while (list->currentText() != u"CSV (*.csv)") QTest::keyClick(list, Qt::Key_Down);
       chooser->selectFile(QStringLiteral("long.csv"));
-      // Once the file dialog has closed, the progress of the writing shows.
-      QTimer::singleShot(50,
-                         [&] { progressShown = dialog->findChild<QProgressDialog*>() != nullptr; });
       QMetaObject::invokeMethod(chooser, "accept");
     });
     QTest::mouseClick(dialog->btnIzvoz, Qt::LeftButton);
@@ -442,7 +441,6 @@ void ResponseDialogTest::longDesignHasNoPlotButExports() {
   QCOMPARE(said, QStringLiteral("Frekvencijski odziv se mjeri za filtre od najviše 2097152 "
                                 "koeficijenata; ovaj ih ima 2310001. Koeficijente zapisuje "
                                 "„Izvoz…“."));
-  QVERIFY(progressShown);
   const QString path = folder.filePath(QStringLiteral("long.csv"));
   QCOMPARE(written, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
   QFile file(path);
@@ -507,6 +505,75 @@ void ResponseDialogTest::outlineKeepsTheExtremes() {
   QVERIFY(shortOne);
   QCOMPARE(ResponseOutline(*shortOne, 1200).size(),
            static_cast<qsizetype>(shortOne->magnitude.size()));
+}
+
+// Beyond kResponseWorkerCount coefficients the response is measured on a
+// worker; the dialog shows the same figures.
+void ResponseDialogTest::longDesignMeasuredOnAWorker() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = 3.3 * 40000 / 1 + 1 = 132001.
+  wizard.Play({"N", "N", "seDF=1", "seFS=40000", "N", "seSlabljenje=53", "N"});
+  QVERIFY(wizard.window.txtRjesenje->LineText(11).endsWith(u"132001"));
+  QVERIFY(132001 > kResponseWorkerCount);
+  const DialogLines seen = OpenResponse(wizard.window);
+  QCOMPARE(seen.lines,
+           (QStringList{
+               "Traženo slabljenje: 53 dB", "Postignuto slabljenje: 52,3 dB (Q15: 19,6 dB)",
+               "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 66000 uzoraka (1650,000 ms)"}));
+  QVERIFY(seen.warning);
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+// "Prekini" while a long response is measured opens no dialog and changes
+// nothing.
+void ResponseDialogTest::measuringStops() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = 3.3 * 600000 / 1 + 1 = 1980001.
+  wizard.Play({"N", "N", "seDF=1", "seFS=600000", "N", "N"});
+  const QString count = wizard.window.txtRjesenje->LineText(11);
+  QCOMPARE(count, QStringLiteral("  Broj koeficijenata: 1980001"));
+  const StopWhenShown stop;
+  const DialogLines seen = OpenResponse(wizard.window);
+  QVERIFY(stop.Clicked());
+  QVERIFY(seen.lines.isEmpty());
+  QVERIFY(!QApplication::activeModalWidget());
+  QCOMPARE(wizard.window.txtRjesenje->LineText(11), count);
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+// "Prekini" during the search for the shortest design leaves the dialog and
+// the design as they were.
+void ResponseDialogTest::meetStops() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = 3.3 * 2900000 / 10 + 1 = 957001, 52,3 dB of 53.
+  wizard.Play({"N", "N", "seDF=10", "seFS=2900000", "N", "seSlabljenje=53", "N"});
+  bool stopped = false;
+  bool stillOffered = false;
+  bool changeShown = true;
+  QString attained;
+  const OnceModal<ResponseDialog> meet([&](ResponseDialog& dialog) {
+    const QString before = dialog.lblPostignuto->text();
+    {
+      const StopWhenShown stop;
+      QTest::mouseClick(dialog.btnPostigni, Qt::LeftButton);
+      stopped = stop.Clicked();
+    }
+    stillOffered = !dialog.btnPostigni->isHidden();
+    changeShown = !dialog.lblPromjena->isHidden();
+    attained = dialog.lblPostignuto->text() == before ? before : QString();
+    QTest::mouseClick(dialog.btnZatvori, Qt::LeftButton);
+  });
+  QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
+  QVERIFY(meet.Ran());
+  QVERIFY(stopped);
+  QVERIFY(stillOffered);
+  QVERIFY(!changeShown);
+  QCOMPARE(attained, QStringLiteral("Postignuto slabljenje: 52,3 dB (Q15: 7,4 dB)"));
+  QCOMPARE(wizard.window.txtRjesenje->LineText(11), QStringLiteral("  Broj koeficijenata: 957001"));
+  QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(ResponseDialogTest)

@@ -11,9 +11,11 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "controls.h"
 #include "korvena/report.h"
 #include "main.h"
 #include "report_view.h"
@@ -34,6 +36,30 @@ inline QString EngineReport(const korvena::DesignRequest& request,
 inline korvena::DesignRequest DefaultRequest() {
   return {korvena::FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
 }
+
+// Runs act once on the first modal window of type T that is active from now
+// on, as soon as it is: a dialog opened after work on a worker, too.
+template <typename T>
+class OnceModal {
+ public:
+  explicit OnceModal(std::function<void(T&)> act) : act_(std::move(act)) {
+    poll_.setInterval(5);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        poll_.stop();
+        ran_ = true;
+        act_(*modal);
+      }
+    });
+    poll_.start();
+  }
+  bool Ran() const { return ran_; }
+
+ private:
+  std::function<void(T&)> act_;
+  QTimer poll_;
+  bool ran_ = false;
+};
 
 // Clicks "Prekini" of the first progress dialog that shows from now on, as
 // soon as it shows: a long task started afterwards is stopped by the user.
