@@ -1,41 +1,15 @@
 #include "export_file.h"
 
-#include <QSaveFile>
+#include <QFile>
 
+#include "korvena/file_output.h"
 #include "korvena/report.h"
 
 namespace {
 
-// Lines to a file through a buffer; stops at the first failed write, or when
-// told to by progress, which hears of every buffer written.
-class FileSink final : public korvena::ReportSink {
- public:
-  FileSink(QSaveFile& file, std::string_view lineEnd, const ExportProgress& progress)
-      : file_(file), lineEnd_(lineEnd), progress_(progress) {}
-  bool Line(std::string_view text) override {
-    buffer_.append(text.data(), static_cast<qsizetype>(text.size()));
-    buffer_.append(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size()));
-    ++lines_;
-    return buffer_.size() < kFlushSize || Flush();
-  }
-  bool Flush() {
-    const bool written = file_.write(buffer_) == buffer_.size();
-    buffer_.clear();
-    if (!written) return false;
-    stopped_ = progress_ && !progress_(lines_);
-    return !stopped_;
-  }
-  bool Stopped() const { return stopped_; }
-
- private:
-  static constexpr qsizetype kFlushSize = 1 << 16;
-  QSaveFile& file_;
-  std::string_view lineEnd_;
-  const ExportProgress& progress_;
-  QByteArray buffer_;
-  std::int64_t lines_ = 0;
-  bool stopped_ = false;
-};
+// Lines an export writes besides one a coefficient: its head or comment, at
+// most this many. Only the progress bar reads it.
+constexpr std::int64_t kOtherLines = 40;
 
 }  // namespace
 
@@ -54,18 +28,21 @@ const QList<ExportChoice>& ExportChoices() {
   return choices;
 }
 
-QString WriteExportFile(const QString& path, const ExportChoice& choice,
-                        const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                        const std::string& decimalSeparator, const ExportProgress& progress) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  FileSink sink(file, choice.format ? "\n" : "\r\n", progress);
-  const bool written = choice.format ? korvena::WriteExport(*choice.format, request, plan, sink)
-                                     : korvena::WriteReport(request, plan, decimalSeparator, sink);
-  if (!written || !sink.Flush() || !file.commit()) {
-    const QString reason = sink.Stopped() ? QStringLiteral("prekinuto") : file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  return {};
+ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
+                              const korvena::DesignRequest& request,
+                              const korvena::DesignPlan& plan, const std::string& decimalSeparator,
+                              korvena::ProgressPart progress) {
+  const auto reason = [](const korvena::FileWriter& file) {
+    return QString::fromLocal8Bit(file.Failure());
+  };
+  korvena::FileWriter file(QFile::encodeName(path).toStdString());
+  if (!file.Open()) return {false, false, reason(file)};
+  korvena::LineOutput lines(file, choice.format ? "\n" : "\r\n", progress,
+                            std::int64_t{plan.count} + kOtherLines);
+  const bool all = choice.format ? korvena::WriteExport(*choice.format, request, plan, lines)
+                                 : korvena::WriteReport(request, plan, decimalSeparator, lines);
+  if (all && lines.Flush() && file.Commit()) return {true, false, {}};
+  // Destroyed uncommitted, the writer removes its temporary file.
+  if (lines.Stopped()) return {false, true, {}};
+  return {false, false, reason(file)};
 }

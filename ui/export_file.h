@@ -1,16 +1,15 @@
 // Writing a design's report or export (korvena/export.h) to a file from the
-// window.
+// window, through the program's one file writer (korvena/file_output.h).
 #pragma once
 
 #include <QList>
 #include <QString>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "korvena/design.h"
 #include "korvena/export.h"
+#include "korvena/progress.h"
 
 // One entry of the save dialog's list of types.
 struct ExportChoice {
@@ -22,13 +21,19 @@ struct ExportChoice {
 // The report, then every export format, in the order the save dialog lists them.
 const QList<ExportChoice>& ExportChoices();
 
-// Told how many lines are written so far; returns false to stop writing.
-using ExportProgress = std::function<bool(std::int64_t lines)>;
+// What writing a file said.
+struct ExportOutcome {
+  bool written = false;  // every byte is on disk under the file's name
+  bool stopped = false;  // progress asked to stop: the file is as it was
+  QString reason;        // why it is not written: the system's words
+};
 
 // Writes what choice names for request, designed by plan, to path: the report
 // with CR LF line ends and the given decimal separator, as the clipboard takes
 // it, or an export with LF. The file is replaced only once all of it is
-// written. Returns an empty string, or why it failed or stopped.
-QString WriteExportFile(const QString& path, const ExportChoice& choice,
-                        const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                        const std::string& decimalSeparator, const ExportProgress& progress = {});
+// written; a failure or a stop leaves it as it was. progress hears how far the
+// writing is and may stop it. Safe to call on a worker thread.
+ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
+                              const korvena::DesignRequest& request,
+                              const korvena::DesignPlan& plan, const std::string& decimalSeparator,
+                              korvena::ProgressPart progress = {});

@@ -4,10 +4,13 @@
 #include <QApplication>
 
 #include "controls.h"
+#include "korvena/file_output.h"
 #include "main.h"
 #include "toolkit_language.h"
 
 int main(int argc, char* argv[]) {
+  // A signal that ends the program mid-export leaves no temporary file.
+  korvena::InstallWriteCleanup();
   QApplication application(argc, argv);
   InstallToolkitTranslation(application);
   QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
