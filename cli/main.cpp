@@ -30,5 +30,8 @@ int main(int argc, char** argv) {
   // A signal that ends the tool mid-write removes the unfinished --output file.
   korvena::InstallWriteCleanup();
   korvena::DescriptorOutput out(STDOUT_FILENO);
-  return korvena::cli::RunReportTool(args, out, std::cerr, SystemDecimalSeparator());
+  korvena::cli::ToolProgress progress;
+  // Long work shows how far it is on a terminal's standard error.
+  const korvena::cli::ProgressLine line(progress, STDERR_FILENO);
+  return korvena::cli::RunReportTool(args, out, std::cerr, SystemDecimalSeparator(), &progress);
 }

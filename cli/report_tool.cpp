@@ -1,7 +1,10 @@
 #include "report_tool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +71,8 @@ std::string Usage() {
          "separator; they are measured for up to " +
          std::to_string(kMaxAnalysedCount) +
          " coefficients.\n"
+         "Work longer than about a second shows its progress on standard error when\n"
+         "that is a terminal.\n"
          "Exit status: 0 printed, 1 request refused by the checks (the messages go to\n"
          "standard error), 2 malformed arguments, 3 the output could not be written.\n";
 }
@@ -322,7 +327,11 @@ int OutputFailed(const ByteOutput& out, std::ostream& err, const std::optional<s
 }  // namespace
 
 int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::ostream& err,
-                  std::string_view systemSeparator) {
+                  std::string_view systemSeparator, ToolProgress* progress) {
+  const auto begin = [&](const char* step) {
+    if (progress != nullptr) progress->Begin(step);
+    return ProgressPart(progress != nullptr ? &progress->progress : nullptr);
+  };
   Options options;
   if (const auto problem = Parse(args, options)) {
     err << "korvena-report: " << problem->message << " (see --help)\n";
@@ -354,7 +363,8 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
 
   std::optional<ResponseAnalysis> analysis;
   if (options.meet) {
-    MeetResult met = ShortestPassingDesign(request);
+    MeetResult met = ShortestPassingDesign(request, kMaxSearchedCount,
+                                           begin("searching for the shortest design"));
     if (met.outcome != MeetOutcome::Met) {
       err << MeetRefusal(met) << '\n';
       return kExitRefused;
@@ -363,7 +373,7 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
     analysis = std::move(met.analysis);
   }
   if ((options.response || options.summary) && !analysis) {
-    analysis = AnalyseDesign(request, *plan);
+    analysis = AnalyseDesign(request, *plan, begin("measuring the response"));
     if (!analysis) {
       err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount
           << " coefficients\n";
@@ -374,7 +384,8 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   std::optional<QuantisedResponse> quantised;
   if (options.summary && options.format) {
     quantised = AnalyseQuantised(
-        request, *plan, options.format == ExportFormat::Q15 ? FixedPoint::Q15 : FixedPoint::Q31);
+        request, *plan, options.format == ExportFormat::Q15 ? FixedPoint::Q15 : FixedPoint::Q31,
+        begin("measuring the quantised response"));
   }
 
   std::optional<FileWriter> file;
@@ -383,7 +394,13 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
     if (!file->Open()) return OutputFailed(*file, err, options.output);
   }
   ByteOutput& target = file ? static_cast<ByteOutput&>(*file) : out;
-  LineOutput sink(target, options.crlf ? "\r\n" : "\n");
+  // The lines to write, near enough for a percentage: the report's head and
+  // an export's comment are a few dozen.
+  const std::int64_t lines = options.response
+                                 ? static_cast<std::int64_t>(analysis->magnitude.size()) + 1
+                             : options.summary ? 8
+                                               : std::int64_t{plan->count} + 40;
+  LineOutput sink(target, options.crlf ? "\r\n" : "\n", begin("writing"), lines);
   if (options.response) {
     WriteResponse(*analysis, sink);
   } else if (options.summary) {
@@ -395,6 +412,47 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   }
   if (!sink.Flush() || (file && !file->Commit())) return OutputFailed(target, err, options.output);
   return kExitOk;
+}
+
+ProgressLine::ProgressLine(const ToolProgress& progress, int terminal)
+    : progress_(progress), terminal_(terminal) {
+  if (::isatty(terminal_) == 1) watcher_ = std::thread([this] { Watch(); });
+}
+
+ProgressLine::~ProgressLine() {
+  if (!watcher_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  wake_.notify_one();
+  watcher_.join();
+}
+
+void ProgressLine::Watch() {
+  using namespace std::chrono_literals;
+  // Work shorter than this shows nothing.
+  constexpr auto kQuiet = 1s;
+  constexpr auto kEvery = 200ms;
+  std::unique_lock lock(mutex_);
+  if (wake_.wait_for(lock, kQuiet, [this] { return done_; })) return;
+  std::size_t shown = 0;  // characters of the line on the terminal
+  do {
+    const char* step = progress_.step.load();
+    if (step == nullptr) continue;
+    const auto percent = static_cast<int>(progress_.progress.Fraction() * 100);
+    std::string line =
+        "\rkorvena-report: " + std::string(step) + " " + std::to_string(percent) + "%";
+    const std::size_t length = line.size() - 1;
+    if (length < shown) line.append(shown - length, ' ');
+    shown = length;
+    DescriptorOutput(terminal_).Write(line);
+  } while (!wake_.wait_for(lock, kEvery, [this] { return done_; }));
+  if (shown > 0) {
+    std::string blank(shown + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    DescriptorOutput(terminal_).Write(blank);
+  }
 }
 
 }  // namespace korvena::cli

@@ -27,9 +27,23 @@ if [[ -w /dev/full ]]; then
     [[ "$message" == "$expected" ]] || { echo "$args to a full disk: '$message'" >&2; exit 1; }
   done
 fi
+# Work longer than about a second shows how far it is on a terminal's
+# standard error, on one line rewritten in place and cleared at the end; a
+# standard error that is no terminal gets nothing. script(1) gives the tool a
+# terminal. 55 million lines take about two seconds.
+long=(--kind lp --fs 100000000 --f1 1500 --df 6 --att 50 --output /dev/null)
+shown=$(script -qec "$(printf '%q ' "$tool" "${long[@]}")" /dev/null)
+[[ "$shown" == $'\r'"korvena-report: writing "*%* ]] || {
+  echo "no progress on a terminal: $(od -c <<<"$shown" | head -n 3)" >&2
+  exit 1
+}
+[[ "$shown" =~ $'\r'\ +$'\r'$ ]] || { echo "the progress line is not cleared" >&2; exit 1; }
+quiet=$("$tool" "${long[@]}" 2>&1)
+[[ -z "$quiet" ]] || { echo "progress without a terminal: $quiet" >&2; exit 1; }
+
 # Options are written \-\-name in the manual page's roff.
 for option in $("$tool" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -qF -- "${option//-/\\-}" "$manual" || { echo "$manual lacks $option" >&2; exit 1; }
 done
 
-echo "korvena-report: report, usage status, full-disk failures and manual page as expected"
+echo "korvena-report: report, usage status, full-disk failures, progress and manual page as expected"
