@@ -1,0 +1,188 @@
+// How soon the window answers while long work runs: each long task is started
+// through the window as a user starts it, and a timer on the window's thread
+// that asks to run every 5 ms records the longest wait between two of its
+// runs, the longest time any event would have waited to be answered.
+// Tasks: copying 10,000,001 coefficients, "Odziv filtra" at 1,980,001,
+// "Postigni traženo slabljenje" at about 900,000 and "Izvoz…" of 2,310,001.
+// Run (offscreen): build/ui/bench/korvena_ui_latency_bench
+// Run in a real X server: xvfb-run -a env QT_QPA_PLATFORM=xcb
+// build/ui/bench/korvena_ui_latency_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+#include "controls.h"
+#include "main.h"
+#include "response_dialog.h"
+#include "spin_edit.h"
+
+namespace {
+
+// The longest wait between runs of a 5 ms timer while it lives, in ms.
+class LongestWait {
+ public:
+  LongestWait() {
+    tick_.setInterval(5);
+    QObject::connect(&tick_, &QTimer::timeout,
+                     [this] { longest_ = std::max(longest_, clock_.restart()); });
+    clock_.start();
+    tick_.start();
+  }
+  double Ms() const { return static_cast<double>(longest_); }
+
+ private:
+  QTimer tick_;
+  QElapsedTimer clock_;
+  qint64 longest_ = 0;
+};
+
+// Runs `act` whenever a modal window of type T is active, until it returns true.
+template <typename T>
+class WhenModal {
+ public:
+  explicit WhenModal(std::function<bool(T&)> act) : act_(std::move(act)) {
+    poll_.setInterval(5);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+          modal && act_(*modal)) {
+        poll_.stop();
+      }
+    });
+    poll_.start();
+  }
+
+ private:
+  std::function<bool(T&)> act_;
+  QTimer poll_;
+};
+
+// The window at step 5 with a low-pass of the given sampling frequency,
+// transition and attenuation.
+class AtStep5 {
+ public:
+  AtStep5(const char* fs, const char* df, const char* attenuationDb) {
+    window.SetMessageDisplay([](const QString&) {});
+    window.show();
+    window.btnNaprijed->click();
+    window.btnNaprijed->click();
+    window.seFS->setText(QString::fromLatin1(fs));
+    window.seDF->setText(QString::fromLatin1(df));
+    window.btnNaprijed->click();
+    window.seSlabljenje->setText(QString::fromLatin1(attenuationDb));
+    window.btnNaprijed->click();
+    QApplication::processEvents();
+  }
+  TfrmMain window;
+};
+
+void Report(benchmark::State& state, double longestMs, const QElapsedTimer& task) {
+  state.counters["longest_wait_ms"] = longestMs;
+  state.counters["task_s"] = static_cast<double>(task.elapsed()) / 1000;
+}
+
+// Copy to Clipboard of 10,000,001 coefficients (Hamming, Df 33 Hz at 100 MHz).
+void Copy(benchmark::State& state) {
+  AtStep5 wizard("100000000", "33", "50");
+  for (auto _ : state) {
+    QElapsedTimer task;
+    task.start();
+    const LongestWait wait;
+    wizard.window.btnCopy->click();
+    Report(state, wait.Ms(), task);
+  }
+}
+BENCHMARK(Copy)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// "Odziv filtra" at 1,980,001 coefficients (Hamming, Df 1 Hz at 600 kHz),
+// closed once it shows.
+void Response(benchmark::State& state) {
+  AtStep5 wizard("600000", "1", "50");
+  for (auto _ : state) {
+    QElapsedTimer task;
+    task.start();
+    const LongestWait wait;
+    const WhenModal<ResponseDialog> close([](ResponseDialog& dialog) {
+      dialog.btnZatvori->click();
+      return true;
+    });
+    wizard.window.btnOdziv->click();
+    Report(state, wait.Ms(), task);
+  }
+}
+BENCHMARK(Response)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// "Postigni traženo slabljenje" for 53 dB at about 900,000 coefficients
+// (Hamming, Df 10 Hz at 2,727,272 Hz), from the click on "Odziv filtra".
+void Meet(benchmark::State& state) {
+  AtStep5 wizard("2727272", "10", "53");
+  for (auto _ : state) {
+    QElapsedTimer task;
+    task.start();
+    const LongestWait wait;
+    const WhenModal<ResponseDialog> meet([](ResponseDialog& dialog) {
+      if (!dialog.btnPostigni->isHidden()) dialog.btnPostigni->click();
+      dialog.btnZatvori->click();
+      return true;
+    });
+    wizard.window.btnOdziv->click();
+    Report(state, wait.Ms(), task);
+  }
+}
+BENCHMARK(Meet)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// "Izvoz…" of a CSV of 2,310,001 coefficients (Hamming, Df 1 Hz at 700 kHz).
+void Export(benchmark::State& state) {
+  AtStep5 wizard("700000", "1", "50");
+  QTemporaryDir folder;
+  for (auto _ : state) {
+    QElapsedTimer task;
+    task.start();
+    const LongestWait wait;
+    bool asked = false;
+    const WhenModal<QDialog> drive([&](QDialog& modal) {
+      if (auto* chooser = qobject_cast<QFileDialog*>(&modal)) {
+        chooser->setDirectory(folder.path());
+        auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types->setCurrentIndex(types->findText(QStringLiteral("CSV (*.csv)")));
+        chooser->selectFile(QStringLiteral("long.csv"));
+        QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+        return false;
+      }
+      auto* dialog = qobject_cast<ResponseDialog*>(&modal);
+      if (dialog == nullptr) return false;
+      if (!asked) {
+        asked = true;
+        QMetaObject::invokeMethod(dialog->btnIzvoz, "click", Qt::QueuedConnection);
+        return false;
+      }
+      // Written once the dialog says where.
+      if (dialog->lblIzvoz->isHidden()) return false;
+      dialog->btnZatvori->click();
+      return true;
+    });
+    wizard.window.btnOdziv->click();
+    Report(state, wait.Ms(), task);
+  }
+}
+BENCHMARK(Export)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
