@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -171,6 +172,8 @@ void Export(benchmark::State& state) {
     });
     wizard.window.btnOdziv->click();
     Report(state, wait.Ms(), task);
+    state.counters["MB"] =
+        static_cast<double>(QFileInfo(folder.filePath(QStringLiteral("long.csv"))).size()) / 1e6;
   }
 }
 BENCHMARK(Export)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
