@@ -66,7 +66,7 @@ std::vector<double> Taps(const DesignRequest& request, const DesignPlan& plan) {
   const CoefficientGenerator coefficient(request.Kind, plan);
   std::vector<double> taps;
   for (std::int32_t k = 0; k < plan.count; ++k) {
-    taps.push_back(coefficient(CoefficientGenerator::Distance(k, plan.count)));
+    taps.push_back(coefficient.At(k));
   }
   return taps;
 }

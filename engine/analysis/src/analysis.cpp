@@ -186,7 +186,7 @@ std::vector<double> DesignCoefficients(const DesignRequest& request, const Desig
   const auto half = static_cast<std::size_t>((n - 1) / 2 + 1);  // k = 0..(N-1)/2
   const bool done = detail::ForEachWatched(0, half, progress, [&](std::size_t i) {
     const auto k = static_cast<std::int32_t>(i);
-    const double value = coefficient(CoefficientGenerator::Distance(k, n));
+    const double value = coefficient.At(k);
     h[i] = value;
     h[static_cast<std::size_t>(n - 1 - k)] = value;
   });

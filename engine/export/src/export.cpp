@@ -174,10 +174,7 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan&
   const CoefficientGenerator coefficient(request.Kind, plan);
   std::string text;
   for (std::int64_t k = 0; k < stored; ++k) {
-    const double value =
-        k < plan.count
-            ? coefficient(CoefficientGenerator::Distance(static_cast<std::int32_t>(k), plan.count))
-            : 0.0;
+    const double value = k < plan.count ? coefficient.At(static_cast<std::int32_t>(k)) : 0.0;
     text = "    ";
     if (fixed) {
       const std::int32_t integer = Quantise(value, *fixed);
@@ -199,8 +196,7 @@ bool WriteCsv(const DesignRequest& request, const DesignPlan& plan, ReportSink& 
   if (!line("index,value")) return false;
   const CoefficientGenerator coefficient(request.Kind, plan);
   for (std::int32_t k = 0; k < plan.count; ++k) {
-    if (!line(std::to_string(k) + "," +
-              Double17(coefficient(CoefficientGenerator::Distance(k, plan.count))))) {
+    if (!line(std::to_string(k) + "," + Double17(coefficient.At(k)))) {
       return false;
     }
   }
@@ -237,8 +233,7 @@ bool WriteJson(const DesignRequest& request, const DesignPlan& plan, ReportSink&
   if (!line("  \"taps\": [")) return false;
   const CoefficientGenerator coefficient(request.Kind, plan);
   for (std::int32_t k = 0; k < plan.count; ++k) {
-    std::string text =
-        "    " + Double17(coefficient(CoefficientGenerator::Distance(k, plan.count)));
+    std::string text = "    " + Double17(coefficient.At(k));
     if (k + 1 < plan.count) text += ',';
     if (!line(text)) return false;
   }
@@ -256,7 +251,7 @@ bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, ReportSin
   if (!line("h = [")) return false;
   const CoefficientGenerator coefficient(request.Kind, plan);
   for (std::int32_t k = 0; k < plan.count; ++k) {
-    if (!line("  " + Double17(coefficient(CoefficientGenerator::Distance(k, plan.count))))) {
+    if (!line("  " + Double17(coefficient.At(k)))) {
       return false;
     }
   }

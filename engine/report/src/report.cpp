@@ -130,8 +130,7 @@ std::string ReportLines::Line(std::int64_t index) const {
   const auto k = static_cast<std::int32_t>(index - HeadCount());
   std::string line(LineCapacity(separator_), '\0');
   char* p = WriteLineStart(line.data(), k);
-  p = WriteFixed(p, coefficient_(CoefficientGenerator::Distance(k, count_)), 6, separator_,
-                 Sign::Always);
+  p = WriteFixed(p, coefficient_.At(k), 6, separator_, Sign::Always);
   line.resize(static_cast<std::size_t>(p - line.data()));
   return line;
 }

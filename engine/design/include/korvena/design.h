@@ -124,6 +124,9 @@ class CoefficientGenerator {
   // The coefficient at distance d from the centre.
   double operator()(std::int32_t d) const { return Ideal(d) * Window(d); }
 
+  // Coefficient k (0 <= k < N) in the order the report lists them.
+  double At(std::int32_t k) const { return (*this)(Distance(k, n_)); }
+
   // The distance of coefficient k (0 <= k < N) from the centre: (N-1)/2 less
   // the distance to the nearer end.
   static std::int32_t Distance(std::int32_t k, std::int32_t n) {
