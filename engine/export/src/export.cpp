@@ -88,11 +88,9 @@ Attainment Measure(ExportFormat format, const DesignRequest& request, const Desi
 std::vector<std::string> Description(ExportFormat format, const DesignRequest& request,
                                      const DesignPlan& plan, const Attainment& attainment) {
   std::vector<std::string> lines = {"FIR filtar projektovan metodom prozora (Korvena)", ""};
-  // The head's lines that describe the request and the design, without its
-  // titles and the line before the coefficients.
-  for (const std::string& line : ReportHead(request, plan)) {
-    if (line.starts_with("  ") && line != "  Koeficijenti:") lines.push_back(line);
-  }
+  // The report's own lines on the request and the design.
+  for (std::string& line : RequestEcho(request)) lines.push_back(std::move(line));
+  for (std::string& line : PlanEcho(plan)) lines.push_back(std::move(line));
   if (attainment.design) {
     const std::vector<std::string> summary = SummaryLines(
         *attainment.design, ".", attainment.quantised ? &*attainment.quantised : nullptr);

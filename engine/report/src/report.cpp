@@ -46,24 +46,28 @@ std::string Labelled(std::string_view label, std::int32_t value, std::string_vie
 
 }  // namespace
 
+std::vector<std::string> RequestEcho(const DesignRequest& request) {
+  std::vector<std::string> echo;
+  echo.push_back(std::string("  Tip filtera: ") += FilterLabel(request.Kind));
+  echo.push_back(Labelled("  Granično f1: ", request.F1, " Hz"));
+  if (IsBandKind(request.Kind)) echo.push_back(Labelled("  Granično f2: ", request.F2, " Hz"));
+  echo.push_back(Labelled("  Tranzicija : ", request.Df, " Hz"));
+  echo.push_back(Labelled("  F uzoraka  : ", request.Fs, " Hz"));
+  echo.push_back(Labelled("  Slabljenje : ", request.Attenuation, " dB"));
+  return echo;
+}
+
+std::vector<std::string> PlanEcho(const DesignPlan& plan) {
+  return {std::string("  Prozorska funckija: ") += WindowLabel(plan.window),
+          Labelled("  Broj koeficijenata: ", plan.count, "")};
+}
+
 std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan) {
-  std::vector<std::string> head;
-  head.reserve(15);
-  head.emplace_back("Specifikacije");
-  head.emplace_back("=============");
-  head.push_back(std::string("  Tip filtera: ") += FilterLabel(request.Kind));
-  head.push_back(Labelled("  Granično f1: ", request.F1, " Hz"));
-  if (IsBandKind(request.Kind)) head.push_back(Labelled("  Granično f2: ", request.F2, " Hz"));
-  head.push_back(Labelled("  Tranzicija : ", request.Df, " Hz"));
-  head.push_back(Labelled("  F uzoraka  : ", request.Fs, " Hz"));
-  head.push_back(Labelled("  Slabljenje : ", request.Attenuation, " dB"));
-  head.emplace_back();
-  head.emplace_back("Rješenje");
-  head.emplace_back("========");
-  head.push_back(std::string("  Prozorska funckija: ") += WindowLabel(plan.window));
-  head.push_back(Labelled("  Broj koeficijenata: ", plan.count, ""));
-  head.emplace_back("  Koeficijenti:");
-  head.emplace_back();
+  std::vector<std::string> head{"Specifikacije", "============="};
+  for (std::string& line : RequestEcho(request)) head.push_back(std::move(line));
+  head.insert(head.end(), {"", "Rješenje", "========"});
+  for (std::string& line : PlanEcho(plan)) head.push_back(std::move(line));
+  head.insert(head.end(), {"  Koeficijenti:", ""});
   return head;
 }
 

@@ -30,8 +30,16 @@ class LineCollector final : public ReportSink {
   std::vector<std::string> lines;
 };
 
-// The lines of the report before the first coefficient: 14, or 15 for the
-// band kinds, which echo F2.
+// The report's echo of a request, one line a value: kind, F1, F2 (band kinds
+// only), Df, Fs and attenuation ("  Tip filtera: NF filter", ...).
+std::vector<std::string> RequestEcho(const DesignRequest& request);
+
+// The report's lines on a design: its window and N ("  Prozorska funckija:
+// Hammingova", "  Broj koeficijenata: 53").
+std::vector<std::string> PlanEcho(const DesignPlan& plan);
+
+// The lines of the report before the first coefficient: the titles around
+// RequestEcho and PlanEcho, 14 lines, or 15 for the band kinds, which echo F2.
 std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan);
 
 // Streams the report of request, designed as plan says, into sink with the
