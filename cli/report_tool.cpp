@@ -108,12 +108,15 @@ struct UsageError {
   std::string message;
 };
 
-std::optional<FilterKind> ParseKind(std::string_view text) {
-  if (text == "lp") return FilterKind::LowPass;
-  if (text == "hp") return FilterKind::HighPass;
-  if (text == "bp") return FilterKind::BandPass;
-  if (text == "bs") return FilterKind::BandStop;
-  return std::nullopt;
+// "a, b, c": the names of a table's rows that have one, after `first`.
+template <typename Table, typename Name>
+std::string NameList(std::string first, const Table& table, Name name) {
+  for (const auto& row : table) {
+    if (name(row).empty()) continue;
+    if (!first.empty()) first += ", ";
+    first += name(row);
+  }
+  return first;
 }
 
 // The one Unicode character UTF-8 text holds; empty for invalid UTF-8 (an
@@ -235,17 +238,19 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
                           "' is not a whole number between -2147483648 and 2147483647"};
       }
     } else if (name == "--kind") {
-      options.kind = ParseKind(value);
+      options.kind = FilterKindNamed(value);
       if (!options.kind) {
-        return UsageError{"option --kind: '" + std::string(value) +
-                          "' is not one of lp, hp, bp, bs"};
+        return UsageError{
+            "option --kind: '" + std::string(value) + "' is not one of " +
+            NameList("", kFilterKinds, [](const FilterKindInfo& kind) { return kind.name; })};
       }
     } else if (name == "--format") {
       if (value != "report") {
         options.format = ExportFormatNamed(value);
         if (!options.format) {
-          return UsageError{"option --format: '" + std::string(value) +
-                            "' is not one of report, c, q15, q31, csv, json, octave"};
+          return UsageError{"option --format: '" + std::string(value) + "' is not one of " +
+                            NameList("report", kExportFormats,
+                                     [](const ExportFormatInfo& format) { return format.name; })};
         }
       }
     } else if (name == "--output") {
@@ -273,8 +278,7 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   if (options.format && options.response) {
     return UsageError{"options --response and --format exclude each other"};
   }
-  if (options.summary && options.format && options.format != ExportFormat::Q15 &&
-      options.format != ExportFormat::Q31) {
+  if (options.summary && options.format && !ExportFormatOf(*options.format).fixed) {
     return UsageError{"option --summary takes --format q15 or q31 only"};
   }
 
@@ -310,12 +314,11 @@ void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
   }
 }
 
-void WriteSummary(const ResponseAnalysis& analysis, const QuantisedResponse* quantised,
-                  ReportSink& sink) {
-  for (const std::string& line : SummaryLines(analysis, ".", quantised)) {
+void WriteSummary(const DesignSummary& summary, ReportSink& sink) {
+  for (const std::string& line : SummaryLines(summary, ".")) {
     if (!sink.Line(line)) return;
   }
-  if (analysis.FallsShort()) sink.Line(kMsgAttenuationNotMet);
+  if (summary.FallsShort()) sink.Line(kMsgAttenuationNotMet);
 }
 
 int OutputFailed(const ByteOutput& out, std::ostream& err, const std::optional<std::string>& file) {
@@ -383,9 +386,16 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
 
   std::optional<QuantisedResponse> quantised;
   if (options.summary && options.format) {
-    quantised = AnalyseQuantised(
-        request, *plan, options.format == ExportFormat::Q15 ? FixedPoint::Q15 : FixedPoint::Q31,
-        begin("measuring the quantised response"));
+    quantised = AnalyseQuantised(request, *plan, *ExportFormatOf(*options.format).fixed,
+                                 begin("measuring the quantised response"));
+  }
+  // What an export says the design attains, for the formats that say it.
+  std::optional<DesignSummary> figures;
+  if (options.format && !options.summary && ExportFormatOf(*options.format).statesFigures) {
+    const auto fixed = ExportFormatOf(*options.format).fixed;
+    figures = analysis && !fixed
+                  ? Summarise(*analysis)
+                  : SummariseDesign(request, *plan, fixed, begin("measuring the response"));
   }
 
   std::optional<FileWriter> file;
@@ -404,9 +414,9 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   if (options.response) {
     WriteResponse(*analysis, sink);
   } else if (options.summary) {
-    WriteSummary(*analysis, quantised ? &*quantised : nullptr, sink);
+    WriteSummary(Summarise(*analysis, quantised ? &*quantised : nullptr), sink);
   } else if (options.format) {
-    WriteExport(*options.format, request, *plan, sink);
+    WriteExport(*options.format, request, *plan, figures ? &*figures : nullptr, sink);
   } else {
     WriteReport(request, *plan, options.separator.value_or(std::string(systemSeparator)), sink);
   }

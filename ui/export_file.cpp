@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "korvena/analysis.h"
 #include "korvena/file_output.h"
 #include "korvena/report.h"
 
@@ -11,20 +12,25 @@ namespace {
 // most this many. Only the progress bar reads it.
 constexpr std::int64_t kOtherLines = 40;
 
+// The share of the progress bar the measuring of an export's figures takes.
+constexpr double kMeasuringShare = 0.3;
+
 }  // namespace
 
 const QList<ExportChoice>& ExportChoices() {
-  using korvena::ExportFormat;
-  static const QList<ExportChoice> choices = {
-      {std::nullopt, QStringLiteral("Izvještaj (*.txt)"), QStringLiteral("txt")},
-      {ExportFormat::C, QStringLiteral("C zaglavlje (*.h)"), QStringLiteral("h")},
-      {ExportFormat::CFloat, QStringLiteral("C zaglavlje, float (*.h)"), QStringLiteral("h")},
-      {ExportFormat::Q15, QStringLiteral("C zaglavlje, Q15 (*.h)"), QStringLiteral("h")},
-      {ExportFormat::Q31, QStringLiteral("C zaglavlje, Q31 (*.h)"), QStringLiteral("h")},
-      {ExportFormat::Csv, QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")},
-      {ExportFormat::Json, QStringLiteral("JSON (*.json)"), QStringLiteral("json")},
-      {ExportFormat::Octave, QStringLiteral("Octave/MATLAB (*.m)"), QStringLiteral("m")},
-  };
+  static const QList<ExportChoice> choices = [] {
+    const auto text = [](std::string_view view) {
+      return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+    };
+    QList<ExportChoice> list{
+        {std::nullopt, QStringLiteral("Izvještaj (*.txt)"), QStringLiteral("txt")}};
+    for (const korvena::ExportFormatInfo& format : korvena::kExportFormats) {
+      list.append({format.format,
+                   QStringLiteral("%1 (*.%2)").arg(text(format.label), text(format.extension)),
+                   text(format.extension)});
+    }
+    return list;
+  }();
   return choices;
 }
 
@@ -35,11 +41,22 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
   const auto reason = [](const korvena::FileWriter& file) {
     return QString::fromLocal8Bit(file.Failure());
   };
+  // What the design attains, for the formats that state it: measured first,
+  // so that a file is never left half written while the analysis runs.
+  std::optional<korvena::DesignSummary> figures;
+  korvena::ProgressPart writing = progress;
+  if (choice.format && korvena::ExportFormatOf(*choice.format).statesFigures) {
+    figures = korvena::SummariseDesign(request, plan, korvena::ExportFormatOf(*choice.format).fixed,
+                                       progress.Sub(0, kMeasuringShare));
+    if (progress.StopRequested()) return {false, true, {}};
+    writing = progress.Sub(kMeasuringShare, 1);
+  }
   korvena::FileWriter file(QFile::encodeName(path).toStdString());
   if (!file.Open()) return {false, false, reason(file)};
-  korvena::LineOutput lines(file, choice.format ? "\n" : "\r\n", progress,
+  korvena::LineOutput lines(file, choice.format ? "\n" : "\r\n", writing,
                             std::int64_t{plan.count} + kOtherLines);
-  const bool all = choice.format ? korvena::WriteExport(*choice.format, request, plan, lines)
+  const bool all = choice.format ? korvena::WriteExport(*choice.format, request, plan,
+                                                        figures ? &*figures : nullptr, lines)
                                  : korvena::WriteReport(request, plan, decimalSeparator, lines);
   if (all && lines.Flush() && file.Commit()) return {true, false, {}};
   // Destroyed uncommitted, the writer removes its temporary file.

@@ -23,8 +23,8 @@
 
 #include "controls.h"
 #include "export_file.h"
-#include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
+#include "korvena/summary.h"
 #include "long_task.h"
 
 namespace {
@@ -282,16 +282,16 @@ void ResponseDialog::Show(const MeasuredDesign& measured) {
   chtOdziv->setChart(MakeChart(analysis));
 
   // Beside the design's attenuation, what its taps attain stored as Q15.
-  const std::vector<std::string> lines =
-      korvena::SummaryLines(analysis, decimalSeparator_, measured.q15 ? &*measured.q15 : nullptr);
-  lblTrazeno->setText(QString::fromStdString(lines.at(0)));
-  lblPostignuto->setText(QString::fromStdString(lines.at(1)));
-  lblValovitost->setText(QString::fromStdString(lines.at(2)));
-  lblKasnjenje->setText(QString::fromStdString(lines.at(3)));
-  lblUpozorenje->setVisible(analysis.FallsShort());
+  const korvena::DesignSummary summary =
+      korvena::Summarise(analysis, measured.q15 ? &*measured.q15 : nullptr);
+  lblTrazeno->setText(QString::fromStdString(korvena::RequestedLine(summary)));
+  lblPostignuto->setText(QString::fromStdString(korvena::AttainedLine(summary, decimalSeparator_)));
+  lblValovitost->setText(QString::fromStdString(korvena::RippleLine(summary, decimalSeparator_)));
+  lblKasnjenje->setText(QString::fromStdString(korvena::DelayLine(summary, decimalSeparator_)));
+  lblUpozorenje->setVisible(summary.FallsShort());
   // The search can only help where a design of the request can pass.
-  btnPostigni->setVisible(analysis.FallsShort() && replace_ &&
-                          analysis.unmeasured == korvena::Unmeasured::None);
+  btnPostigni->setVisible(summary.FallsShort() && replace_ &&
+                          summary.attained.unmeasured == korvena::Unmeasured::None);
 }
 
 void ResponseDialog::btnPostigniClick() {

@@ -142,8 +142,12 @@ TEST(ReportTool, ExportFormats) {
     if (c.floats) args.push_back("--float");
     const ToolRun run = RunTool(args, ",");
     ASSERT_EQ(run.status, kExitOk) << run.err;
+    // The figures the formats state, as the tool measures them.
+    const auto figures = SummariseDesign(request, plan, ExportFormatOf(c.format).fixed);
+    ASSERT_TRUE(figures);
     LineCollector lines;
-    WriteExport(c.format, request, plan, lines);
+    WriteExport(c.format, request, plan,
+                ExportFormatOf(c.format).statesFigures ? &*figures : nullptr, lines);
     std::string expected;
     for (const std::string& line : lines.lines) expected += line + '\n';
     EXPECT_EQ(run.out, expected) << c.name;

@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "korvena/analysis.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
 
@@ -69,19 +71,29 @@ BENCHMARK(BM_FormatCoefficient);
 
 }  // namespace
 
-// Each export format of a Hamming design of about a million coefficients,
-// its comment's measurements included.
+// Each export format of a Hamming design of 2,097,151 coefficients, the
+// longest the analysis measures (Fs 635500 Hz, Df 1 Hz): with the figures
+// its comment states measured as the command line and the window measure
+// them (measured = 1), and without (0), which takes no FFT.
 void BM_Export(benchmark::State& state) {
-  const auto request = MillionTaps(50);
+  const korvena::DesignRequest request{korvena::FilterKind::LowPass, 635500, 100000, 0, 1, 50};
   const korvena::DesignPlan plan = *korvena::PlanDesign(request);
   const auto format = static_cast<korvena::ExportFormat>(state.range(0));
+  const bool measured = state.range(1) == 1 && korvena::ExportFormatOf(format).statesFigures;
   for (auto _ : state) {
+    std::optional<korvena::DesignSummary> figures;
+    if (measured) {
+      figures = korvena::SummariseDesign(request, plan, korvena::ExportFormatOf(format).fixed);
+    }
     BufferSink sink;
-    korvena::WriteExport(format, request, plan, sink);
+    korvena::WriteExport(format, request, plan, figures ? &*figures : nullptr, sink);
   }
   state.SetItemsProcessed(state.iterations() * plan.count);
+  state.counters["N"] = plan.count;
 }
 BENCHMARK(BM_Export)
-    ->ArgName("format")
-    ->DenseRange(0, static_cast<int>(korvena::ExportFormat::Octave))
+    ->ArgNames({"format", "measured"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(korvena::ExportFormat::Octave),
+                                               1),
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "korvena/analysis.h"
@@ -91,9 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // fuzzer quick.
   const auto format = static_cast<korvena::ExportFormat>(
       static_cast<unsigned>(decimals) % (static_cast<unsigned>(korvena::ExportFormat::Octave) + 1));
-  CheckingSink exported;
-  if (plan->count <= kMaxExportedCount && !korvena::WriteExport(format, request, *plan, exported))
-    __builtin_trap();
+  if (plan->count <= kMaxExportedCount) {
+    std::optional<korvena::DesignSummary> figures;
+    if (korvena::ExportFormatOf(format).statesFigures) {
+      figures = korvena::SummariseDesign(request, *plan, korvena::ExportFormatOf(format).fixed);
+    }
+    CheckingSink exported;
+    if (!korvena::WriteExport(format, request, *plan, figures ? &*figures : nullptr, exported))
+      __builtin_trap();
+  }
 
   // The measured response of the same design: finite figures, whatever the request.
   if (const auto analysis = korvena::AnalyseDesign(request, *plan)) {
@@ -101,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const double magnitude : analysis->magnitude) {
       if (!std::isfinite(magnitude)) __builtin_trap();
     }
-    korvena::SummaryLines(*analysis, separator);
+    korvena::SummaryLines(korvena::Summarise(*analysis), separator);
   }
 
   // The shortest passing design of short requests: what it finds is odd,

@@ -262,7 +262,7 @@ TEST(AnalyseDesign, AnswersEveryRequest) {
         c.unmeasured == NoPassBand || c.unmeasured == ZeroTaps ||
             (c.unmeasured == None && *analysis->attainedAttenuationDb < c.request.Attenuation))
         << Describe(c.request);
-    for (const std::string& line : SummaryLines(*analysis, ".")) {
+    for (const std::string& line : SummaryLines(Summarise(*analysis), ".")) {
       EXPECT_EQ(line.find("nan"), std::string::npos) << Describe(c.request) << ": " << line;
       EXPECT_EQ(line.find("inf"), std::string::npos) << Describe(c.request) << ": " << line;
     }
@@ -313,7 +313,7 @@ TEST(SummaryLines, WorkedDesigns) {
   for (const auto& c : cases) {
     const auto analysis = Analyse(c.request);
     ASSERT_TRUE(analysis) << Describe(c.request);
-    EXPECT_EQ(SummaryLines(*analysis, c.separator), c.lines) << Describe(c.request);
+    EXPECT_EQ(SummaryLines(Summarise(*analysis), c.separator), c.lines) << Describe(c.request);
   }
 }
 
@@ -336,7 +336,7 @@ TEST(AnalyseDesign, TapsThatAllPrintAsZeroAreNotAFigure) {
     EXPECT_EQ(analysis->unmeasured, c.unmeasured) << c.taps[1];
     EXPECT_EQ(analysis->FallsShort(), c.unmeasured == Unmeasured::ZeroTaps) << c.taps[1];
     if (c.unmeasured == Unmeasured::ZeroTaps) {
-      EXPECT_EQ(SummaryLines(*analysis, ".").at(1),
+      EXPECT_EQ(AttainedLine(Summarise(*analysis), "."),
                 "Postignuto slabljenje: svi koeficijenti su nula");
     }
   }
@@ -423,7 +423,7 @@ TEST(SummaryLines, DelayTakesTheBosnianPlural) {
     taps[(c.count - 1) / 2] = 1;
     const auto analysis = detail::AnalyseOnGrid(kLowPass, taps, 0);
     ASSERT_TRUE(analysis);
-    EXPECT_EQ(SummaryLines(*analysis, ",").at(3), c.delay) << c.count;
+    EXPECT_EQ(DelayLine(Summarise(*analysis), ","), c.delay) << c.count;
   }
 }
 

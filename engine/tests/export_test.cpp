@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "korvena/analysis.h"
 #include "korvena/engine.h"
 
 namespace korvena {
@@ -18,10 +19,16 @@ namespace {
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
+// The export with the figures its format states, measured as the command
+// line and the window measure them.
 std::vector<std::string> Export(ExportFormat format, const DesignRequest& request,
                                 const DesignPlan& plan) {
+  std::optional<DesignSummary> figures;
+  if (ExportFormatOf(format).statesFigures) {
+    figures = SummariseDesign(request, plan, ExportFormatOf(format).fixed);
+  }
   LineCollector sink;
-  EXPECT_TRUE(WriteExport(format, request, plan, sink));
+  EXPECT_TRUE(WriteExport(format, request, plan, figures ? &*figures : nullptr, sink));
   return sink.lines;
 }
 
@@ -273,7 +280,9 @@ TEST(WriteExport, StopsWhenTheSinkDoes) {
        {ExportFormat::C, ExportFormat::CFloat, ExportFormat::Q15, ExportFormat::Q31,
         ExportFormat::Csv, ExportFormat::Json, ExportFormat::Octave}) {
     Refusing sink;
-    EXPECT_FALSE(WriteExport(format, request, plan, sink)) << int(format);
+    const auto figures = SummariseDesign(request, plan, ExportFormatOf(format).fixed);
+    ASSERT_TRUE(figures);
+    EXPECT_FALSE(WriteExport(format, request, plan, &*figures, sink)) << int(format);
     EXPECT_EQ(sink.lines, 30) << int(format);
   }
 }

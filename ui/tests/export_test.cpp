@@ -45,7 +45,8 @@ korvena::DesignRequest Request53() {
 QByteArray ExpectedCsv() {
   const korvena::DesignRequest request = Request53();
   korvena::LineCollector lines;
-  korvena::WriteExport(korvena::ExportFormat::Csv, request, *korvena::PlanDesign(request), lines);
+  korvena::WriteExport(korvena::ExportFormat::Csv, request, *korvena::PlanDesign(request), nullptr,
+                       lines);
   QByteArray csv;
   for (const std::string& line : lines.lines) {
     csv.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');

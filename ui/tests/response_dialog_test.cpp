@@ -23,6 +23,7 @@
 
 #include "controls.h"
 #include "export_file.h"
+#include "korvena/analysis.h"
 #include "korvena/export.h"
 #include "main.h"
 #include "report_view.h"
@@ -377,7 +378,12 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   if (format < 0) {
     korvena::WriteReport(request, *korvena::PlanDesign(request), ",", lines);
   } else {
-    korvena::WriteExport(korvena::ExportFormat(format), request, *korvena::PlanDesign(request),
+    const auto chosen = korvena::ExportFormat(format);
+    const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+    const auto figures =
+        korvena::SummariseDesign(request, plan, korvena::ExportFormatOf(chosen).fixed);
+    korvena::WriteExport(chosen, request, plan,
+                         korvena::ExportFormatOf(chosen).statesFigures ? &*figures : nullptr,
                          lines);
   }
   QByteArray expected;

@@ -228,15 +228,7 @@ double MagnitudeDb(double magnitude) {
   return 20 * std::log10(std::max(magnitude, kMagnitudeFloor));
 }
 
-bool ResponseAnalysis::FallsShort() const {
-  switch (unmeasured) {
-    case Unmeasured::None: return *attainedAttenuationDb < requestedAttenuationDb;
-    case Unmeasured::NoStopBand: return false;
-    case Unmeasured::NoPassBand:
-    case Unmeasured::ZeroTaps: return true;
-  }
-  return false;
-}
+bool ResponseAnalysis::FallsShort() const { return Summarise(*this).FallsShort(); }
 
 namespace detail {
 
@@ -411,50 +403,43 @@ std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
   return QuantisedResponse{format, std::move(*analysis)};
 }
 
-namespace {
-
-// The attained figure of an analysis, or why there is none.
-std::string AttainedFigure(const ResponseAnalysis& analysis, std::string_view decimalSeparator) {
-  switch (analysis.unmeasured) {
-    case Unmeasured::None:
-      return FormatFixed(*analysis.attainedAttenuationDb, 1, decimalSeparator) + " dB";
-    case Unmeasured::NoStopBand: return "nema nepropusnog opsega";
-    case Unmeasured::NoPassBand: return "nema propusnog opsega";
-    case Unmeasured::ZeroTaps: return "svi koeficijenti su nula";
+DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedResponse* quantised) {
+  DesignSummary summary;
+  summary.requestedAttenuationDb = analysis.requestedAttenuationDb;
+  summary.count = analysis.count;
+  summary.attained = {analysis.unmeasured, analysis.attainedAttenuationDb};
+  if (quantised != nullptr) {
+    summary.quantised = DesignSummary::Quantised{
+        quantised->format,
+        {quantised->analysis.unmeasured, quantised->analysis.attainedAttenuationDb}};
   }
-  return {};
+  summary.passBandRippleDb = analysis.passBandRippleDb;
+  summary.delaySamples = analysis.delaySamples;
+  summary.delayMs = analysis.delayMs;
+  return summary;
 }
 
-}  // namespace
-
-std::string AttainedLine(const ResponseAnalysis& analysis, std::string_view decimalSeparator,
-                         const QuantisedResponse* quantised) {
-  std::string line = "Postignuto slabljenje: " + AttainedFigure(analysis, decimalSeparator);
-  if (quantised != nullptr && analysis.unmeasured != Unmeasured::NoStopBand) {
-    line += " (";
-    line += FixedPointLabel(quantised->format);
-    line += ": " + AttainedFigure(quantised->analysis, decimalSeparator) + ")";
+std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                             std::optional<FixedPoint> fixed,
+                                             ProgressPart progress) {
+  if (request.Fs <= 0) return std::nullopt;
+  if (plan.count > kMaxAnalysedCount) {
+    DesignSummary summary;
+    summary.requestedAttenuationDb = request.Attenuation;
+    summary.count = plan.count;
+    summary.attained.unmeasured = Unmeasured::TooLong;
+    summary.delaySamples = (plan.count - 1) / 2.0;
+    summary.delayMs = summary.delaySamples * 1000 / request.Fs;
+    return summary;
   }
-  return line;
-}
-
-std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
-                                      std::string_view decimalSeparator,
-                                      const QuantisedResponse* quantised) {
-  const auto figure = [&](double value, int decimals) {
-    return FormatFixed(value, decimals, decimalSeparator);
-  };
-  const bool wholeDelay = analysis.count % 2 == 1;
-  return {
-      "Traženo slabljenje: " + std::to_string(analysis.requestedAttenuationDb) + " dB",
-      AttainedLine(analysis, decimalSeparator, quantised),
-      "Valovitost propusnog opsega: " + (analysis.passBandRippleDb
-                                             ? figure(*analysis.passBandRippleDb, 3) + " dB"
-                                             : std::string("nema propusnog opsega")),
-      "Kašnjenje: " + figure(analysis.delaySamples, wholeDelay ? 0 : 1) + " " +
-          std::string(BosnianCountNoun(analysis.delaySamples, "uzorak", "uzorka", "uzoraka")) +
-          " (" + figure(analysis.delayMs, 3) + " ms)",
-  };
+  const auto analysis = AnalyseDesign(request, plan, progress.Sub(0, fixed ? 0.5 : 1));
+  if (!analysis) return std::nullopt;
+  std::optional<QuantisedResponse> quantised;
+  if (fixed) {
+    quantised = AnalyseQuantised(request, plan, *fixed, progress.Sub(0.5, 1));
+    if (!quantised) return std::nullopt;
+  }
+  return Summarise(*analysis, quantised ? &*quantised : nullptr);
 }
 
 }  // namespace korvena

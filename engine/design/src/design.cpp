@@ -5,19 +5,45 @@
 
 namespace korvena {
 
+namespace {
+
+// The row of a kind or a window in its table, or null for an unknown one.
+const FilterKindInfo* RowOf(FilterKind kind) {
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kFilterKinds.size() ? &kFilterKinds[index] : nullptr;
+}
+const WindowInfo* RowOf(WindowKind window) {
+  const auto index = static_cast<std::size_t>(window);
+  return index < kWindows.size() ? &kWindows[index] : nullptr;
+}
+
+}  // namespace
+
 std::string_view FilterLabel(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::LowPass: return "NF filter";
-    case FilterKind::HighPass: return "VF filter";
-    case FilterKind::BandPass: return "Filter propusnik opsega";
-    case FilterKind::BandStop: return "Filter nepropusnik opsega";
+  const FilterKindInfo* row = RowOf(kind);
+  return row ? row->label : std::string_view();
+}
+
+std::string_view FilterName(FilterKind kind) {
+  const FilterKindInfo* row = RowOf(kind);
+  return row ? row->name : std::string_view();
+}
+
+std::optional<FilterKind> FilterKindNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kFilterKinds.size(); ++i) {
+    if (name == kFilterKinds[i].name) return static_cast<FilterKind>(i);
   }
-  return {};
+  return std::nullopt;
 }
 
 std::string_view WindowLabel(WindowKind window) {
-  const auto index = static_cast<std::size_t>(window);
-  return index < kWindows.size() ? kWindows[index].label : std::string_view();
+  const WindowInfo* row = RowOf(window);
+  return row ? row->label : std::string_view();
+}
+
+std::string_view WindowName(WindowKind window) {
+  const WindowInfo* row = RowOf(window);
+  return row ? row->name : std::string_view();
 }
 
 WindowKind ChooseWindow(std::int32_t attenuationDb) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "korvena/analysis.h"
 #include "korvena/fixed_point.h"
 
 namespace korvena {
@@ -40,68 +39,26 @@ std::string FloatLiteral(double value) {
   return literal + "f";
 }
 
-std::optional<FixedPoint> FixedPointOf(ExportFormat format) {
-  if (format == ExportFormat::Q15) return FixedPoint::Q15;
-  if (format == ExportFormat::Q31) return FixedPoint::Q31;
-  return std::nullopt;
-}
-
-std::string_view KindName(FilterKind kind) {
-  switch (kind) {
-    case FilterKind::LowPass: return "lp";
-    case FilterKind::HighPass: return "hp";
-    case FilterKind::BandPass: return "bp";
-    case FilterKind::BandStop: return "bs";
-  }
-  return "";
-}
-
-std::string_view WindowName(WindowKind window) {
-  switch (window) {
-    case WindowKind::Rectangular: return "rectangular";
-    case WindowKind::Hanning: return "hanning";
-    case WindowKind::Hamming: return "hamming";
-    case WindowKind::Blackman: return "blackman";
-    case WindowKind::Kaiser: return "kaiser";
-  }
-  return "";
-}
-
-// What a design attains, measured where the analysis reaches.
-struct Attainment {
-  std::optional<ResponseAnalysis> design;
-  std::optional<QuantisedResponse> quantised;  // Q15 and Q31 only
-};
-
-Attainment Measure(ExportFormat format, const DesignRequest& request, const DesignPlan& plan) {
-  Attainment attainment;
-  attainment.design = AnalyseDesign(request, plan);
-  if (const auto fixed = FixedPointOf(format); fixed && attainment.design) {
-    attainment.quantised = AnalyseQuantised(request, plan, *fixed);
-  }
-  return attainment;
-}
-
 // The comment of an export, one line each, without comment marks: the
 // report's head, the delay and what the design attains, and for fixed point
 // how the integers are read and laid out.
 std::vector<std::string> Description(ExportFormat format, const DesignRequest& request,
-                                     const DesignPlan& plan, const Attainment& attainment) {
+                                     const DesignPlan& plan, const DesignSummary* figures) {
   std::vector<std::string> lines = {"FIR filtar projektovan metodom prozora (Korvena)", ""};
   // The report's own lines on the request and the design.
   for (std::string& line : RequestEcho(request)) lines.push_back(std::move(line));
   for (std::string& line : PlanEcho(plan)) lines.push_back(std::move(line));
-  if (attainment.design) {
-    const std::vector<std::string> summary = SummaryLines(
-        *attainment.design, ".", attainment.quantised ? &*attainment.quantised : nullptr);
-    lines.push_back("  " + summary.at(3));  // the delay
-    lines.push_back("  " + summary.at(1));  // what it attains
+  if (figures == nullptr) {
+    lines.emplace_back("  Postignuto slabljenje: nije izmjereno");
   } else {
-    lines.push_back("  Postignuto slabljenje: nije izmjereno (više od " +
-                    std::to_string(kMaxAnalysedCount) + " koeficijenata)");
+    // A design too long to measure states only that.
+    if (figures->attained.unmeasured != Unmeasured::TooLong) {
+      lines.push_back("  " + DelayLine(*figures, "."));
+    }
+    lines.push_back("  " + AttainedLine(*figures, "."));
   }
   lines.emplace_back();
-  if (const auto fixed = FixedPointOf(format)) {
+  if (const auto fixed = ExportFormatOf(format).fixed) {
     const std::string label(FixedPointLabel(*fixed));
     const auto scale = static_cast<std::int64_t>(FixedPointScale(*fixed));
     lines.push_back(label + ": vrijednost = cijeli broj / " + std::to_string(scale) +
@@ -139,11 +96,10 @@ class Writer {
 };
 
 bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
-            ReportSink& sink) {
+            const DesignSummary* figures, ReportSink& sink) {
   Writer line(sink);
-  const auto fixed = FixedPointOf(format);
-  const std::vector<std::string> description =
-      Description(format, request, plan, Measure(format, request, plan));
+  const auto fixed = ExportFormatOf(format).fixed;
+  const std::vector<std::string> description = Description(format, request, plan, figures);
   line("/*");
   for (const std::string& text : description) {
     if (!line(text.empty() ? " *" : " * " + text)) return false;
@@ -201,9 +157,9 @@ bool WriteCsv(const DesignRequest& request, const DesignPlan& plan, ReportSink& 
   return true;
 }
 
-bool WriteJson(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
+bool WriteJson(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+               ReportSink& sink) {
   Writer line(sink);
-  const auto analysis = AnalyseDesign(request, plan);
   const auto field = [](std::string_view name, const std::string& value) {
     return "  \"" + std::string(name) + "\": " + value + ",";
   };
@@ -214,7 +170,7 @@ bool WriteJson(const DesignRequest& request, const DesignPlan& plan, ReportSink&
   };
   line("{");
   line("  \"program\": \"Korvena\",");
-  std::string echo = "  \"request\": {\"kind\": " + quoted(KindName(request.Kind)) +
+  std::string echo = "  \"request\": {\"kind\": " + quoted(FilterName(request.Kind)) +
                      ", \"fs_hz\": " + std::to_string(request.Fs) +
                      ", \"f1_hz\": " + std::to_string(request.F1);
   if (IsBandKind(request.Kind)) echo += ", \"f2_hz\": " + std::to_string(request.F2);
@@ -225,8 +181,8 @@ bool WriteJson(const DesignRequest& request, const DesignPlan& plan, ReportSink&
   if (plan.window == WindowKind::Kaiser) line(field("kaiser_beta", Double17(kKaiserBeta)));
   line(field("count", std::to_string(plan.count)));
   line(field("delay_samples", Double17((plan.count - 1) / 2.0)));
-  line(field("attained_attenuation_db", analysis && analysis->attainedAttenuationDb
-                                            ? Double17(*analysis->attainedAttenuationDb)
+  line(field("attained_attenuation_db", figures && figures->attained.db
+                                            ? Double17(*figures->attained.db)
                                             : std::string("null")));
   if (!line("  \"taps\": [")) return false;
   const CoefficientGenerator coefficient(request.Kind, plan);
@@ -239,10 +195,10 @@ bool WriteJson(const DesignRequest& request, const DesignPlan& plan, ReportSink&
   return line("}");
 }
 
-bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
+bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+                 ReportSink& sink) {
   Writer line(sink);
-  for (const std::string& text : Description(ExportFormat::Octave, request, plan,
-                                             Measure(ExportFormat::Octave, request, plan))) {
+  for (const std::string& text : Description(ExportFormat::Octave, request, plan, figures)) {
     if (!line(text.empty() ? "%" : "% " + text)) return false;
   }
   // A column read as a row, as fir1 gives its taps.
@@ -259,12 +215,9 @@ bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, ReportSin
 }  // namespace
 
 std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {
-  if (name == "c") return ExportFormat::C;
-  if (name == "q15") return ExportFormat::Q15;
-  if (name == "q31") return ExportFormat::Q31;
-  if (name == "csv") return ExportFormat::Csv;
-  if (name == "json") return ExportFormat::Json;
-  if (name == "octave") return ExportFormat::Octave;
+  for (const ExportFormatInfo& info : kExportFormats) {
+    if (!name.empty() && name == info.name) return info.format;
+  }
   return std::nullopt;
 }
 
@@ -275,15 +228,15 @@ std::int64_t StoredCount(ExportFormat format, std::int32_t count) {
 }
 
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
-                 ReportSink& sink) {
+                 const DesignSummary* figures, ReportSink& sink) {
   switch (format) {
     case ExportFormat::C:
     case ExportFormat::CFloat:
     case ExportFormat::Q15:
-    case ExportFormat::Q31: return WriteC(format, request, plan, sink);
+    case ExportFormat::Q31: return WriteC(format, request, plan, figures, sink);
     case ExportFormat::Csv: return WriteCsv(request, plan, sink);
-    case ExportFormat::Json: return WriteJson(request, plan, sink);
-    case ExportFormat::Octave: return WriteOctave(request, plan, sink);
+    case ExportFormat::Json: return WriteJson(request, plan, figures, sink);
+    case ExportFormat::Octave: return WriteOctave(request, plan, figures, sink);
   }
   return true;
 }

@@ -186,16 +186,4 @@ std::string FormatCoefficient(double value, std::string_view decimalSeparator) {
   return FormatFixed(value, 6, decimalSeparator, Sign::Always);
 }
 
-std::string_view BosnianCountNoun(double count, std::string_view one, std::string_view few,
-                                  std::string_view many) {
-  const double magnitude = std::fabs(count);
-  if (magnitude != std::floor(magnitude) || !(magnitude < 1e15)) return few;
-  const auto whole = static_cast<std::int64_t>(magnitude);
-  const std::int64_t lastTwo = whole % 100;
-  const std::int64_t last = whole % 10;
-  if (last == 1 && lastTwo != 11) return one;
-  if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return few;
-  return many;
-}
-
 }  // namespace korvena

@@ -20,6 +20,7 @@
 #include "korvena/design.h"
 #include "korvena/fixed_point.h"
 #include "korvena/progress.h"
+#include "korvena/summary.h"
 
 namespace korvena {
 
@@ -42,10 +43,6 @@ struct Band {
 // out (a single frequency stays). None for Fs <= 0 or an unknown kind.
 std::vector<Band> ResponseBands(const DesignRequest& request);
 
-// Longest filter analysed: its response is worked out on a grid of 8 points
-// a side lobe, an FFT of 2^24 points (128 MiB).
-inline constexpr std::int32_t kMaxAnalysedCount = 2097152;
-
 // The coefficients h[0..N-1] of a design, the values its report prints (before
 // rounding). Empty when N is below 1 or above kMaxAnalysedCount, and when
 // progress asks to stop.
@@ -63,21 +60,13 @@ inline constexpr double kMagnitudeFloor = 1e-15;
 // 20 log10(magnitude), at least -300 dB.
 double MagnitudeDb(double magnitude);
 
-// Why a design's stop-band attenuation is not a figure, when it is not.
-enum class Unmeasured : std::uint8_t {
-  None,        // it is: attainedAttenuationDb holds it
-  NoStopBand,  // the request leaves nothing to attenuate
-  NoPassBand,  // the request passes nothing, so a gain relative to 1 means nothing
-  ZeroTaps,    // every coefficient prints as zero: the filter passes nothing
-};
-
 struct ResponseAnalysis {
-  std::int32_t count = 0;                   // N, the number of coefficients
-  std::int32_t requestedAttenuationDb = 0;  // as the request asked
-  std::vector<Band> bands;                  // see ResponseBands
-  double gridStepHz = 0;                    // magnitude[i] is |H| at i * gridStepHz
-  std::vector<double> magnitude;            // linear |H|, 0 to Fs/2 inclusive
-  Unmeasured unmeasured = Unmeasured::None;
+  std::int32_t count = 0;                    // N, the number of coefficients
+  std::int32_t requestedAttenuationDb = 0;   // as the request asked
+  std::vector<Band> bands;                   // see ResponseBands
+  double gridStepHz = 0;                     // magnitude[i] is |H| at i * gridStepHz
+  std::vector<double> magnitude;             // linear |H|, 0 to Fs/2 inclusive
+  Unmeasured unmeasured = Unmeasured::None;  // None, NoStopBand, NoPassBand or ZeroTaps
   // Smallest attenuation over all stop bands, dB relative to gain 1 (negative
   // where the stop band gains); empty unless unmeasured is None.
   std::optional<double> attainedAttenuationDb;
@@ -118,28 +107,17 @@ std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
                                                   const DesignPlan& plan, FixedPoint format,
                                                   ProgressPart progress = {});
 
-inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
+// The figures of an analysis as values, and of the quantised response too
+// when given (korvena/summary.h words them).
+DesignSummary Summarise(const ResponseAnalysis& analysis,
+                        const QuantisedResponse* quantised = nullptr);
 
-// The attained line of a summary: "Postignuto slabljenje: <x.x> dB", or the
-// reason there is no figure (see SummaryLines); with a quantised response,
-// its figure follows: "Postignuto slabljenje: 89.6 dB (Q15: 84.1 dB)".
-std::string AttainedLine(const ResponseAnalysis& analysis, std::string_view decimalSeparator,
-                         const QuantisedResponse* quantised = nullptr);
-
-// The summary of an analysis, one line each:
-//   "Traženo slabljenje: <A> dB"
-//   "Postignuto slabljenje: <x.x> dB"  (see AttainedLine)
-//   "Valovitost propusnog opsega: <x.xxx> dB"
-//   "Kašnjenje: <d> uzoraka (<x.xxx> ms)"
-// with the given decimal separator; <d> is whole, or has one decimal for an
-// even N, and the noun takes the Bosnian plural of <d> ("1 uzorak", "2
-// uzorka", "5 uzoraka", "24,5 uzorka"). Where the attenuation is not a figure
-// the attained line names the reason (see Unmeasured): "nema nepropusnog
-// opsega", "nema propusnog opsega" or "svi koeficijenti su nula"; without a
-// pass band the ripple line ends in "nema propusnog opsega". The warning
-// kMsgAttenuationNotMet is not among them (see FallsShort).
-std::vector<std::string> SummaryLines(const ResponseAnalysis& analysis,
-                                      std::string_view decimalSeparator,
-                                      const QuantisedResponse* quantised = nullptr);
+// The figures of the design of request by plan, as its outputs state them:
+// measured (after quantising to `fixed` too, when given) for up to
+// kMaxAnalysedCount coefficients, and "too long" with its delay beyond.
+// Empty when Fs <= 0 or progress asked to stop.
+std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                             std::optional<FixedPoint> fixed = std::nullopt,
+                                             ProgressPart progress = {});
 
 }  // namespace korvena

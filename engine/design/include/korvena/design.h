@@ -34,8 +34,23 @@ struct DesignRequest {
   std::int32_t Attenuation = 0;  // required stop-band attenuation, dB
 };
 
+struct FilterKindInfo {
+  std::string_view label;  // as the report names it
+  std::string_view name;   // on the command line and in exported files
+};
+
+// The filter kinds, indexed by FilterKind.
+inline constexpr std::array<FilterKindInfo, 4> kFilterKinds{{
+    {"NF filter", "lp"},
+    {"VF filter", "hp"},
+    {"Filter propusnik opsega", "bp"},
+    {"Filter nepropusnik opsega", "bs"},
+}};
+static_assert(kFilterKinds.size() == static_cast<std::size_t>(FilterKind::BandStop) + 1);
+
 struct WindowInfo {
   std::string_view label;         // as the report names it
+  std::string_view name;          // on the command line and in exported files
   std::int32_t maxAttenuationDb;  // chosen above the previous window's bound, up to this one
   double transitionFactor;        // D = N * Df / Fs, the normalised transition width
 };
@@ -43,11 +58,11 @@ struct WindowInfo {
 // The window-method table, indexed by WindowKind. Above the last bound the
 // rectangular window is kept, as for the lowest attenuations.
 inline constexpr std::array<WindowInfo, 5> kWindows{{
-    {"Pravougaona", 21, 0.9},
-    {"Hanningova", 44, 3.1},
-    {"Hammingova", 53, 3.3},
-    {"Blackman", 74, 5.5},
-    {"Kaizer", 90, 5.71},
+    {"Pravougaona", "rectangular", 21, 0.9},
+    {"Hanningova", "hanning", 44, 3.1},
+    {"Hammingova", "hamming", 53, 3.3},
+    {"Blackman", "blackman", 74, 5.5},
+    {"Kaizer", "kaiser", 90, 5.71},
 }};
 static_assert(kWindows.size() == static_cast<std::size_t>(WindowKind::Kaiser) + 1);
 
@@ -59,11 +74,18 @@ constexpr bool IsBandKind(FilterKind kind) {
   return kind == FilterKind::BandPass || kind == FilterKind::BandStop;
 }
 
-// The label the report gives a filter kind; empty for an unknown kind.
+// The label the report gives a filter kind, and its name ("NF filter",
+// "lp"); empty for an unknown kind.
 std::string_view FilterLabel(FilterKind kind);
+std::string_view FilterName(FilterKind kind);
 
-// The label the report gives a window; empty for an unknown window.
+// The filter kind a name gives ("lp", "hp", "bp", "bs"); empty for any other.
+std::optional<FilterKind> FilterKindNamed(std::string_view name);
+
+// The label the report gives a window, and its name ("Hammingova",
+// "hamming"); empty for an unknown window.
 std::string_view WindowLabel(WindowKind window);
+std::string_view WindowName(WindowKind window);
 
 // The window for a required stop-band attenuation in dB.
 WindowKind ChooseWindow(std::int32_t attenuationDb);

@@ -6,14 +6,20 @@
 //
 // Floating values are written with 17 significant digits (9 for float), so
 // that reading them back gives the design's values exactly; fixed-point
-// values are the integers of Quantise (korvena/fixed_point.h).
+// values are the integers of Quantise (korvena/fixed_point.h). What a design
+// attains comes from the caller (korvena/summary.h), who measures it only
+// for the formats that state it.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "korvena/design.h"
+#include "korvena/fixed_point.h"
 #include "korvena/report.h"
+#include "korvena/summary.h"
 
 namespace korvena {
 
@@ -27,8 +33,33 @@ enum class ExportFormat : std::uint8_t {
   Octave,  // h = [...].';
 };
 
-// The format a command-line name gives: "c", "q15", "q31", "csv", "json" or
-// "octave" (the float header is "c" with an option of the caller's).
+struct ExportFormatInfo {
+  ExportFormat format;
+  std::string_view name;            // on the command line; the float header is "c" with --float
+  std::string_view label;           // in the window's list of types
+  std::string_view extension;       // of its files, without the dot
+  bool statesFigures;               // its comment or fields say what the design attains
+  std::optional<FixedPoint> fixed;  // the integers it stores, if any
+};
+
+// Every export format, in the order the window lists them.
+inline constexpr std::array<ExportFormatInfo, 7> kExportFormats{{
+    {ExportFormat::C, "c", "C zaglavlje", "h", true, std::nullopt},
+    {ExportFormat::CFloat, "", "C zaglavlje, float", "h", true, std::nullopt},
+    {ExportFormat::Q15, "q15", "C zaglavlje, Q15", "h", true, FixedPoint::Q15},
+    {ExportFormat::Q31, "q31", "C zaglavlje, Q31", "h", true, FixedPoint::Q31},
+    {ExportFormat::Csv, "csv", "CSV", "csv", false, std::nullopt},
+    {ExportFormat::Json, "json", "JSON", "json", true, std::nullopt},
+    {ExportFormat::Octave, "octave", "Octave/MATLAB", "m", true, std::nullopt},
+}};
+static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Octave) + 1);
+
+// The table's row of a format.
+constexpr const ExportFormatInfo& ExportFormatOf(ExportFormat format) {
+  return kExportFormats[static_cast<std::size_t>(format) % kExportFormats.size()];
+}
+
+// The format a command-line name gives ("c", "q15", ...); empty for any other.
 std::optional<ExportFormat> ExportFormatNamed(std::string_view name);
 
 // The number of values a fixed-point export stores: N, and for Q15 (whose
@@ -37,11 +68,11 @@ std::optional<ExportFormat> ExportFormatNamed(std::string_view name);
 std::int64_t StoredCount(ExportFormat format, std::int32_t count);
 
 // Streams the export of request, designed by plan, into sink. Comments (where
-// the format has them) name the request, the window, N, the delay and what the
-// design attains, before and after quantising for Q15 and Q31; these are
-// measured for up to kMaxAnalysedCount coefficients (korvena/analysis.h).
-// Returns false when the sink stopped it.
+// the format has them) name the request, the window, N, the delay and what
+// figures says the design attains (before and after quantising for Q15 and
+// Q31); without figures they say it was not measured. Returns false when the
+// sink stopped it.
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
-                 ReportSink& sink);
+                 const DesignSummary* figures, ReportSink& sink);
 
 }  // namespace korvena

@@ -39,10 +39,4 @@ std::string FormatFixed(double value, int decimals, std::string_view decimalSepa
 // A coefficient as the report prints it: six decimals, the sign always.
 std::string FormatCoefficient(double value, std::string_view decimalSeparator);
 
-// The form of a Bosnian noun after a count: `one` after 1, 21, 31, ... (not
-// 11), `few` after 2-4, 22-24, ... (not 12-14) and after a fraction, `many`
-// otherwise ("1 uzorak", "2 uzorka", "5 uzoraka", "24,5 uzorka").
-std::string_view BosnianCountNoun(double count, std::string_view one, std::string_view few,
-                                  std::string_view many);
-
 }  // namespace korvena

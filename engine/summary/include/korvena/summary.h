@@ -1,0 +1,95 @@
+// What a design attains, as values, and the one place that says it in
+// Bosnian: the command line's --summary, the exports' comments and the
+// response dialog all take their words from here.
+//
+// The figures are measured by the response analysis (korvena/analysis.h,
+// Summarise); this module only holds and words them, so whoever prints them
+// needs neither the analysis nor FFTW.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvena/fixed_point.h"
+
+namespace korvena {
+
+// Longest filter the response analysis measures: its response is worked out
+// on a grid of 8 points a side lobe, an FFT of 2^24 points (128 MiB).
+inline constexpr std::int32_t kMaxAnalysedCount = 2097152;
+
+// Why a design's stop-band attenuation is not a figure, when it is not.
+enum class Unmeasured : std::uint8_t {
+  None,        // it is a figure
+  NoStopBand,  // the request leaves nothing to attenuate
+  NoPassBand,  // the request passes nothing, so a gain relative to 1 means nothing
+  ZeroTaps,    // every coefficient prints as zero: the filter passes nothing
+  TooLong,     // more than kMaxAnalysedCount coefficients: not measured
+};
+
+// A stop-band attenuation attained, in dB relative to gain 1 (negative where
+// the stop band gains), or why there is none.
+struct Attained {
+  Unmeasured unmeasured = Unmeasured::None;
+  std::optional<double> db;  // empty unless unmeasured is None
+};
+
+// What one design attains against its request.
+struct DesignSummary {
+  std::int32_t requestedAttenuationDb = 0;
+  std::int32_t count = 0;  // N, the number of coefficients
+  Attained attained;
+  // What the design attains once its taps are stored in a fixed-point format,
+  // when that was measured too.
+  struct Quantised {
+    FixedPoint format = FixedPoint::Q15;
+    Attained attained;
+  };
+  std::optional<Quantised> quantised;
+  // 20 log10(1 + largest | |H| - 1 |) over all pass bands, dB, >= 0; empty
+  // without a pass band or a measure.
+  std::optional<double> passBandRippleDb;
+  double delaySamples = 0;  // (N-1)/2, samples; a half for even N
+  double delayMs = 0;       // the same delay in milliseconds
+
+  // True when the request has a stop band and the design does not attain the
+  // requested attenuation there, or passes nothing at all. A design too long
+  // to measure is not said to fall short.
+  bool FallsShort() const;
+};
+
+inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
+
+// "Traženo slabljenje: <A> dB"
+std::string RequestedLine(const DesignSummary& summary);
+
+// "Postignuto slabljenje: <x.x> dB", or instead of the figure the reason
+// there is none: "nema nepropusnog opsega", "nema propusnog opsega", "svi
+// koeficijenti su nula", "nije izmjereno (više od 2097152 koeficijenata)";
+// with a quantised figure it follows: "Postignuto slabljenje: 89.6 dB (Q15:
+// 84.1 dB)" (not where there is no stop band).
+std::string AttainedLine(const DesignSummary& summary, std::string_view decimalSeparator);
+
+// "Valovitost propusnog opsega: <x.xxx> dB", or "... nema propusnog opsega".
+std::string RippleLine(const DesignSummary& summary, std::string_view decimalSeparator);
+
+// "Kašnjenje: <d> uzoraka (<x.xxx> ms)": <d> whole, or with one decimal for
+// an even N, and the noun in the Bosnian plural of <d> ("1 uzorak", "2
+// uzorka", "5 uzoraka", "24,5 uzorka").
+std::string DelayLine(const DesignSummary& summary, std::string_view decimalSeparator);
+
+// The four lines above in that order, as --summary prints them. The warning
+// kMsgAttenuationNotMet is not among them (see FallsShort).
+std::vector<std::string> SummaryLines(const DesignSummary& summary,
+                                      std::string_view decimalSeparator);
+
+// The form of a Bosnian noun after a count: `one` after 1, 21, 31, ... (not
+// 11), `few` after 2-4, 22-24, ... (not 12-14) and after a fraction, `many`
+// otherwise ("1 uzorak", "2 uzorka", "5 uzoraka", "24,5 uzorka").
+std::string_view BosnianCountNoun(double count, std::string_view one, std::string_view few,
+                                  std::string_view many);
+
+}  // namespace korvena
