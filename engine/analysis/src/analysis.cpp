@@ -282,6 +282,12 @@ std::span<const double> GridTransform::Magnitudes(std::span<const double> h, std
   if (progress.StopRequested()) return {};
   progress.Set(kFilledShare);
   fftw_execute_dft_r2c(plan, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
+  if (!keepPlans_) {
+    const std::lock_guard lock(PlannerMutex());
+    fftw_destroy_plan(plan);
+    plans_[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(fftLength)))] =
+        nullptr;
+  }
   // Magnitudes overwrite the spectrum front to back: slot i is written after
   // slots 2i and 2i + 1, the ones it is made of, have been read.
   const bool done = ForEachWatched(0, bins, progress.Sub(kTransformedShare, 1), [&](std::size_t i) {
@@ -377,7 +383,7 @@ std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
 std::optional<ResponseAnalysis> AnalyseOnGrid(const DesignRequest& request,
                                               std::span<const double> h, int gridDoublings,
                                               ProgressPart progress) {
-  GridTransform transform;
+  GridTransform transform(/*keepPlans=*/false);
   return AnalyseOnGrid(request, h, gridDoublings, transform, progress);
 }
 

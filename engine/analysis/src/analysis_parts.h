@@ -47,7 +47,10 @@ std::int64_t FftLength(std::int32_t count, int gridDoublings);
 // much again to fill.
 class GridTransform {
  public:
-  GridTransform() = default;
+  // keepPlans: keep each length's plan for the next design; a transform for
+  // one design lets each go once it has run, so that its tables are freed
+  // before the grid is copied out.
+  explicit GridTransform(bool keepPlans = true) : keepPlans_(keepPlans) {}
   ~GridTransform();
   GridTransform(const GridTransform&) = delete;
   GridTransform& operator=(const GridTransform&) = delete;
@@ -65,6 +68,7 @@ class GridTransform {
   double* buffer_ = nullptr;              // from fftw_alloc_real
   std::size_t capacity_ = 0;              // doubles in buffer_
   std::array<fftw_plan_s*, 25> plans_{};  // by log2 of the length, up to kMaxFftLength
+  bool keepPlans_;
 };
 
 // The worst badness over the bands of one role on a grid of stepHz (see
