@@ -141,3 +141,21 @@ TEST(FormatFixed, FastPathAgreesWithTheExactPath) {
 
 }  // namespace
 }  // namespace korvena
+
+namespace korvena {
+namespace {
+
+// A message quotes a bound only where the number stands whole before its
+// unit: neither a longer number holding it nor another unit counts.
+TEST(SaysNumber, WholeNumberBeforeItsUnit) {
+  static_assert(SaysNumber("između 1 i 100000000 Hz !", 100000000, " Hz"));
+  static_assert(SaysNumber("0 uzoraka", 0, " uzoraka"));
+  static_assert(!SaysNumber("najviše 1000000 koeficijenata", 100000, " koeficijenata"));
+  static_assert(!SaysNumber("najviše 1000000 koeficijenata", 10000000, " koeficijenata"));
+  static_assert(!SaysNumber("između 1 i 90 dB", 90, " Hz"));
+  static_assert(!SaysNumber("", 0, ""));
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace korvena

@@ -13,6 +13,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/design.h"
+#include "korvena/number_format.h"
 #include "korvena/progress.h"
 
 namespace korvena {
@@ -72,6 +73,7 @@ inline constexpr std::string_view kMsgZeroTapsToMeet =
     "Svi koeficijenti su nula: nijedan filtar ovog zahtjeva ne propušta signal !";
 inline constexpr std::string_view kMsgMeetTooLong =
     "Nijedan prozor ne postiže traženo slabljenje s najviše 1000000 koeficijenata !";
+static_assert(SaysNumber(kMsgMeetTooLong, kMaxSearchedCount, " koeficijenata"));
 inline constexpr std::string_view kMsgMeetStopped = "Traženje je prekinuto !";
 
 }  // namespace korvena

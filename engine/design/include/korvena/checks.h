@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korvena/design.h"
+#include "korvena/number_format.h"
 
 namespace korvena {
 
@@ -27,6 +28,10 @@ inline constexpr std::string_view kMsgF1AboveF2 = "Frekvenicja f1 mora biti manj
 inline constexpr std::string_view kMsgF2AboveLimit = "Frekvenicja f2 mora biti manja od Fs/2-df!";
 inline constexpr std::string_view kMsgAttenuationOutOfRange =
     "Slabljenje mora biti cijeli broj između 1 i 90 dB !";
+static_assert(SaysNumber(kMsgOutOfRange, kMinFrequencyHz, " i ") &&
+              SaysNumber(kMsgOutOfRange, kMaxFrequencyHz, " Hz"));
+static_assert(SaysNumber(kMsgAttenuationOutOfRange, kMinAttenuationDb, " i ") &&
+              SaysNumber(kMsgAttenuationOutOfRange, kMaxAttenuationDb, " dB"));
 
 // True when an attenuation lies within the field's bounds, in dB.
 constexpr bool AttenuationInRange(std::int32_t db) {

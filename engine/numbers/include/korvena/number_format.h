@@ -39,4 +39,23 @@ std::string FormatFixed(double value, int decimals, std::string_view decimalSepa
 // A coefficient as the report prints it: six decimals, the sign always.
 std::string FormatCoefficient(double value, std::string_view decimalSeparator);
 
+// True when text holds value (>= 0) in plain decimal, not inside a longer
+// number, followed by `after`: messages that quote a bound check with it, at
+// compile time, that they quote the bound the code uses.
+constexpr bool SaysNumber(std::string_view text, long long value, std::string_view after) {
+  char digits[20] = {};
+  std::size_t length = 0;
+  do {
+    digits[sizeof digits - 1 - length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && length < sizeof digits);
+  const std::string_view number(digits + sizeof digits - length, length);
+  for (std::size_t at = text.find(number); at != std::string_view::npos;
+       at = text.find(number, at + 1)) {
+    const bool starts = at == 0 || text[at - 1] < '0' || text[at - 1] > '9';
+    if (starts && text.substr(at + length).starts_with(after)) return true;
+  }
+  return false;
+}
+
 }  // namespace korvena
