@@ -1,25 +1,51 @@
 // Korvena's design engine: linear-phase FIR filters by the window method.
 //
-// Map of the engine, one header a concern:
-//   - design.h: DesignRequest, FilterKind, WindowKind, the window table,
-//     ChooseWindow, CoefficientCount, PlanDesign (window, N, cut-offs) and
-//     Coefficient, BesselI0, CoefficientGenerator (the values).
-//   - report.h: ReportSink, WriteReport, DesignFilter: the plain-text report,
-//     streamed line by line.
-//   - number_format.h: FormatFixed, FormatCoefficient: the one decimal format.
-//   - fixed_point.h: Quantise, the Q15 and Q31 formats of CMSIS-DSP.
-//   - checks.h: ValidateInputs, the input fields' limits and the messages.
-//   - whole_number.h: ParseWholeNumber, for fields and arguments (a library
-//     of its own, Korvena::whole_number).
-// The measured response is a library of its own, Korvena::analysis
-// (analysis.h), which needs FFTW.
+// A folder and a static library a concern, each with its headers in
+// include/korvena/ and its sources in src/, listed as they build on one
+// another:
 //
-// This header includes them all, for callers that use most of them.
+//   numbers/   Korvena::numbers     number_format.h: FormatFixed and
+//                                   FormatCoefficient, the one decimal format;
+//                                   whole_number.h: ParseWholeNumber, for fields
+//                                   and arguments
+//   design/    Korvena::design      design.h: DesignRequest, the tables of
+//                                   filter kinds and windows, ChooseWindow,
+//                                   CoefficientCount, PlanDesign and the
+//                                   coefficients (CoefficientGenerator);
+//                                   checks.h: ValidateInputs, the fields'
+//                                   limits and the messages; fixed_point.h:
+//                                   Quantise; progress.h: Progress, shared by a
+//                                   long computation and its watcher
+//   report/    Korvena::report      report.h: the plain-text report, streamed
+//                                   line by line (WriteReport) or line by
+//                                   line on demand (ReportLines)
+//   summary/   Korvena::summary     summary.h: what a design attains, as
+//                                   values (DesignSummary), and its Bosnian
+//                                   lines
+//   analysis/  Korvena::analysis    analysis.h: the measured response on
+//                                   FFTW (AnalyseDesign, Summarise);
+//                                   shortest_design.h: the shortest design
+//                                   that attains a request
+//   export/    Korvena::exports     export.h: C headers, Q15, Q31, CSV, JSON
+//                                   and Octave, the table of formats
+//   output/    Korvena::file_output file_output.h: files replaced whole,
+//                                   standard output, report lines through one
+//                                   buffer, cleanup on signals
+//
+// Korvena::engine, with this header, is numbers, design, report and summary:
+// everything but the analysis (and FFTW), the exports and the file output.
+// tests/ (GoogleTest), bench/ (Google Benchmark) and fuzz/ (libFuzzer) serve
+// all of them.
+//
+// This header includes the headers of Korvena::engine, for callers that use
+// most of them.
 #pragma once
 
 #include "korvena/checks.h"
 #include "korvena/design.h"
 #include "korvena/fixed_point.h"
 #include "korvena/number_format.h"
+#include "korvena/progress.h"
 #include "korvena/report.h"
+#include "korvena/summary.h"
 #include "korvena/whole_number.h"
