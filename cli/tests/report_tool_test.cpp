@@ -71,9 +71,9 @@ TEST(ReportTool, PrintsTheReport) {
   EXPECT_EQ(run.err, "");
 }
 
-// Kept even, the listing is the old one, byte for byte; without the option
-// an even N from the formula gets one more coefficient.
-TEST(ReportTool, KeepEvenPrintsTheOldListing) {
+// Kept even, the listing has the formula's N with the centre value twice;
+// without the option an even N from the formula gets one more coefficient.
+TEST(ReportTool, KeepEvenPrintsTheFormulasCount) {
   const struct {
     std::vector<std::string_view> args;
     const char* file;

@@ -51,8 +51,7 @@ TEST_P(WholeReportTest, MatchesReference) {
 
 // The four worked designs. Hamming N 53 and Blackman N 89 are odd from the
 // formula and list the same either way; Kaiser N 92 and Hanning N 50 are even
-// and list N + 1 coefficients, or, kept even, the old listing with the centre
-// value twice.
+// and list N + 1 coefficients, or, kept even, N with the centre value twice.
 constexpr DesignRequest kBandStop80{FilterKind::BandStop, 8000, 1500, 2500, 500, 80};
 constexpr DesignRequest kHighPass30{FilterKind::HighPass, 8000, 1500, 2500, 500, 30};
 INSTANTIATE_TEST_SUITE_P(
