@@ -12,14 +12,17 @@
 
 namespace {
 
-// The decimal separator of the user's regional settings.
+// The decimal separator of the user's regional settings. It changes the
+// process's locale for a moment, so it runs before any other thread starts.
 std::string SystemDecimalSeparator() {
   std::string separator = ".";
+  // NOLINTBEGIN(concurrency-mt-unsafe): one thread yet
   if (std::setlocale(LC_NUMERIC, "") != nullptr) {
     const char* point = std::localeconv()->decimal_point;
     if (point != nullptr && *point != '\0') separator = point;
   }
   std::setlocale(LC_NUMERIC, "C");
+  // NOLINTEND(concurrency-mt-unsafe)
   return separator;
 }
 
@@ -30,8 +33,9 @@ int main(int argc, char** argv) {
   // A signal that ends the tool mid-write removes the unfinished --output file.
   korvena::InstallWriteCleanup();
   korvena::DescriptorOutput out(STDOUT_FILENO);
+  const std::string separator = SystemDecimalSeparator();
   korvena::cli::ToolProgress progress;
   // Long work shows how far it is on a terminal's standard error.
   const korvena::cli::ProgressLine line(progress, STDERR_FILENO);
-  return korvena::cli::RunReportTool(args, out, std::cerr, SystemDecimalSeparator(), &progress);
+  return korvena::cli::RunReportTool(args, out, std::cerr, separator, &progress);
 }

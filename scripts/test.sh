@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Korvena and runs every test: the unit and
-# window tests, all of them again under AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer, a bounded fuzzing run, and the Debian package.
+# window tests, the layout and static analysis of the sources, all the tests
+# again under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer,
+# a bounded fuzzing run, and the Debian package.
 # Each stage sets every option it relies on, whatever an earlier build left in
 # its folder, and a stage that finds no test fails.
 set -euo pipefail
@@ -12,9 +13,18 @@ scripts/install-deps.sh --test
 
 echo "== Build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVENA_BUILD_UI=ON \
-  -DKORVENA_BUILD_TESTS=ON -DKORVENA_BUILD_BENCHMARKS=ON -DKORVENA_BUILD_FUZZERS=OFF
+  -DKORVENA_BUILD_TESTS=ON -DKORVENA_BUILD_BENCHMARKS=ON -DKORVENA_BUILD_FUZZERS=OFF \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+
+echo "== Format and static analysis"
+# Every source as .clang-format lays it out, and the engine and the command
+# line clean of the checks in .clang-tidy.
+find engine cli ui \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
+find engine cli -name '*.cpp' -not -path '*/tests/*' -not -path '*/bench/*' \
+  -not -path '*/fuzz/*' -print0 | xargs -0 -n 1 -P "$jobs" clang-tidy -p build --quiet
 
 echo "== Engine, command line and window under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVENA_BUILD_UI=ON \

@@ -183,7 +183,7 @@ std::vector<double> DesignCoefficients(const DesignRequest& request, const Desig
   // for bit. Mirrored positions share their distance d.
   const CoefficientGenerator coefficient(request.Kind, plan);
   std::vector<double> h(static_cast<std::size_t>(n));
-  const auto half = static_cast<std::size_t>((n - 1) / 2 + 1);  // k = 0..(N-1)/2
+  const std::size_t half = static_cast<std::size_t>(n - 1) / 2 + 1;  // k = 0..(N-1)/2
   const bool done = detail::ForEachWatched(0, half, progress, [&](std::size_t i) {
     const auto k = static_cast<std::int32_t>(i);
     const double value = coefficient.At(k);
