@@ -9,8 +9,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
+#include "korvena/checks.h"
+#include "korvena/design.h"
+#include "korvena/shortest_design.h"
 #include "long_task.h"
 
 namespace {
@@ -18,9 +22,27 @@ namespace {
 // Space between the frame and the text, as a plain text box leaves it.
 constexpr int kMargin = 4;
 
-// The scroll bar's range is an int: beyond this many rows, each of its steps
-// stands for several rows.
-constexpr std::int64_t kBarLimit = std::int64_t{1} << 30;
+// The longest report the window's fields allow, in rows: the scroll bar's int
+// range has a value for each of them.
+//
+// N = Trunc(D * Fs / Df + 1), made odd, is at most D * Fs / Df + 2 for the
+// widest transition factor D at the highest Fs over the narrowest Df; one more
+// row covers the rounding of the product: 571000003 for Kaiser's 5.71 at
+// 100 MHz over 1 Hz, whose N is 571000001. A design that "Postigni traženo
+// slabljenje" puts in the report's place is shorter still.
+constexpr double kMaxTransitionFactor =
+    std::ranges::max(korvena::kWindows, {}, &korvena::WindowInfo::transitionFactor)
+        .transitionFactor;
+constexpr std::int64_t kMaxCoefficientRows =
+    static_cast<std::int64_t>(kMaxTransitionFactor * korvena::kMaxFrequencyHz /
+                              korvena::kMinFrequencyHz) +
+    3;
+// The head has at most 15 lines (a band kind's), none longer than 64
+// characters (the longest, a band-stop filter's kind, has 40); wrapped in the
+// narrowest box a line takes at most a row a character.
+constexpr std::int64_t kMaxHeadRows = 15 * 64;
+static_assert(korvena::kMaxSearchedCount <= kMaxCoefficientRows);
+static_assert(kMaxCoefficientRows + kMaxHeadRows <= std::numeric_limits<int>::max());
 
 // Where the rows of a line wrapped at `columns` start: at word boundaries,
 // spaces staying at the end of the row they follow, and anywhere within a
@@ -195,9 +217,11 @@ void ReportView::Layout() {
     headBreaks_.push_back(WrapStarts(LineText(i), columns));
     headRows_.push_back(headRows_.back() + static_cast<std::int64_t>(headBreaks_.back().size()));
   }
+  // A value of the scroll bar is a row: the first one in view.
   const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
+  Q_ASSERT(lastTop <= std::numeric_limits<int>::max());
   QScrollBar* bar = verticalScrollBar();
-  bar->setRange(0, static_cast<int>(std::min(lastTop, kBarLimit)));
+  bar->setRange(0, static_cast<int>(lastTop));
   bar->setPageStep(PageRows());
   SetTopRow(topRow_);
 }
@@ -205,19 +229,12 @@ void ReportView::Layout() {
 void ReportView::SetTopRow(std::int64_t row) {
   const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
   topRow_ = std::clamp<std::int64_t>(row, 0, lastTop);
-  const std::int64_t value = lastTop <= kBarLimit ? topRow_ : topRow_ * kBarLimit / lastTop;
-  verticalScrollBar()->setValue(static_cast<int>(value));
+  verticalScrollBar()->setValue(static_cast<int>(topRow_));
   viewport()->update();
 }
 
 void ReportView::scrollContentsBy(int, int) {
-  const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
-  const std::int64_t value = verticalScrollBar()->value();
-  // The row set by SetTopRow stays where the bar maps back onto it.
-  const std::int64_t mapped = lastTop <= kBarLimit ? topRow_ : topRow_ * kBarLimit / lastTop;
-  if (value != mapped) {
-    topRow_ = lastTop <= kBarLimit ? value : (value * lastTop + kBarLimit / 2) / kBarLimit;
-  }
+  topRow_ = verticalScrollBar()->value();
   viewport()->update();
 }
 

@@ -43,7 +43,9 @@ class ReportView : public QAbstractScrollArea {
 
   explicit ReportView(QWidget* parent = nullptr);
 
-  // Shows lines from the top, with nothing selected.
+  // Shows lines from the top, with nothing selected. Each row on screen takes
+  // a value of the scroll bar's int range, which the report of any design the
+  // window's fields allow fits (report_view.cpp).
   void SetReport(korvena::ReportLines lines);
   std::int64_t LineCount() const { return lines_.Count(); }
   QString LineText(std::int64_t line) const;

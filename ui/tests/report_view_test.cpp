@@ -36,14 +36,14 @@ std::vector<QString> Written(const korvena::DesignRequest& request) {
   return lines;
 }
 
-// A view as the report box has it, shown and focused.
+// A view as the report box has it, or narrower, shown and focused.
 class Shown {
  public:
-  explicit Shown(const korvena::DesignRequest& request) {
+  explicit Shown(const korvena::DesignRequest& request, int width = 257) {
     QFont font(QStringLiteral("Liberation Mono"));
     font.setPixelSize(11);
     view.setFont(font);
-    view.resize(257, 129);
+    view.resize(width, 129);
     view.SetReport(Lines(request));
     view.show();
     view.activateWindow();
@@ -76,6 +76,7 @@ class ReportViewTest : public QObject {
   void keyboard();
   void mouse();
   void longestReportScrollsToItsEnd();
+  void longestWrappedHeadScrollsToItsEnd();
   void longHeadLinesWrap();
   void contextMenu();
 };
@@ -221,14 +222,15 @@ void ReportViewTest::mouse() {
   QCOMPARE(shown.view.SelectedText(), QStringLiteral("+0,437500"));
 }
 
-// The scroll bar's range is an int: the longest report's last line is still
-// a drag, a Ctrl+End or a page away.
+// Every row of the longest report has a value of the scroll bar: its last
+// line is a drag, a Ctrl+End or a page away.
 void ReportViewTest::longestReportScrollsToItsEnd() {
   Shown shown(kLongest);
   QVERIFY(shown.Ready());
   ReportView& view = shown.view;
   QCOMPARE(view.LineCount(), 14 + 571000001);
   QScrollBar* bar = view.verticalScrollBar();
+  QCOMPARE(bar->maximum(), view.LineCount() - view.PageRows());
   bar->setValue(bar->maximum());
   QCOMPARE(view.TopLine() + view.PageRows(), view.LineCount());
   bar->setValue(bar->maximum() / 2);
@@ -242,6 +244,33 @@ void ReportViewTest::longestReportScrollsToItsEnd() {
   QCOMPARE(view.LineText(view.Cursor().line), QStringLiteral("  h[571000000] = +0,000000"));
   QTest::keyClick(&view, Qt::Key_PageUp);
   QCOMPARE(view.Cursor().line, 14 + 571000000 - view.PageRows());
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(bar->value(), 0);
+}
+
+// The longest report of a band kind in a box so narrow that every head line
+// wraps into rows: the scroll bar has a value for each row, and the last line
+// is at the bottom at the last value.
+void ReportViewTest::longestWrappedHeadScrollsToItsEnd() {
+  const korvena::DesignRequest bandStop{
+      korvena::FilterKind::BandStop, 100000000, 1500, 2500, 1, 80};
+  Shown shown(bandStop, 80);
+  QVERIFY(shown.Ready());
+  ReportView& view = shown.view;
+  QCOMPARE(view.LineCount(), 15 + 571000001);
+  QScrollBar* bar = view.verticalScrollBar();
+  // The head's rows beyond one a line.
+  QVERIFY(bar->maximum() - (view.LineCount() - view.PageRows()) > 15);
+  bar->setValue(bar->maximum());
+  QCOMPARE(view.TopLine() + view.PageRows(), view.LineCount());
+  bar->setValue(bar->maximum() - 1);
+  QCOMPARE(view.TopLine() + view.PageRows(), view.LineCount() - 1);
+  bar->setValue(0);
+  QCOMPARE(view.TopLine(), 0);
+
+  QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(view.Cursor(), EndOf(view, view.LineCount() - 1));
+  QCOMPARE(bar->value(), bar->maximum());
   QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
   QCOMPARE(bar->value(), 0);
 }
