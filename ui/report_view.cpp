@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -44,13 +46,37 @@ constexpr std::int64_t kMaxHeadRows = 15 * 64;
 static_assert(korvena::kMaxSearchedCount <= kMaxCoefficientRows);
 static_assert(kMaxCoefficientRows + kMaxHeadRows <= std::numeric_limits<int>::max());
 
-// Where the rows of a line wrapped at `columns` start: at word boundaries,
-// spaces staying at the end of the row they follow, and anywhere within a
-// word longer than a row.
-std::vector<int> WrapStarts(const QString& text, int columns) {
+// The most characters of text from start on whose advance in metrics is at
+// most width pixels, and at least one. An advance grows with the characters
+// it takes.
+int FittingCount(const QString& text, int start, const QFontMetricsF& metrics, qreal width) {
+  const auto fits = [&](int count) {
+    return metrics.horizontalAdvance(text.mid(start, count)) <= width;
+  };
+  int low = 1;
+  int high = static_cast<int>(text.size()) - start;
+  if (fits(high)) return high;
+  // Those up to low fit, or low is 1; high does not fit.
+  while (high - low > 1) {
+    const int middle = low + (high - low) / 2;
+    if (fits(middle)) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+// Where the rows of a line start when a row holds what of it fits in width
+// pixels of metrics: at word boundaries, spaces staying at the end of the row
+// they follow, and anywhere within a word longer than a row.
+std::vector<int> WrapStarts(const QString& text, const QFontMetricsF& metrics, qreal width) {
   std::vector<int> starts{0};
   int start = 0;
-  while (text.size() - start > columns) {
+  for (;;) {
+    const int columns = FittingCount(text, start, metrics, width);
+    if (text.size() - start <= columns) break;
     int next = start + columns;
     for (int i = start + columns; i > start; --i) {
       if (text.at(i - 1) == u' ' && text.at(i) != u' ') {
@@ -63,6 +89,34 @@ std::vector<int> WrapStarts(const QString& text, int columns) {
   }
   return starts;
 }
+
+// A row's text laid out as QPainter::drawText paints it from x 0 in a font
+// on a device: where each of its columns starts, and the column nearest an x.
+class RowLayout {
+ public:
+  RowLayout(const QString& text, const QFont& font, const QPaintDevice* device)
+      : layout_(text, font, device) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout_.setTextOption(option);
+    layout_.beginLayout();
+    line_ = layout_.createLine();
+    line_.setNumColumns(static_cast<int>(text.size()));
+    layout_.endLayout();
+  }
+  RowLayout(const RowLayout&) = delete;
+  RowLayout& operator=(const RowLayout&) = delete;
+
+  // Where column k (0 <= k <= the text's length) starts.
+  qreal X(int k) const { return line_.cursorToX(k); }
+  // The column whose start is nearest x.
+  int ColumnAt(qreal x) const { return line_.xToCursor(x); }
+
+ private:
+  QTextLayout layout_;
+  QTextLine line_;
+};
 
 // Collects lines into UTF-8 text, each followed by CR LF. Every kLinesAStep
 // lines it tells progress how many of `lines` it holds, and stops when asked.
@@ -209,12 +263,12 @@ std::int64_t ReportView::TopRow() const { return topRow_; }
 std::int64_t ReportView::TopLine() const { return LineCount() == 0 ? 0 : RowAt(topRow_).line; }
 
 void ReportView::Layout() {
-  const int columns =
-      std::max(1, (viewport()->width() - 2 * kMargin) / fontMetrics().horizontalAdvance(u'0'));
+  const QFontMetricsF metrics(font(), viewport());
+  const qreal width = viewport()->width() - 2 * kMargin;
   headRows_.assign(1, 0);
   headBreaks_.clear();
   for (std::int64_t i = 0; i < lines_.HeadCount(); ++i) {
-    headBreaks_.push_back(WrapStarts(LineText(i), columns));
+    headBreaks_.push_back(WrapStarts(LineText(i), metrics, width));
     headRows_.push_back(headRows_.back() + static_cast<std::int64_t>(headBreaks_.back().size()));
   }
   // A value of the scroll bar is a row: the first one in view.
@@ -270,8 +324,8 @@ ReportView::Position ReportView::PositionAt(QPoint point) const {
   const int offset = point.y() < kMargin ? -1 : (point.y() - kMargin) / rowHeight;
   const std::int64_t row = std::clamp<std::int64_t>(topRow_ + offset, 0, RowCount() - 1);
   const Row at = RowAt(row);
-  const double charWidth = fontMetrics().horizontalAdvance(u'0');
-  const int column = static_cast<int>((point.x() - kMargin) / charWidth + 0.5);
+  const RowLayout layout(LineText(at.line).mid(at.start, at.length), font(), viewport());
+  const int column = layout.ColumnAt(point.x() - kMargin);
   return {at.line, at.start + std::clamp(column, 0, at.length)};
 }
 
@@ -301,7 +355,9 @@ void ReportView::paintEvent(QPaintEvent*) {
   if (LineCount() == 0) return;
   const QFontMetrics metrics = fontMetrics();
   const int rowHeight = metrics.lineSpacing();
-  const int charWidth = metrics.horizontalAdvance(u'0');
+  // A line end inside the selection shows as one more selected column, as
+  // wide as a space.
+  const qreal lineEndWidth = QFontMetricsF(font(), viewport()).horizontalAdvance(u' ');
   // The selection shows only while the view has the focus.
   const bool selection = hasFocus() && HasSelection();
   const Position from = std::min(anchor_, cursor_);
@@ -326,24 +382,36 @@ void ReportView::paintEvent(QPaintEvent*) {
     painter.setPen(text);
     painter.drawText(kMargin, baseline, part);
 
-    if (selection && from.line <= at.line && at.line <= to.line) {
-      const bool lastPart = at.start + at.length == lineText.size();
+    const bool lastPart = at.start + at.length == lineText.size();
+    const bool marks = selection && from.line <= at.line && at.line <= to.line;
+    const bool caret = hasFocus() && at.line == cursor_.line && at.start <= cursor_.column &&
+                       (cursor_.column < at.start + at.length || lastPart);
+    if (!marks && !caret) continue;
+    // Where column c of the line starts on this row, as part is painted.
+    const RowLayout layout(part, font(), viewport());
+    const auto columnX = [&](int column) {
+      const int k = column - at.start;
+      return kMargin + qRound(k <= at.length ? layout.X(k) : layout.X(at.length) + lineEndWidth);
+    };
+    if (marks) {
       const int begin = std::max(at.line == from.line ? from.column : 0, at.start);
-      // A line end inside the selection shows as one more selected column.
       const int end =
           std::min(at.line == to.line ? to.column : static_cast<int>(lineText.size()) + 1,
                    at.start + at.length + (lastPart ? 1 : 0));
       if (begin < end) {
-        const QRect marked(kMargin + (begin - at.start) * charWidth, top, (end - begin) * charWidth,
-                           rowHeight);
+        const QRect marked(QPoint(columnX(begin), top),
+                           QPoint(columnX(end) - 1, top + rowHeight - 1));
         painter.fillRect(marked, highlight);
+        // The row once more in the selection's colours, where it is selected.
+        painter.save();
+        painter.setClipRect(marked);
         painter.setPen(highlighted);
-        painter.drawText(marked.left(), baseline, lineText.mid(begin, end - begin));
+        painter.drawText(kMargin, baseline, part);
+        painter.restore();
       }
     }
-    if (hasFocus() && at.line == cursor_.line && at.start <= cursor_.column &&
-        (cursor_.column < at.start + at.length || at.start + at.length == lineText.size())) {
-      const int x = kMargin + (cursor_.column - at.start) * charWidth;
+    if (caret) {
+      const int x = columnX(cursor_.column);
       painter.setPen(text);
       painter.drawLine(x, top, x, top + rowHeight - 1);
     }
@@ -452,6 +520,12 @@ void ReportView::focusInEvent(QFocusEvent* event) {
 void ReportView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   viewport()->update();
+}
+
+void ReportView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  // Rows and their wrapping go by the font.
+  if (event->type() == QEvent::FontChange) Layout();
 }
 
 ReportMimeData::ReportMimeData(korvena::ReportLines lines, ReportView::Position from,

@@ -2,12 +2,14 @@
 // sequence of lines (korvena::ReportLines) that asks the engine only for the
 // lines it shows, so a report of any length shows at once in a few megabytes.
 //
-// It behaves as a read-only text box: a monospaced font, a vertical scroll
-// bar, lines longer than the box wrapped at word boundaries on screen (only
-// head lines are that long; coefficient lines never wrap), a selection made
-// with the mouse or the keyboard and hidden while the box has no focus, and
-// copying to the clipboard. The copied text is made when the clipboard is
-// read, not when it is filled.
+// It behaves as a read-only text box: a vertical scroll bar, lines longer
+// than the box wrapped at word boundaries on screen (only head lines are that
+// long; coefficient lines never wrap), a selection made with the mouse or the
+// keyboard and hidden while the box has no focus, and copying to the
+// clipboard. The copied text is made when the clipboard is read, not when it
+// is filled. Its columns line up in a fixed-pitch font; in any font, the
+// caret, the selection, a click and the wrapping of a line go by the advances
+// of the text as it is painted.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -91,6 +93,7 @@ class ReportView : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // One screen row: a line, or the part of a wrapped head line.

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -78,6 +80,8 @@ class ReportViewTest : public QObject {
   void longestReportScrollsToItsEnd();
   void longestWrappedHeadScrollsToItsEnd();
   void longHeadLinesWrap();
+  void columnsFollowThePaintedText_data();
+  void columnsFollowThePaintedText();
   void contextMenu();
 };
 
@@ -204,11 +208,14 @@ void ReportViewTest::mouse() {
   Shown shown(kLowPass);
   QVERIFY(shown.Ready());
   QWidget* viewport = shown.view.viewport();
-  const QFontMetrics metrics(shown.view.font());
-  const int row = metrics.lineSpacing();
-  const int column = metrics.horizontalAdvance(u'0');
+  const int row = QFontMetrics(shown.view.font()).lineSpacing();
+  // Every character of the fixed-pitch font advances as far as a digit, in
+  // fractions of a pixel.
+  const qreal column = QFontMetricsF(shown.view.font()).horizontalAdvance(u'0');
   // Row r, column c: 4 px of margin, then the character cells.
-  const auto at = [&](int r, int c) { return QPoint(4 + c * column + 1, 4 + r * row + row / 2); };
+  const auto at = [&](int r, int c) {
+    return QPoint(qRound(4 + c * column + 1), 4 + r * row + row / 2);
+  };
   QTest::mousePress(viewport, Qt::LeftButton, {}, at(0, 2));
   QTest::mouseMove(viewport, at(2, 6));
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2, 6));
@@ -292,6 +299,102 @@ void ReportViewTest::longHeadLinesWrap() {
   bandStop.view.Select({2, 0}, {2, 40});
   QCOMPARE(bandStop.view.SelectedText(),
            QStringLiteral("  Tip filtera: Filter nepropusnik opsega"));
+}
+
+// In any font, a proportional one too, the view wraps, hit-tests, selects
+// and places the caret where it paints the text: a row holds what of its line
+// fits in the box, and column c of a row starts at the advance of the row's
+// text before c (to within a pixel, as a kerning pair may straddle c).
+void ReportViewTest::columnsFollowThePaintedText_data() {
+  QTest::addColumn<QString>("family");
+  QTest::newRow("fixed pitch") << "Liberation Mono";
+  QTest::newRow("proportional sans") << "Liberation Sans";
+  QTest::newRow("proportional serif") << "Liberation Serif";
+}
+
+void ReportViewTest::columnsFollowThePaintedText() {
+  QFETCH(QString, family);
+  QFont font(family);
+  font.setPixelSize(11);
+  QCOMPARE(QFontInfo(font).family(), family);  // fonts-liberation
+  Shown shown(kBandStop, 150);
+  shown.view.setFont(font);
+  QVERIFY(shown.Ready());
+  ReportView& view = shown.view;
+  QWidget* viewport = view.viewport();
+  const QFontMetricsF metrics(font);
+  const int rowHeight = QFontMetrics(font).lineSpacing();
+  const qreal width = viewport->width() - 2 * 4;
+  const auto middleOf = [&](int row) { return 4 + row * rowHeight + rowHeight / 2; };
+  const auto clickAt = [&](QPoint point) {
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    return view.Cursor();
+  };
+
+  // The rows of a head line longer than the box, each found by a click left
+  // of its text (its first column) and one right of it (its last).
+  const std::int64_t line = 2;
+  const QString text = view.LineText(line);
+  QCOMPARE(text, QStringLiteral("  Tip filtera: Filter nepropusnik opsega"));
+  struct Span {
+    int row, begin, end;
+  };
+  std::vector<Span> rows;
+  for (int row = 0; row < view.PageRows(); ++row) {
+    const Position left = clickAt({0, middleOf(row)});
+    if (left.line != line) continue;
+    rows.push_back({row, left.column, clickAt({viewport->width() - 1, middleOf(row)}).column});
+  }
+  QVERIFY(rows.size() >= 2);
+  QCOMPARE(rows.front().begin, 0);
+  QCOMPARE(rows.back().end, text.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Span& span = rows[i];
+    QVERIFY(metrics.horizontalAdvance(text.mid(span.begin, span.end - span.begin)) <= width);
+    if (i + 1 == rows.size()) break;
+    QCOMPARE(rows[i + 1].row, span.row + 1);
+    QCOMPARE(rows[i + 1].begin, span.end);
+    // The row ends where the next word and the space after it would not fit.
+    const int space = static_cast<int>(text.indexOf(u' ', span.end));
+    const int next = space < 0 ? static_cast<int>(text.size()) : space + 1;
+    QVERIFY(metrics.horizontalAdvance(text.mid(span.begin, next - span.begin)) > width);
+  }
+
+  const QColor highlight = view.palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor caret = view.palette().color(QPalette::Text);
+  for (const Span& span : rows) {
+    const QString painted = text.mid(span.begin, span.end - span.begin);
+    const auto xOf = [&](int column) {
+      return 4 + metrics.horizontalAdvance(painted.left(column - span.begin));
+    };
+    const int from = span.begin + (span.end - span.begin) / 3;
+    const int to = span.begin + 2 * (span.end - span.begin) / 3;
+    // A drag from where one column starts to where another does selects the
+    // columns between.
+    const QPoint press(qRound(xOf(from)), middleOf(span.row));
+    const QPoint release(qRound(xOf(to)), middleOf(span.row));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+    QTest::mouseMove(viewport, release);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, release);
+    QCOMPARE(view.Anchor(), (Position{line, from}));
+    QCOMPARE(view.Cursor(), (Position{line, to}));
+    QCOMPARE(view.SelectedText(), text.mid(from, to - from));
+
+    // On the row's top pixel line, above every glyph: the selection's colour
+    // from the first selected column to the caret, and the caret after it.
+    const QImage image = viewport->grab().toImage();
+    const int top = 4 + span.row * rowHeight;
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, top) != highlight) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    QVERIFY2(qAbs(first - xOf(from)) <= 1, qPrintable(QString::number(first)));
+    QVERIFY2(qAbs(last + 1 - xOf(to)) <= 1, qPrintable(QString::number(last)));
+    QCOMPARE(image.pixelColor(last + 1, top), caret);
+  }
 }
 
 void ReportViewTest::contextMenu() {
