@@ -270,7 +270,7 @@ void TfrmMain::CreateControls() {
   txtRjesenje = new ReportView(boxKorak5);
   txtRjesenje->setObjectName(QStringLiteral("txtRjesenje"));
   txtRjesenje->setGeometry(8, 24, 257, 129);
-  txtRjesenje->setFont(PixelFont(QStringLiteral("Liberation Mono")));
+  txtRjesenje->setFont(FixedPitchFont(QStringLiteral("Liberation Mono"), kFontPixels));
   btnOdziv = MakeButton(boxKorak5, "btnOdziv", QStringLiteral("Odziv filtra"),
                         pictures::ResponseGlyph(), {8, 155, 119, 22});
 

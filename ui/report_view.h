@@ -7,12 +7,13 @@
 // long; coefficient lines never wrap), a selection made with the mouse or the
 // keyboard and hidden while the box has no focus, and copying to the
 // clipboard. The copied text is made when the clipboard is read, not when it
-// is filled. Its columns line up in a fixed-pitch font; in any font, the
-// caret, the selection, a click and the wrapping of a line go by the advances
-// of the text as it is painted.
+// is filled. Its columns line up in a fixed-pitch font (FixedPitchFont); in
+// any font, the caret, the selection, a click and the wrapping of a line go
+// by the advances of the text as it is painted.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QMimeData>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,10 @@
 #include "korvena/report.h"
 
 class QMenu;
+
+// The font family at pixelSize, asked for as a fixed-pitch font, when it
+// resolves to one; otherwise the system's fixed font at pixelSize.
+QFont FixedPitchFont(const QString& family, int pixelSize);
 
 class ReportView : public QAbstractScrollArea {
   Q_OBJECT

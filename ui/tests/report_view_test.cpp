@@ -82,6 +82,8 @@ class ReportViewTest : public QObject {
   void longHeadLinesWrap();
   void columnsFollowThePaintedText_data();
   void columnsFollowThePaintedText();
+  void fixedPitchFont_data();
+  void fixedPitchFont();
   void contextMenu();
 };
 
@@ -395,6 +397,29 @@ void ReportViewTest::columnsFollowThePaintedText() {
     QVERIFY2(qAbs(last + 1 - xOf(to)) <= 1, qPrintable(QString::number(last)));
     QCOMPARE(image.pixelColor(last + 1, top), caret);
   }
+}
+
+// The report box's font: the family asked for when it is fixed-pitch, the
+// system's fixed font otherwise, at the size asked for either way.
+void ReportViewTest::fixedPitchFont_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<QString>("resolved");  // empty: any fixed-pitch family
+  QTest::newRow("fixed pitch") << "Liberation Mono"
+                               << "Liberation Mono";
+  QTest::newRow("proportional") << "Liberation Sans" << QString();
+  QTest::newRow("not installed") << "Korvena Nonexistent Sans" << QString();
+}
+
+void ReportViewTest::fixedPitchFont() {
+  QFETCH(QString, family);
+  QFETCH(QString, resolved);
+  const QFont font = FixedPitchFont(family, 11);
+  const QFontInfo info(font);
+  QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
+  if (!resolved.isEmpty()) QCOMPARE(info.family(), resolved);
+  QCOMPARE(info.pixelSize(), 11);
+  const QFontMetricsF metrics(font);
+  QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'M'));
 }
 
 void ReportViewTest::contextMenu() {
