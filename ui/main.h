@@ -1,4 +1,4 @@
-// The unit main: Korvena's one window, TfrmMain, a five-step wizard.
+// Korvena's one window, TfrmMain, a five-step wizard.
 //
 // Step 1 introduces the program, step 2 takes the filter kind, step 3 the
 // frequencies, step 4 the attenuation, and step 5 shows the design report.
