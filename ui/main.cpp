@@ -93,8 +93,8 @@ QFont PixelFont(const QString& family, bool bold = false) {
   return font;
 }
 
-// A one-line label grows to its text, as the listed sizes were measured
-// with a narrower font; a word-wrapped one keeps its size.
+// A one-line label grows to its text where its given size is too small for
+// it in the window's font; a word-wrapped one keeps its size.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                   bool wordWrap = false) {
   auto* label = new QLabel(caption, parent);
@@ -270,7 +270,7 @@ void TfrmMain::CreateControls() {
   txtRjesenje = new ReportView(boxKorak5);
   txtRjesenje->setObjectName(QStringLiteral("txtRjesenje"));
   txtRjesenje->setGeometry(8, 24, 257, 129);
-  txtRjesenje->setFont(PixelFont(QStringLiteral("Liberation Mono")));
+  txtRjesenje->setFont(FixedPitchFont(QStringLiteral("Liberation Mono"), kFontPixels));
   btnOdziv = MakeButton(boxKorak5, "btnOdziv", QStringLiteral("Odziv filtra"),
                         pictures::ResponseGlyph(), {8, 155, 119, 22});
 

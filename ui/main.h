@@ -1,4 +1,4 @@
-// The unit main: Korvena's one window, TfrmMain, a five-step wizard.
+// Korvena's one window, TfrmMain, a five-step wizard.
 //
 // Step 1 introduces the program, step 2 takes the filter kind, step 3 the
 // frequencies, step 4 the attenuation, and step 5 shows the design report.
@@ -69,9 +69,36 @@ class TfrmMain : public QWidget {
   // Replaces the modal message boxes, e.g. to collect the messages instead.
   void SetMessageDisplay(MessageDisplay display) { showMessage_ = std::move(display); }
 
+  // The step the wizard is at, 1 to 5.
   std::int32_t CurrentStep() const { return Step; }
 
+ public slots:
+  void FormCreate();
+  void btnNaprijedClick();
+  void btnNazadClick();
+  void btnNoviFilterClick();
+  void btnIzlazClick();
+  void btnCopyClick();
+  void btnOdzivClick();
+
+ private:
+  void CreateControls();
+  void ShowStep();
+  void BringToFront(QGroupBox* panel);
+  korvena::FilterKind Kind() const;
+  korvena::DesignRequest ReadRequest() const;
+  bool CheckFrequencies();
+  bool CheckAttenuation();
+  std::optional<ShownDesign> PlanReport();
+  void ShowReport(const ShownDesign& design);
+  void ShowAttainment(const ShownDesign& design);
+
+  std::int32_t Step = 0;
+  std::optional<ShownDesign> shownDesign_;  // the design whose report the box shows
+  MessageDisplay showMessage_;
+
   // Controls in creation order; a later one lies on top of an earlier one.
+  // Each control's object name is its name here.
   QFrame* shOkvir;
   QLabel* imgLogo;
   Bevel* bvlLinija;
@@ -115,29 +142,4 @@ class TfrmMain : public QWidget {
   // a red caption when the design falls short of the request.
   FlatButton* btnOdziv;
   QStatusBar* sbMain;
-
- public slots:
-  void FormCreate();
-  void btnNaprijedClick();
-  void btnNazadClick();
-  void btnNoviFilterClick();
-  void btnIzlazClick();
-  void btnCopyClick();
-  void btnOdzivClick();
-
- private:
-  void CreateControls();
-  void ShowStep();
-  void BringToFront(QGroupBox* panel);
-  korvena::FilterKind Kind() const;
-  korvena::DesignRequest ReadRequest() const;
-  bool CheckFrequencies();
-  bool CheckAttenuation();
-  std::optional<ShownDesign> PlanReport();
-  void ShowReport(const ShownDesign& design);
-  void ShowAttainment(const ShownDesign& design);
-
-  std::int32_t Step = 0;
-  std::optional<ShownDesign> shownDesign_;  // the design whose report the box shows
-  MessageDisplay showMessage_;
 };

@@ -4,13 +4,21 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
+#include "korvena/checks.h"
+#include "korvena/design.h"
+#include "korvena/shortest_design.h"
 #include "long_task.h"
 
 namespace {
@@ -18,17 +26,59 @@ namespace {
 // Space between the frame and the text, as a plain text box leaves it.
 constexpr int kMargin = 4;
 
-// The scroll bar's range is an int: beyond this many rows, each of its steps
-// stands for several rows.
-constexpr std::int64_t kBarLimit = std::int64_t{1} << 30;
+// The longest report the window's fields allow, in rows: the scroll bar's int
+// range has a value for each of them.
+//
+// N = Trunc(D * Fs / Df + 1), made odd, is at most D * Fs / Df + 2 for the
+// widest transition factor D at the highest Fs over the narrowest Df; one more
+// row covers the rounding of the product: 571000003 for Kaiser's 5.71 at
+// 100 MHz over 1 Hz, whose N is 571000001. A design that "Postigni traženo
+// slabljenje" puts in the report's place is shorter still.
+constexpr double kMaxTransitionFactor =
+    std::ranges::max(korvena::kWindows, {}, &korvena::WindowInfo::transitionFactor)
+        .transitionFactor;
+constexpr std::int64_t kMaxCoefficientRows =
+    static_cast<std::int64_t>(kMaxTransitionFactor * korvena::kMaxFrequencyHz /
+                              korvena::kMinFrequencyHz) +
+    3;
+// The head has at most 15 lines (a band kind's), none longer than 64
+// characters (the longest, a band-stop filter's kind, has 40); wrapped in the
+// narrowest box a line takes at most a row a character.
+constexpr std::int64_t kMaxHeadRows = 15 * 64;
+static_assert(korvena::kMaxSearchedCount <= kMaxCoefficientRows);
+static_assert(kMaxCoefficientRows + kMaxHeadRows <= std::numeric_limits<int>::max());
 
-// Where the rows of a line wrapped at `columns` start: at word boundaries,
-// spaces staying at the end of the row they follow, and anywhere within a
-// word longer than a row.
-std::vector<int> WrapStarts(const QString& text, int columns) {
+// The most characters of text from start on whose advance in metrics is at
+// most width pixels, and at least one. An advance grows with the characters
+// it takes.
+int FittingCount(const QString& text, int start, const QFontMetricsF& metrics, qreal width) {
+  const auto fits = [&](int count) {
+    return metrics.horizontalAdvance(text.mid(start, count)) <= width;
+  };
+  int low = 1;
+  int high = static_cast<int>(text.size()) - start;
+  if (fits(high)) return high;
+  // Those up to low fit, or low is 1; high does not fit.
+  while (high - low > 1) {
+    const int middle = low + (high - low) / 2;
+    if (fits(middle)) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+// Where the rows of a line start when a row holds what of it fits in width
+// pixels of metrics: at word boundaries, spaces staying at the end of the row
+// they follow, and anywhere within a word longer than a row.
+std::vector<int> WrapStarts(const QString& text, const QFontMetricsF& metrics, qreal width) {
   std::vector<int> starts{0};
   int start = 0;
-  while (text.size() - start > columns) {
+  for (;;) {
+    const int columns = FittingCount(text, start, metrics, width);
+    if (text.size() - start <= columns) break;
     int next = start + columns;
     for (int i = start + columns; i > start; --i) {
       if (text.at(i - 1) == u' ' && text.at(i) != u' ') {
@@ -41,6 +91,34 @@ std::vector<int> WrapStarts(const QString& text, int columns) {
   }
   return starts;
 }
+
+// A row's text laid out as QPainter::drawText paints it from x 0 in a font
+// on a device: where each of its columns starts, and the column nearest an x.
+class RowLayout {
+ public:
+  RowLayout(const QString& text, const QFont& font, const QPaintDevice* device)
+      : layout_(text, font, device) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout_.setTextOption(option);
+    layout_.beginLayout();
+    line_ = layout_.createLine();
+    line_.setNumColumns(static_cast<int>(text.size()));
+    layout_.endLayout();
+  }
+  RowLayout(const RowLayout&) = delete;
+  RowLayout& operator=(const RowLayout&) = delete;
+
+  // Where column k (0 <= k <= the text's length) starts.
+  qreal X(int k) const { return line_.cursorToX(k); }
+  // The column whose start is nearest x.
+  int ColumnAt(qreal x) const { return line_.xToCursor(x); }
+
+ private:
+  QTextLayout layout_;
+  QTextLine line_;
+};
 
 // Collects lines into UTF-8 text, each followed by CR LF. Every kLinesAStep
 // lines it tells progress how many of `lines` it holds, and stops when asked.
@@ -77,6 +155,17 @@ qsizetype LineBytesBound(const korvena::ReportLines& lines) {
 }
 
 }  // namespace
+
+QFont FixedPitchFont(const QString& family, int pixelSize) {
+  QFont font(family);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixelSize);
+  if (QFontInfo(font).fixedPitch()) return font;
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(pixelSize);
+  return fixed;
+}
 
 ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -187,17 +276,19 @@ std::int64_t ReportView::TopRow() const { return topRow_; }
 std::int64_t ReportView::TopLine() const { return LineCount() == 0 ? 0 : RowAt(topRow_).line; }
 
 void ReportView::Layout() {
-  const int columns =
-      std::max(1, (viewport()->width() - 2 * kMargin) / fontMetrics().horizontalAdvance(u'0'));
+  const QFontMetricsF metrics(font(), viewport());
+  const qreal width = viewport()->width() - 2 * kMargin;
   headRows_.assign(1, 0);
   headBreaks_.clear();
   for (std::int64_t i = 0; i < lines_.HeadCount(); ++i) {
-    headBreaks_.push_back(WrapStarts(LineText(i), columns));
+    headBreaks_.push_back(WrapStarts(LineText(i), metrics, width));
     headRows_.push_back(headRows_.back() + static_cast<std::int64_t>(headBreaks_.back().size()));
   }
+  // A value of the scroll bar is a row: the first one in view.
   const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
+  Q_ASSERT(lastTop <= std::numeric_limits<int>::max());
   QScrollBar* bar = verticalScrollBar();
-  bar->setRange(0, static_cast<int>(std::min(lastTop, kBarLimit)));
+  bar->setRange(0, static_cast<int>(lastTop));
   bar->setPageStep(PageRows());
   SetTopRow(topRow_);
 }
@@ -205,19 +296,12 @@ void ReportView::Layout() {
 void ReportView::SetTopRow(std::int64_t row) {
   const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
   topRow_ = std::clamp<std::int64_t>(row, 0, lastTop);
-  const std::int64_t value = lastTop <= kBarLimit ? topRow_ : topRow_ * kBarLimit / lastTop;
-  verticalScrollBar()->setValue(static_cast<int>(value));
+  verticalScrollBar()->setValue(static_cast<int>(topRow_));
   viewport()->update();
 }
 
 void ReportView::scrollContentsBy(int, int) {
-  const std::int64_t lastTop = std::max<std::int64_t>(0, RowCount() - PageRows());
-  const std::int64_t value = verticalScrollBar()->value();
-  // The row set by SetTopRow stays where the bar maps back onto it.
-  const std::int64_t mapped = lastTop <= kBarLimit ? topRow_ : topRow_ * kBarLimit / lastTop;
-  if (value != mapped) {
-    topRow_ = lastTop <= kBarLimit ? value : (value * lastTop + kBarLimit / 2) / kBarLimit;
-  }
+  topRow_ = verticalScrollBar()->value();
   viewport()->update();
 }
 
@@ -253,8 +337,8 @@ ReportView::Position ReportView::PositionAt(QPoint point) const {
   const int offset = point.y() < kMargin ? -1 : (point.y() - kMargin) / rowHeight;
   const std::int64_t row = std::clamp<std::int64_t>(topRow_ + offset, 0, RowCount() - 1);
   const Row at = RowAt(row);
-  const double charWidth = fontMetrics().horizontalAdvance(u'0');
-  const int column = static_cast<int>((point.x() - kMargin) / charWidth + 0.5);
+  const RowLayout layout(LineText(at.line).mid(at.start, at.length), font(), viewport());
+  const int column = layout.ColumnAt(point.x() - kMargin);
   return {at.line, at.start + std::clamp(column, 0, at.length)};
 }
 
@@ -284,7 +368,9 @@ void ReportView::paintEvent(QPaintEvent*) {
   if (LineCount() == 0) return;
   const QFontMetrics metrics = fontMetrics();
   const int rowHeight = metrics.lineSpacing();
-  const int charWidth = metrics.horizontalAdvance(u'0');
+  // A line end inside the selection shows as one more selected column, as
+  // wide as a space.
+  const qreal lineEndWidth = QFontMetricsF(font(), viewport()).horizontalAdvance(u' ');
   // The selection shows only while the view has the focus.
   const bool selection = hasFocus() && HasSelection();
   const Position from = std::min(anchor_, cursor_);
@@ -309,24 +395,36 @@ void ReportView::paintEvent(QPaintEvent*) {
     painter.setPen(text);
     painter.drawText(kMargin, baseline, part);
 
-    if (selection && from.line <= at.line && at.line <= to.line) {
-      const bool lastPart = at.start + at.length == lineText.size();
+    const bool lastPart = at.start + at.length == lineText.size();
+    const bool marks = selection && from.line <= at.line && at.line <= to.line;
+    const bool caret = hasFocus() && at.line == cursor_.line && at.start <= cursor_.column &&
+                       (cursor_.column < at.start + at.length || lastPart);
+    if (!marks && !caret) continue;
+    // Where column c of the line starts on this row, as part is painted.
+    const RowLayout layout(part, font(), viewport());
+    const auto columnX = [&](int column) {
+      const int k = column - at.start;
+      return kMargin + qRound(k <= at.length ? layout.X(k) : layout.X(at.length) + lineEndWidth);
+    };
+    if (marks) {
       const int begin = std::max(at.line == from.line ? from.column : 0, at.start);
-      // A line end inside the selection shows as one more selected column.
       const int end =
           std::min(at.line == to.line ? to.column : static_cast<int>(lineText.size()) + 1,
                    at.start + at.length + (lastPart ? 1 : 0));
       if (begin < end) {
-        const QRect marked(kMargin + (begin - at.start) * charWidth, top, (end - begin) * charWidth,
-                           rowHeight);
+        const QRect marked(QPoint(columnX(begin), top),
+                           QPoint(columnX(end) - 1, top + rowHeight - 1));
         painter.fillRect(marked, highlight);
+        // The row once more in the selection's colours, where it is selected.
+        painter.save();
+        painter.setClipRect(marked);
         painter.setPen(highlighted);
-        painter.drawText(marked.left(), baseline, lineText.mid(begin, end - begin));
+        painter.drawText(kMargin, baseline, part);
+        painter.restore();
       }
     }
-    if (hasFocus() && at.line == cursor_.line && at.start <= cursor_.column &&
-        (cursor_.column < at.start + at.length || at.start + at.length == lineText.size())) {
-      const int x = kMargin + (cursor_.column - at.start) * charWidth;
+    if (caret) {
+      const int x = columnX(cursor_.column);
       painter.setPen(text);
       painter.drawLine(x, top, x, top + rowHeight - 1);
     }
@@ -435,6 +533,12 @@ void ReportView::focusInEvent(QFocusEvent* event) {
 void ReportView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   viewport()->update();
+}
+
+void ReportView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  // Rows and their wrapping go by the font.
+  if (event->type() == QEvent::FontChange) Layout();
 }
 
 ReportMimeData::ReportMimeData(korvena::ReportLines lines, ReportView::Position from,

@@ -2,15 +2,18 @@
 // sequence of lines (korvena::ReportLines) that asks the engine only for the
 // lines it shows, so a report of any length shows at once in a few megabytes.
 //
-// It behaves as a read-only text box: a monospaced font, a vertical scroll
-// bar, lines longer than the box wrapped at word boundaries on screen (only
-// head lines are that long; coefficient lines never wrap), a selection made
-// with the mouse or the keyboard and hidden while the box has no focus, and
-// copying to the clipboard. The copied text is made when the clipboard is
-// read, not when it is filled.
+// It behaves as a read-only text box: a vertical scroll bar, lines longer
+// than the box wrapped at word boundaries on screen (only head lines are that
+// long; coefficient lines never wrap), a selection made with the mouse or the
+// keyboard and hidden while the box has no focus, and copying to the
+// clipboard. The copied text is made when the clipboard is read, not when it
+// is filled. Its columns line up in a fixed-pitch font (FixedPitchFont); in
+// any font, the caret, the selection, a click and the wrapping of a line go
+// by the advances of the text as it is painted.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QMimeData>
 #include <cstdint>
 #include <optional>
@@ -20,6 +23,10 @@
 #include "korvena/report.h"
 
 class QMenu;
+
+// The font family at pixelSize, asked for as a fixed-pitch font, when it
+// resolves to one; otherwise the system's fixed font at pixelSize.
+QFont FixedPitchFont(const QString& family, int pixelSize);
 
 class ReportView : public QAbstractScrollArea {
   Q_OBJECT
@@ -43,7 +50,9 @@ class ReportView : public QAbstractScrollArea {
 
   explicit ReportView(QWidget* parent = nullptr);
 
-  // Shows lines from the top, with nothing selected.
+  // Shows lines from the top, with nothing selected. Each row on screen takes
+  // a value of the scroll bar's int range, which the report of any design the
+  // window's fields allow fits (report_view.cpp).
   void SetReport(korvena::ReportLines lines);
   std::int64_t LineCount() const { return lines_.Count(); }
   QString LineText(std::int64_t line) const;
@@ -89,6 +98,7 @@ class ReportView : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // One screen row: a line, or the part of a wrapped head line.

@@ -67,19 +67,6 @@ class ResponseDialog : public QDialog {
                  const std::optional<MeasuredDesign>& measured, const QString& decimalSeparator,
                  ReplaceDesign replace, QWidget* parent = nullptr);
 
-  QChartView* chtOdziv;
-  QLabel* lblBezOdziva;      // in place of the plot when the design is too long to analyse
-  QLabel* lblTrazeno;        // "Traženo slabljenje: ..."
-  QLabel* lblPostignuto;     // "Postignuto slabljenje: ..."
-  QLabel* lblValovitost;     // "Valovitost propusnog opsega: ..."
-  QLabel* lblKasnjenje;      // "Kašnjenje: ..."
-  QLabel* lblUpozorenje;     // the red warning; hidden while the design meets the request
-  QLabel* lblPromjena;       // what "Postigni traženo slabljenje" changed, or why it could not
-  QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
-  QPushButton* btnIzvoz;     // "Izvoz…": the coefficients to a file, in a format for code
-  QLabel* lblIzvoz;          // which file "Izvoz…" wrote, or why it could not
-  QPushButton* btnZatvori;   // "Zatvori"
-
  public slots:
   // Replaces the design with the shortest one that attains the request and
   // shows its response.
@@ -95,6 +82,20 @@ class ResponseDialog : public QDialog {
   korvena::DesignPlan plan_;  // the design shown
   std::string decimalSeparator_;
   ReplaceDesign replace_;
+
+  // Each control's object name is its name here.
+  QChartView* chtOdziv;
+  QLabel* lblBezOdziva;      // in place of the plot when the design is too long to analyse
+  QLabel* lblTrazeno;        // "Traženo slabljenje: ..."
+  QLabel* lblPostignuto;     // "Postignuto slabljenje: ..."
+  QLabel* lblValovitost;     // "Valovitost propusnog opsega: ..."
+  QLabel* lblKasnjenje;      // "Kašnjenje: ..."
+  QLabel* lblUpozorenje;     // the red warning; hidden while the design meets the request
+  QLabel* lblPromjena;       // what "Postigni traženo slabljenje" changed, or why it could not
+  QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
+  QPushButton* btnIzvoz;     // "Izvoz…": the coefficients to a file, in a format for code
+  QLabel* lblIzvoz;          // which file "Izvoz…" wrote, or why it could not
+  QPushButton* btnZatvori;   // "Zatvori"
 };
 
 // What replacing a design by another changed, for the user: "Broj

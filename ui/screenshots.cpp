@@ -14,6 +14,15 @@
 
 namespace {
 
+// The control of type T among root's children whose object name is name; the
+// run ends with a fatal error that names it when there is none.
+template <typename T>
+T* Find(const QObject& root, const char* name) {
+  T* control = root.findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+  return control;
+}
+
 bool Save(QWidget& widget, const QDir& folder, const QString& name) {
   QApplication::processEvents();
   const QString path = folder.filePath(name);
@@ -35,7 +44,7 @@ bool SaveResponse(TfrmMain& window, const QDir& folder, const QString& name) {
       dialog->close();
     }
   });
-  window.btnOdziv->click();
+  Find<FlatButton>(window, "btnOdziv")->click();
   return saved;
 }
 
@@ -56,9 +65,11 @@ int main(int argc, char* argv[]) {
   window.SetMessageDisplay([&messages](const QString& text) { messages << text; });
   window.show();
 
+  auto* next = Find<FlatButton>(window, "btnNaprijed");
+  auto* attenuation = Find<SpinEdit>(window, "seSlabljenje");
   bool ok = Save(window, folder, QStringLiteral("step1.png"));
   for (int step = 2; step <= 5; ++step) {
-    window.btnNaprijed->click();
+    next->click();
     ok = Save(window, folder, QStringLiteral("step%1.png").arg(step)) && ok;
   }
 
@@ -67,18 +78,18 @@ int main(int argc, char* argv[]) {
 
   // A design that falls short: Hamming N 53 at 53 dB. The dialog offers the
   // shortest design that attains the request.
-  window.btnNazad->click();
-  window.seSlabljenje->setText(QStringLiteral("53"));
-  window.btnNaprijed->click();
+  Find<FlatButton>(window, "btnNazad")->click();
+  attenuation->setText(QStringLiteral("53"));
+  next->click();
   ok = SaveResponse(window, folder, QStringLiteral("response_short.png")) && ok;
-  window.seSlabljenje->setText(QStringLiteral("50"));
+  attenuation->setText(QStringLiteral("50"));
 
   // Back to step 3 with an f1 the low-pass check refuses.
-  window.btnNoviFilter->click();
-  window.btnNaprijed->click();
-  window.btnNaprijed->click();
-  window.seF1->setText(QStringLiteral("3600"));
-  window.btnNaprijed->click();
+  Find<FlatButton>(window, "btnNoviFilter")->click();
+  next->click();
+  next->click();
+  Find<SpinEdit>(window, "seF1")->setText(QStringLiteral("3600"));
+  next->click();
   if (messages.size() != 1) return 1;
   const auto box = CreateMessageBox(messages.front(), &window);
   box->show();

@@ -28,6 +28,15 @@
 
 namespace {
 
+// The control of type T among root's children whose object name is name; the
+// run ends with a fatal error that names it when there is none.
+template <typename T>
+T* Find(const QObject& root, const char* name) {
+  T* control = root.findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+  return control;
+}
+
 // The longest wait between runs of a 5 ms timer while it lives, in ms.
 class LongestWait {
  public:
@@ -67,22 +76,25 @@ class WhenModal {
 };
 
 // The window at step 5 with a low-pass of the given sampling frequency,
-// transition and attenuation.
+// transition and attenuation, and the buttons that start its long tasks.
 class AtStep5 {
  public:
   AtStep5(const char* fs, const char* df, const char* attenuationDb) {
     window.SetMessageDisplay([](const QString&) {});
     window.show();
-    window.btnNaprijed->click();
-    window.btnNaprijed->click();
-    window.seFS->setText(QString::fromLatin1(fs));
-    window.seDF->setText(QString::fromLatin1(df));
-    window.btnNaprijed->click();
-    window.seSlabljenje->setText(QString::fromLatin1(attenuationDb));
-    window.btnNaprijed->click();
+    auto* next = Find<FlatButton>(window, "btnNaprijed");
+    next->click();
+    next->click();
+    Find<SpinEdit>(window, "seFS")->setText(QString::fromLatin1(fs));
+    Find<SpinEdit>(window, "seDF")->setText(QString::fromLatin1(df));
+    next->click();
+    Find<SpinEdit>(window, "seSlabljenje")->setText(QString::fromLatin1(attenuationDb));
+    next->click();
     QApplication::processEvents();
   }
   TfrmMain window;
+  FlatButton* const copy = Find<FlatButton>(window, "btnCopy");
+  FlatButton* const response = Find<FlatButton>(window, "btnOdziv");
 };
 
 void Report(benchmark::State& state, double longestMs, const QElapsedTimer& task) {
@@ -97,7 +109,7 @@ void Copy(benchmark::State& state) {
     QElapsedTimer task;
     task.start();
     const LongestWait wait;
-    wizard.window.btnCopy->click();
+    wizard.copy->click();
     Report(state, wait.Ms(), task);
   }
 }
@@ -112,10 +124,10 @@ void Response(benchmark::State& state) {
     task.start();
     const LongestWait wait;
     const WhenModal<ResponseDialog> close([](ResponseDialog& dialog) {
-      dialog.btnZatvori->click();
+      Find<QPushButton>(dialog, "btnZatvori")->click();
       return true;
     });
-    wizard.window.btnOdziv->click();
+    wizard.response->click();
     Report(state, wait.Ms(), task);
   }
 }
@@ -130,11 +142,12 @@ void Meet(benchmark::State& state) {
     task.start();
     const LongestWait wait;
     const WhenModal<ResponseDialog> meet([](ResponseDialog& dialog) {
-      if (!dialog.btnPostigni->isHidden()) dialog.btnPostigni->click();
-      dialog.btnZatvori->click();
+      auto* meet = Find<QPushButton>(dialog, "btnPostigni");
+      if (!meet->isHidden()) meet->click();
+      Find<QPushButton>(dialog, "btnZatvori")->click();
       return true;
     });
-    wizard.window.btnOdziv->click();
+    wizard.response->click();
     Report(state, wait.Ms(), task);
   }
 }
@@ -162,15 +175,16 @@ void Export(benchmark::State& state) {
       if (dialog == nullptr) return false;
       if (!asked) {
         asked = true;
-        QMetaObject::invokeMethod(dialog->btnIzvoz, "click", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(Find<QPushButton>(*dialog, "btnIzvoz"), "click",
+                                  Qt::QueuedConnection);
         return false;
       }
       // Written once the dialog says where.
-      if (dialog->lblIzvoz->isHidden()) return false;
-      dialog->btnZatvori->click();
+      if (Find<QLabel>(*dialog, "lblIzvoz")->isHidden()) return false;
+      Find<QPushButton>(*dialog, "btnZatvori")->click();
       return true;
     });
-    wizard.window.btnOdziv->click();
+    wizard.response->click();
     Report(state, wait.Ms(), task);
     state.counters["MB"] =
         static_cast<double>(QFileInfo(folder.filePath(QStringLiteral("long.csv"))).size()) / 1e6;

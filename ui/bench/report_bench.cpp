@@ -19,6 +19,15 @@
 
 namespace {
 
+// The control of type T among root's children whose object name is name; the
+// run ends with a fatal error that names it when there is none.
+template <typename T>
+T* Find(const QObject& root, const char* name) {
+  T* control = root.findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+  return control;
+}
+
 // A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
 double StatusMiB(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -36,24 +45,28 @@ double StatusMiB(const char* field) {
 }
 
 // The window at step 4 with a request of the given sampling frequency,
-// transition and attenuation.
+// transition and attenuation, and the controls the benchmarks use.
 class AtStep4 {
  public:
   AtStep4(const char* fs, const char* df, const char* attenuationDb) {
     window.SetMessageDisplay([this](const QString& text) { messages << text; });
     window.show();
-    window.btnNaprijed->click();
-    window.btnNaprijed->click();
-    window.seFS->setText(QString::fromLatin1(fs));
-    window.seDF->setText(QString::fromLatin1(df));
-    window.btnNaprijed->click();
-    window.seSlabljenje->setText(QString::fromLatin1(attenuationDb));
+    next->click();
+    next->click();
+    Find<SpinEdit>(window, "seFS")->setText(QString::fromLatin1(fs));
+    Find<SpinEdit>(window, "seDF")->setText(QString::fromLatin1(df));
+    next->click();
+    Find<SpinEdit>(window, "seSlabljenje")->setText(QString::fromLatin1(attenuationDb));
     QApplication::processEvents();
   }
   bool Ready() const { return window.CurrentStep() == 4; }
 
   TfrmMain window;
   QStringList messages;
+  FlatButton* const next = Find<FlatButton>(window, "btnNaprijed");
+  FlatButton* const back = Find<FlatButton>(window, "btnNazad");
+  FlatButton* const copy = Find<FlatButton>(window, "btnCopy");
+  ReportView* const box = Find<ReportView>(window, "txtRjesenje");
 };
 
 // N = 1001, 99999 (about the longest measured at step 5 for "Odziv filtra") and
@@ -72,20 +85,20 @@ void NextToReport(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    wizard.window.btnNaprijed->click();
+    wizard.next->click();
     QApplication::processEvents();  // lays out and paints the report
     state.PauseTiming();
     if (wizard.window.CurrentStep() != 5) {
       state.SkipWithError(qPrintable(wizard.messages.value(0, QStringLiteral("no report"))));
       break;
     }
-    wizard.window.btnNazad->click();
+    wizard.back->click();
     QApplication::processEvents();
     state.ResumeTiming();
   }
-  wizard.window.btnNaprijed->click();
+  wizard.next->click();
   QApplication::processEvents();
-  state.counters["N"] = static_cast<double>(wizard.window.txtRjesenje->LineCount() - 14);
+  state.counters["N"] = static_cast<double>(wizard.box->LineCount() - 14);
   state.counters["rss_MiB"] = StatusMiB("VmRSS:");
   state.counters["peak_MiB"] = StatusMiB("VmHWM:");
 }
@@ -94,8 +107,8 @@ BENCHMARK(NextToReport)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRea
 // Ctrl+End in the report of 571000001 coefficients, painted.
 void CtrlEnd(benchmark::State& state) {
   AtStep4 wizard("100000000", "1", "80");
-  wizard.window.btnNaprijed->click();
-  ReportView* box = wizard.window.txtRjesenje;
+  wizard.next->click();
+  ReportView* box = wizard.box;
   box->setFocus();
   QApplication::processEvents();
   std::int64_t reached = 0;
@@ -117,14 +130,14 @@ BENCHMARK(CtrlEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 void Copy(benchmark::State& state) {
   const bool ten = state.range(0) == 1;
   AtStep4 wizard(ten ? "100000000" : "30303030", ten ? "33" : "100", "50");
-  wizard.window.btnNaprijed->click();
+  wizard.next->click();
   QApplication::processEvents();
   qsizetype bytes = 0;
   for (auto _ : state) {
-    wizard.window.btnCopy->click();
+    wizard.copy->click();
     bytes = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size();
   }
-  state.counters["N"] = static_cast<double>(wizard.window.txtRjesenje->LineCount() - 14);
+  state.counters["N"] = static_cast<double>(wizard.box->LineCount() - 14);
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["peak_MiB"] = StatusMiB("VmHWM:");
 }

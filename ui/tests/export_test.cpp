@@ -133,11 +133,12 @@ QString ExportThroughDialogs(Wizard& wizard, const QString& filter, const QStrin
     });
     std::optional<StopWhenShown> stopper;
     if (stop) stopper.emplace();
-    QTest::mouseClick(dialog.btnIzvoz, Qt::LeftButton);
-    said = dialog.lblIzvoz->isHidden() ? QString() : dialog.lblIzvoz->text();
-    QTest::mouseClick(dialog.btnZatvori, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnIzvoz"), Qt::LeftButton);
+    const QLabel* written = Control<QLabel>(dialog, "lblIzvoz");
+    said = written->isHidden() ? QString() : written->text();
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
   });
-  QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
+  QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
   return said;
 }
 

@@ -128,34 +128,37 @@ void MainWindowTest::startState() {
   QCOMPARE(w.windowIcon().availableSizes().value(0), QSize(32, 32));
   QCOMPARE(w.font().family(), QStringLiteral("Liberation Sans"));
   QCOMPARE(w.font().pixelSize(), 11);
-  QVERIFY(w.lblNaslov->font().bold());
-  QCOMPARE(w.txtRjesenje->font().family(), QStringLiteral("Liberation Mono"));
-  QCOMPARE(w.txtRjesenje->font().pixelSize(), 11);
+  QVERIFY(Control<QLabel>(w, "lblNaslov")->font().bold());
+  ReportView* box = wizard.Box();
+  QCOMPARE(box->font().family(), QStringLiteral("Liberation Mono"));
+  QCOMPARE(box->font().pixelSize(), 11);
 
   QCOMPARE(w.CurrentStep(), 1);
   QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak1"));
-  QVERIFY(w.btnNaprijed->isEnabled());
-  QVERIFY(!w.btnNazad->isEnabled());
-  QCOMPARE(w.lblKorak1->text(), kIntroduction);
-  QVERIFY(w.lblKorak1->wordWrap());
-  QVERIFY(w.rbTip1->isChecked());
-  QCOMPARE(w.seF1->text(), QStringLiteral("1500"));
-  QCOMPARE(w.seF2->text(), QStringLiteral("2500"));
-  QCOMPARE(w.seDF->text(), QStringLiteral("500"));
-  QCOMPARE(w.seFS->text(), QStringLiteral("8000"));
-  QCOMPARE(w.seSlabljenje->text(), QStringLiteral("50"));
-  QCOMPARE(w.txtRjesenje->LineCount(), 0);
-  QCOMPARE(w.txtRjesenje->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  QCOMPARE(w.txtRjesenje->frameStyle(), QFrame::Panel | QFrame::Sunken);
+  QVERIFY(Control<FlatButton>(w, "btnNaprijed")->isEnabled());
+  QVERIFY(!Control<FlatButton>(w, "btnNazad")->isEnabled());
+  QCOMPARE(Control<QLabel>(w, "lblKorak1")->text(), kIntroduction);
+  QVERIFY(Control<QLabel>(w, "lblKorak1")->wordWrap());
+  QVERIFY(Control<QRadioButton>(w, "rbTip1")->isChecked());
+  QCOMPARE(Control<SpinEdit>(w, "seF1")->text(), QStringLiteral("1500"));
+  QCOMPARE(Control<SpinEdit>(w, "seF2")->text(), QStringLiteral("2500"));
+  QCOMPARE(Control<SpinEdit>(w, "seDF")->text(), QStringLiteral("500"));
+  QCOMPARE(Control<SpinEdit>(w, "seFS")->text(), QStringLiteral("8000"));
+  QCOMPARE(Control<SpinEdit>(w, "seSlabljenje")->text(), QStringLiteral("50"));
+  QCOMPARE(box->LineCount(), 0);
+  QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(box->frameStyle(), QFrame::Panel | QFrame::Sunken);
 
-  for (FlatButton* button : {w.btnNaprijed, w.btnNazad, w.btnIzlaz, w.btnNoviFilter, w.btnCopy}) {
+  for (const char* name : {"btnNaprijed", "btnNazad", "btnIzlaz", "btnNoviFilter", "btnCopy"}) {
+    const FlatButton* button = Control<FlatButton>(w, name);
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QVERIFY(button->shortcut().isEmpty());
   }
 
-  QVERIFY(!w.sbMain->isSizeGripEnabled());
-  auto* credit = w.sbMain->findChild<QLabel*>(QStringLiteral("sbMainPanel0"));
-  auto* spare = w.sbMain->findChild<QLabel*>(QStringLiteral("sbMainPanel1"));
+  const QStatusBar* status = Control<QStatusBar>(w, "sbMain");
+  QVERIFY(!status->isSizeGripEnabled());
+  auto* credit = status->findChild<QLabel*>(QStringLiteral("sbMainPanel0"));
+  auto* spare = status->findChild<QLabel*>(QStringLiteral("sbMainPanel1"));
   QVERIFY(credit && spare);
   QCOMPARE(credit->width(), 300);
   QVERIFY(!credit->text().isEmpty());
@@ -300,8 +303,8 @@ void MainWindowTest::stateTable() {
   wizard.Play(actions);
   QCOMPARE(wizard.window.CurrentStep(), step);
   QCOMPARE(wizard.FrontPanel(), panel);
-  QCOMPARE(wizard.window.btnNaprijed->isEnabled(), step < 5);
-  QCOMPARE(wizard.window.btnNazad->isEnabled(), step > 1);
+  QCOMPARE(Control<FlatButton>(wizard.window, "btnNaprijed")->isEnabled(), step < 5);
+  QCOMPARE(Control<FlatButton>(wizard.window, "btnNazad")->isEnabled(), step > 1);
   QCOMPARE(wizard.messages, messages);
 }
 
@@ -331,11 +334,12 @@ void MainWindowTest::f2ControlsFollowKind() {
   QVERIFY(wizard.Ready());
   wizard.Play(actions);
   QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak3"));
-  QCOMPARE(wizard.window.seF2->isEnabled(), enabled);
-  QCOMPARE(wizard.window.lblKorak3f2->isEnabled(), enabled);
-  QCOMPARE(wizard.window.lblKorak3F2HZ->isEnabled(), enabled);
-  QVERIFY(wizard.window.seF1->isEnabled() && wizard.window.seDF->isEnabled() &&
-          wizard.window.seFS->isEnabled());
+  QCOMPARE(Control<SpinEdit>(wizard.window, "seF2")->isEnabled(), enabled);
+  QCOMPARE(Control<QLabel>(wizard.window, "lblKorak3f2")->isEnabled(), enabled);
+  QCOMPARE(Control<QLabel>(wizard.window, "lblKorak3F2HZ")->isEnabled(), enabled);
+  QVERIFY(Control<SpinEdit>(wizard.window, "seF1")->isEnabled() &&
+          Control<SpinEdit>(wizard.window, "seDF")->isEnabled() &&
+          Control<SpinEdit>(wizard.window, "seFS")->isEnabled());
 }
 
 void MainWindowTest::tabOrder_data() {
@@ -353,7 +357,7 @@ void MainWindowTest::tabOrder() {
   Wizard wizard;
   QVERIFY(wizard.Ready());
   wizard.Play(actions);
-  QTest::mouseClick(wizard.window.seF1, Qt::LeftButton, {}, QPoint(5, 10));
+  QTest::mouseClick(Control<SpinEdit>(wizard.window, "seF1"), Qt::LeftButton, {}, QPoint(5, 10));
   QStringList visited{QApplication::focusWidget()->objectName()};
   for (int i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -423,8 +427,8 @@ void MainWindowTest::refusals() {
   QCOMPARE(wizard.messages, messages);
   QCOMPARE(wizard.window.CurrentStep(), step);
   QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak%1").arg(step));
-  QCOMPARE(wizard.window.btnNaprijed->isEnabled(), step < 5);
-  QVERIFY(wizard.window.btnNazad->isEnabled());
+  QCOMPARE(Control<FlatButton>(wizard.window, "btnNaprijed")->isEnabled(), step < 5);
+  QVERIFY(Control<FlatButton>(wizard.window, "btnNazad")->isEnabled());
 }
 
 void MainWindowTest::messageBoxes_data() {
@@ -439,12 +443,12 @@ void MainWindowTest::messageBoxes() {
   w.show();
   w.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w));
-  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
-  QTest::mouseClick(w.rbTip3, Qt::LeftButton, {}, QPoint(6, 8));
-  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
-  w.seF1->setText(QStringLiteral("3000"));
-  w.seF2->setText(QStringLiteral("2000"));
-  w.seDF->setText(QStringLiteral("3500"));
+  QTest::mouseClick(Control<FlatButton>(w, "btnNaprijed"), Qt::LeftButton);
+  QTest::mouseClick(Control<QRadioButton>(w, "rbTip3"), Qt::LeftButton, {}, QPoint(6, 8));
+  QTest::mouseClick(Control<FlatButton>(w, "btnNaprijed"), Qt::LeftButton);
+  Control<SpinEdit>(w, "seF1")->setText(QStringLiteral("3000"));
+  Control<SpinEdit>(w, "seF2")->setText(QStringLiteral("2000"));
+  Control<SpinEdit>(w, "seDF")->setText(QStringLiteral("3500"));
 
   struct Seen {
     QString title, text;
@@ -475,7 +479,7 @@ void MainWindowTest::messageBoxes() {
     QTest::keyClick(box, Qt::Key(key));
   });
   reader.start();
-  QTest::mouseClick(w.btnNaprijed, Qt::LeftButton);
+  QTest::mouseClick(Control<FlatButton>(w, "btnNaprijed"), Qt::LeftButton);
   reader.stop();
 
   QCOMPARE(seen.size(), 3);
@@ -503,7 +507,7 @@ void MainWindowTest::defaultReport() {
   // The system's decimal separator, and the 53 coefficients of the
   // Hamming design.
   QVERIFY(wizard.Report().contains(QStringLiteral("\n  h[26] = +0,437500\n")));
-  ReportView* box = wizard.window.txtRjesenje;
+  ReportView* box = wizard.Box();
   QCOMPARE(box->LineCount(), 14 + 53);
 
   // Second character of the first line selected; the view at the top.
@@ -529,21 +533,22 @@ void MainWindowTest::reportBoxWaitsForTheUser() {
   QVERIFY(wizard.Ready());
   TfrmMain& w = wizard.window;
   wizard.Play({"N", "N", "N", "seSlabljenje=50"});
-  QVERIFY(w.seSlabljenje->hasFocus());
+  QVERIFY(Control<SpinEdit>(w, "seSlabljenje")->hasFocus());
   wizard.Next();
   QCOMPARE(w.CurrentStep(), 5);
-  QVERIFY(!w.txtRjesenje->hasFocus());
-  QVERIFY(w.txtRjesenje->HasSelection());
-  QVERIFY2(!ShowsHighlight(w.txtRjesenje), "the selection is hidden");
+  ReportView* box = wizard.Box();
+  QVERIFY(!box->hasFocus());
+  QVERIFY(box->HasSelection());
+  QVERIFY2(!ShowsHighlight(box), "the selection is hidden");
 
   // A click puts the focus there, and a selection shows.
-  QTest::mouseClick(w.txtRjesenje->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-  QVERIFY(w.txtRjesenje->hasFocus());
-  QTest::keyClick(w.txtRjesenje, Qt::Key_Right, Qt::ShiftModifier);
-  QVERIFY(ShowsHighlight(w.txtRjesenje));
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QVERIFY(box->hasFocus());
+  QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+  QVERIFY(ShowsHighlight(box));
   // Back and Next again leave it alone once more.
   wizard.Play({"B", "seSlabljenje=60", "N"});
-  QVERIFY(!w.txtRjesenje->hasFocus());
+  QVERIFY(!box->hasFocus());
   QVERIFY(wizard.Report().contains(QStringLiteral("Slabljenje : 60 dB")));
 }
 
@@ -553,8 +558,8 @@ void MainWindowTest::newFilterKeepsValuesAndReport() {
   TfrmMain& w = wizard.window;
   wizard.Play({"N", "rbTip2", "N", "seF1=1000", "seDF=400", "N", "seSlabljenje=30", "N", "R"});
   QCOMPARE(w.CurrentStep(), 1);
-  QVERIFY(w.btnNaprijed->isEnabled());
-  QVERIFY(!w.btnNazad->isEnabled());
+  QVERIFY(Control<FlatButton>(w, "btnNaprijed")->isEnabled());
+  QVERIFY(!Control<FlatButton>(w, "btnNazad")->isEnabled());
 
   korvena::DesignRequest first = DefaultRequest();
   first.Kind = korvena::FilterKind::HighPass;
@@ -565,14 +570,14 @@ void MainWindowTest::newFilterKeepsValuesAndReport() {
   QCOMPARE(wizard.Report(), oldReport);
 
   wizard.Next();
-  QVERIFY(w.rbTip2->isChecked());
+  QVERIFY(Control<QRadioButton>(w, "rbTip2")->isChecked());
   wizard.Play({"rbTip4", "N"});
-  QCOMPARE(w.seF1->text(), QStringLiteral("1000"));
-  QCOMPARE(w.seF2->text(), QStringLiteral("2500"));
-  QCOMPARE(w.seDF->text(), QStringLiteral("400"));
-  QCOMPARE(w.seFS->text(), QStringLiteral("8000"));
+  QCOMPARE(Control<SpinEdit>(w, "seF1")->text(), QStringLiteral("1000"));
+  QCOMPARE(Control<SpinEdit>(w, "seF2")->text(), QStringLiteral("2500"));
+  QCOMPARE(Control<SpinEdit>(w, "seDF")->text(), QStringLiteral("400"));
+  QCOMPARE(Control<SpinEdit>(w, "seFS")->text(), QStringLiteral("8000"));
   wizard.Next();
-  QCOMPARE(w.seSlabljenje->text(), QStringLiteral("30"));
+  QCOMPARE(Control<SpinEdit>(w, "seSlabljenje")->text(), QStringLiteral("30"));
   QCOMPARE(wizard.Report(), oldReport);  // until step 5 is entered again
 
   wizard.Next();
@@ -596,7 +601,7 @@ void MainWindowTest::copyToClipboard() {
   QCOMPARE(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), expected);
 
   // The whole report stays selected.
-  ReportView* box = wizard.window.txtRjesenje;
+  ReportView* box = wizard.Box();
   QCOMPARE(box->Anchor(), (ReportView::Position{0, 0}));
   QCOMPARE(box->Cursor(),
            (ReportView::Position{box->LineCount() - 1,
@@ -607,7 +612,7 @@ void MainWindowTest::boxCopiesPlainText() {
   Wizard wizard;
   QVERIFY(wizard.Ready());
   wizard.Next(4);
-  ReportView* box = wizard.window.txtRjesenje;
+  ReportView* box = wizard.Box();
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
   QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
@@ -643,7 +648,7 @@ void MainWindowTest::fieldsReadAsTyped() {
   wizard.Play(actions);
   QCOMPARE(wizard.window.CurrentStep(), 5);
   QVERIFY2(wizard.Report().split(u'\n').contains(reportLine), qPrintable(wizard.Report()));
-  QCOMPARE(wizard.window.findChild<SpinEdit*>(field)->text(), textAfter);
+  QCOMPARE(Control<SpinEdit>(wizard.window, field)->text(), textAfter);
 }
 
 void MainWindowTest::frequencyRanges_data() {
@@ -667,7 +672,7 @@ void MainWindowTest::frequencyRanges() {
   Wizard wizard;
   QVERIFY(wizard.Ready());
   wizard.Play({"N", "rbTip3", "N", field + u'=' + typed});
-  auto* spin = wizard.window.findChild<SpinEdit*>(field);
+  auto* spin = Control<SpinEdit>(wizard.window, field);
   QCOMPARE(spin->text(), typed);
   QTest::keyClick(spin, Qt::Key_Tab);
   QVERIFY(!spin->hasFocus());
@@ -683,7 +688,7 @@ void MainWindowTest::longestReportShowsAtOnce() {
   wizard.Play({"N", "N", "seFS=100000000", "seDF=1", "N", "seSlabljenje=80", "N"});
   QVERIFY(wizard.messages.isEmpty());
   QCOMPARE(wizard.window.CurrentStep(), 5);
-  ReportView* box = wizard.window.txtRjesenje;
+  ReportView* box = wizard.Box();
   QCOMPARE(box->LineCount(), 14 + 571000001);
   QCOMPARE(box->LineText(11), QStringLiteral("  Broj koeficijenata: 571000001"));
   QCOMPARE(box->TopLine(), 0);
@@ -703,7 +708,7 @@ void MainWindowTest::copyTooLongIsRefused() {
   QApplication::clipboard()->setText(QStringLiteral("kept"));
   // Hamming, N = Trunc(3.3 / 3e-7 + 1) = 11000001.
   wizard.Play({"N", "N", "seFS=10000000", "seDF=3", "N", "N", "C"});
-  ReportView* box = wizard.window.txtRjesenje;
+  ReportView* box = wizard.Box();
   QCOMPARE(box->LineCount(), 14 + 11000001);
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
   QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -722,8 +727,8 @@ void MainWindowTest::longCopyOnAWorker() {
   QVERIFY(wizard.Ready());
   // Hamming, N = Trunc(3.3 * 30303030 / 100 + 1) = 1000001.
   wizard.Play({"N", "N", "seFS=30303030", "seDF=100", "N", "N", "C"});
-  QCOMPARE(wizard.window.txtRjesenje->LineCount(), 14 + 1000001);
-  QVERIFY(wizard.window.txtRjesenje->LineCount() > ReportView::kMaxLazyCopiedLines);
+  QCOMPARE(wizard.Box()->LineCount(), 14 + 1000001);
+  QVERIFY(wizard.Box()->LineCount() > ReportView::kMaxLazyCopiedLines);
   korvena::DesignRequest request = DefaultRequest();
   request.Fs = 30303030;
   request.Df = 100;
@@ -741,7 +746,7 @@ void MainWindowTest::longCopyStops() {
   QApplication::clipboard()->setText(QStringLiteral("kept"));
   // Hamming, N = Trunc(3.3 / 3.3e-7 + 1) = 10000001 at Fs 100 MHz and Df 33 Hz.
   wizard.Play({"N", "N", "seFS=100000000", "seDF=33", "N", "N"});
-  QCOMPARE(wizard.window.txtRjesenje->LineCount(), 14 + 10000001);
+  QCOMPARE(wizard.Box()->LineCount(), 14 + 10000001);
   const StopWhenShown stop;
   wizard.Play({"C"});
   QVERIFY(stop.Clicked());

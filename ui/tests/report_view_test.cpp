@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -36,14 +38,14 @@ std::vector<QString> Written(const korvena::DesignRequest& request) {
   return lines;
 }
 
-// A view as the report box has it, shown and focused.
+// A view as the report box has it, or narrower, shown and focused.
 class Shown {
  public:
-  explicit Shown(const korvena::DesignRequest& request) {
+  explicit Shown(const korvena::DesignRequest& request, int width = 257) {
     QFont font(QStringLiteral("Liberation Mono"));
     font.setPixelSize(11);
     view.setFont(font);
-    view.resize(257, 129);
+    view.resize(width, 129);
     view.SetReport(Lines(request));
     view.show();
     view.activateWindow();
@@ -76,7 +78,12 @@ class ReportViewTest : public QObject {
   void keyboard();
   void mouse();
   void longestReportScrollsToItsEnd();
+  void longestWrappedHeadScrollsToItsEnd();
   void longHeadLinesWrap();
+  void columnsFollowThePaintedText_data();
+  void columnsFollowThePaintedText();
+  void fixedPitchFont_data();
+  void fixedPitchFont();
   void contextMenu();
 };
 
@@ -203,11 +210,14 @@ void ReportViewTest::mouse() {
   Shown shown(kLowPass);
   QVERIFY(shown.Ready());
   QWidget* viewport = shown.view.viewport();
-  const QFontMetrics metrics(shown.view.font());
-  const int row = metrics.lineSpacing();
-  const int column = metrics.horizontalAdvance(u'0');
+  const int row = QFontMetrics(shown.view.font()).lineSpacing();
+  // Every character of the fixed-pitch font advances as far as a digit, in
+  // fractions of a pixel.
+  const qreal column = QFontMetricsF(shown.view.font()).horizontalAdvance(u'0');
   // Row r, column c: 4 px of margin, then the character cells.
-  const auto at = [&](int r, int c) { return QPoint(4 + c * column + 1, 4 + r * row + row / 2); };
+  const auto at = [&](int r, int c) {
+    return QPoint(qRound(4 + c * column + 1), 4 + r * row + row / 2);
+  };
   QTest::mousePress(viewport, Qt::LeftButton, {}, at(0, 2));
   QTest::mouseMove(viewport, at(2, 6));
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2, 6));
@@ -221,14 +231,15 @@ void ReportViewTest::mouse() {
   QCOMPARE(shown.view.SelectedText(), QStringLiteral("+0,437500"));
 }
 
-// The scroll bar's range is an int: the longest report's last line is still
-// a drag, a Ctrl+End or a page away.
+// Every row of the longest report has a value of the scroll bar: its last
+// line is a drag, a Ctrl+End or a page away.
 void ReportViewTest::longestReportScrollsToItsEnd() {
   Shown shown(kLongest);
   QVERIFY(shown.Ready());
   ReportView& view = shown.view;
   QCOMPARE(view.LineCount(), 14 + 571000001);
   QScrollBar* bar = view.verticalScrollBar();
+  QCOMPARE(bar->maximum(), view.LineCount() - view.PageRows());
   bar->setValue(bar->maximum());
   QCOMPARE(view.TopLine() + view.PageRows(), view.LineCount());
   bar->setValue(bar->maximum() / 2);
@@ -242,6 +253,33 @@ void ReportViewTest::longestReportScrollsToItsEnd() {
   QCOMPARE(view.LineText(view.Cursor().line), QStringLiteral("  h[571000000] = +0,000000"));
   QTest::keyClick(&view, Qt::Key_PageUp);
   QCOMPARE(view.Cursor().line, 14 + 571000000 - view.PageRows());
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(bar->value(), 0);
+}
+
+// The longest report of a band kind in a box so narrow that every head line
+// wraps into rows: the scroll bar has a value for each row, and the last line
+// is at the bottom at the last value.
+void ReportViewTest::longestWrappedHeadScrollsToItsEnd() {
+  const korvena::DesignRequest bandStop{
+      korvena::FilterKind::BandStop, 100000000, 1500, 2500, 1, 80};
+  Shown shown(bandStop, 80);
+  QVERIFY(shown.Ready());
+  ReportView& view = shown.view;
+  QCOMPARE(view.LineCount(), 15 + 571000001);
+  QScrollBar* bar = view.verticalScrollBar();
+  // The head's rows beyond one a line.
+  QVERIFY(bar->maximum() - (view.LineCount() - view.PageRows()) > 15);
+  bar->setValue(bar->maximum());
+  QCOMPARE(view.TopLine() + view.PageRows(), view.LineCount());
+  bar->setValue(bar->maximum() - 1);
+  QCOMPARE(view.TopLine() + view.PageRows(), view.LineCount() - 1);
+  bar->setValue(0);
+  QCOMPARE(view.TopLine(), 0);
+
+  QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(view.Cursor(), EndOf(view, view.LineCount() - 1));
+  QCOMPARE(bar->value(), bar->maximum());
   QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
   QCOMPARE(bar->value(), 0);
 }
@@ -263,6 +301,125 @@ void ReportViewTest::longHeadLinesWrap() {
   bandStop.view.Select({2, 0}, {2, 40});
   QCOMPARE(bandStop.view.SelectedText(),
            QStringLiteral("  Tip filtera: Filter nepropusnik opsega"));
+}
+
+// In any font, a proportional one too, the view wraps, hit-tests, selects
+// and places the caret where it paints the text: a row holds what of its line
+// fits in the box, and column c of a row starts at the advance of the row's
+// text before c (to within a pixel, as a kerning pair may straddle c).
+void ReportViewTest::columnsFollowThePaintedText_data() {
+  QTest::addColumn<QString>("family");
+  QTest::newRow("fixed pitch") << "Liberation Mono";
+  QTest::newRow("proportional sans") << "Liberation Sans";
+  QTest::newRow("proportional serif") << "Liberation Serif";
+}
+
+void ReportViewTest::columnsFollowThePaintedText() {
+  QFETCH(QString, family);
+  QFont font(family);
+  font.setPixelSize(11);
+  QCOMPARE(QFontInfo(font).family(), family);  // fonts-liberation
+  Shown shown(kBandStop, 150);
+  shown.view.setFont(font);
+  QVERIFY(shown.Ready());
+  ReportView& view = shown.view;
+  QWidget* viewport = view.viewport();
+  const QFontMetricsF metrics(font);
+  const int rowHeight = QFontMetrics(font).lineSpacing();
+  const qreal width = viewport->width() - 2 * 4;
+  const auto middleOf = [&](int row) { return 4 + row * rowHeight + rowHeight / 2; };
+  const auto clickAt = [&](QPoint point) {
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    return view.Cursor();
+  };
+
+  // The rows of a head line longer than the box, each found by a click left
+  // of its text (its first column) and one right of it (its last).
+  const std::int64_t line = 2;
+  const QString text = view.LineText(line);
+  QCOMPARE(text, QStringLiteral("  Tip filtera: Filter nepropusnik opsega"));
+  struct Span {
+    int row, begin, end;
+  };
+  std::vector<Span> rows;
+  for (int row = 0; row < view.PageRows(); ++row) {
+    const Position left = clickAt({0, middleOf(row)});
+    if (left.line != line) continue;
+    rows.push_back({row, left.column, clickAt({viewport->width() - 1, middleOf(row)}).column});
+  }
+  QVERIFY(rows.size() >= 2);
+  QCOMPARE(rows.front().begin, 0);
+  QCOMPARE(rows.back().end, text.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Span& span = rows[i];
+    QVERIFY(metrics.horizontalAdvance(text.mid(span.begin, span.end - span.begin)) <= width);
+    if (i + 1 == rows.size()) break;
+    QCOMPARE(rows[i + 1].row, span.row + 1);
+    QCOMPARE(rows[i + 1].begin, span.end);
+    // The row ends where the next word and the space after it would not fit.
+    const int space = static_cast<int>(text.indexOf(u' ', span.end));
+    const int next = space < 0 ? static_cast<int>(text.size()) : space + 1;
+    QVERIFY(metrics.horizontalAdvance(text.mid(span.begin, next - span.begin)) > width);
+  }
+
+  const QColor highlight = view.palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor caret = view.palette().color(QPalette::Text);
+  for (const Span& span : rows) {
+    const QString painted = text.mid(span.begin, span.end - span.begin);
+    const auto xOf = [&](int column) {
+      return 4 + metrics.horizontalAdvance(painted.left(column - span.begin));
+    };
+    const int from = span.begin + (span.end - span.begin) / 3;
+    const int to = span.begin + 2 * (span.end - span.begin) / 3;
+    // A drag from where one column starts to where another does selects the
+    // columns between.
+    const QPoint press(qRound(xOf(from)), middleOf(span.row));
+    const QPoint release(qRound(xOf(to)), middleOf(span.row));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+    QTest::mouseMove(viewport, release);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, release);
+    QCOMPARE(view.Anchor(), (Position{line, from}));
+    QCOMPARE(view.Cursor(), (Position{line, to}));
+    QCOMPARE(view.SelectedText(), text.mid(from, to - from));
+
+    // On the row's top pixel line, above every glyph: the selection's colour
+    // from the first selected column to the caret, and the caret after it.
+    const QImage image = viewport->grab().toImage();
+    const int top = 4 + span.row * rowHeight;
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, top) != highlight) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    QVERIFY2(qAbs(first - xOf(from)) <= 1, qPrintable(QString::number(first)));
+    QVERIFY2(qAbs(last + 1 - xOf(to)) <= 1, qPrintable(QString::number(last)));
+    QCOMPARE(image.pixelColor(last + 1, top), caret);
+  }
+}
+
+// The report box's font: the family asked for when it is fixed-pitch, the
+// system's fixed font otherwise, at the size asked for either way.
+void ReportViewTest::fixedPitchFont_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<QString>("resolved");  // empty: any fixed-pitch family
+  QTest::newRow("fixed pitch") << "Liberation Mono"
+                               << "Liberation Mono";
+  QTest::newRow("proportional") << "Liberation Sans" << QString();
+  QTest::newRow("not installed") << "Korvena Nonexistent Sans" << QString();
+}
+
+void ReportViewTest::fixedPitchFont() {
+  QFETCH(QString, family);
+  QFETCH(QString, resolved);
+  const QFont font = FixedPitchFont(family, 11);
+  const QFontInfo info(font);
+  QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
+  if (!resolved.isEmpty()) QCOMPARE(info.family(), resolved);
+  QCOMPARE(info.pixelSize(), 11);
+  const QFontMetricsF metrics(font);
+  QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'M'));
 }
 
 void ReportViewTest::contextMenu() {

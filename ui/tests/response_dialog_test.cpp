@@ -48,24 +48,25 @@ struct DialogLines {
 DialogLines OpenResponse(TfrmMain& window, bool meet = false, QString* title = nullptr) {
   DialogLines seen;
   bool closed = false;
-  const OnceModal<ResponseDialog> read([&](ResponseDialog& shown) {
-    ResponseDialog* dialog = &shown;
-    if (title) *title = dialog->windowTitle();
-    seen.offersMeet = !dialog->btnPostigni->isHidden();
-    if (meet && seen.offersMeet) QTest::mouseClick(dialog->btnPostigni, Qt::LeftButton);
-    if (!dialog->lblPromjena->isHidden()) seen.change = dialog->lblPromjena->text();
-    for (QLabel* line :
-         {dialog->lblTrazeno, dialog->lblPostignuto, dialog->lblValovitost, dialog->lblKasnjenje}) {
-      seen.lines << line->text();
+  const OnceModal<ResponseDialog> read([&](ResponseDialog& dialog) {
+    if (title) *title = dialog.windowTitle();
+    auto* meetButton = Control<QPushButton>(dialog, "btnPostigni");
+    auto* change = Control<QLabel>(dialog, "lblPromjena");
+    auto* warning = Control<QLabel>(dialog, "lblUpozorenje");
+    seen.offersMeet = !meetButton->isHidden();
+    if (meet && seen.offersMeet) QTest::mouseClick(meetButton, Qt::LeftButton);
+    if (!change->isHidden()) seen.change = change->text();
+    for (const char* name : {"lblTrazeno", "lblPostignuto", "lblValovitost", "lblKasnjenje"}) {
+      seen.lines << Control<QLabel>(dialog, name)->text();
     }
-    seen.warning = !dialog->lblUpozorenje->isHidden();
-    seen.warningText = dialog->lblUpozorenje->text();
-    seen.warningColour = dialog->lblUpozorenje->palette().color(QPalette::WindowText);
-    if (meet) seen.offersMeet = !dialog->btnPostigni->isHidden();
-    QTest::mouseClick(dialog->btnZatvori, Qt::LeftButton);
-    closed = !dialog->isVisible();
+    seen.warning = !warning->isHidden();
+    seen.warningText = warning->text();
+    seen.warningColour = warning->palette().color(QPalette::WindowText);
+    if (meet) seen.offersMeet = !meetButton->isHidden();
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
+    closed = !dialog.isVisible();
   });
-  QTest::mouseClick(window.btnOdziv, Qt::LeftButton);
+  QTest::mouseClick(Control<FlatButton>(window, "btnOdziv"), Qt::LeftButton);
   if (!closed) return {};
   return seen;
 }
@@ -107,27 +108,28 @@ void ResponseDialogTest::buttonSitsBesideCopy() {
   Wizard wizard;
   QVERIFY(wizard.Ready());
   TfrmMain& w = wizard.window;
-  QCOMPARE(w.btnOdziv->parentWidget(), w.boxKorak5);
-  QCOMPARE(w.btnOdziv->geometry(), QRect(8, 155, 119, 22));
-  QCOMPARE(w.btnOdziv->text(), QStringLiteral("Odziv filtra"));
-  QVERIFY(!w.btnOdziv->icon().isNull());
-  QCOMPARE(w.btnOdziv->focusPolicy(), Qt::NoFocus);
-  QVERIFY(w.btnOdziv->autoRaise());
+  auto* panel = Control<QGroupBox>(w, "boxKorak5");
+  auto* response = Control<FlatButton>(w, "btnOdziv");
+  auto* copy = Control<FlatButton>(w, "btnCopy");
+  QCOMPARE(response->parentWidget(), panel);
+  QCOMPARE(response->geometry(), QRect(8, 155, 119, 22));
+  QCOMPARE(response->text(), QStringLiteral("Odziv filtra"));
+  QVERIFY(!response->icon().isNull());
+  QCOMPARE(response->focusPolicy(), Qt::NoFocus);
+  QVERIFY(response->autoRaise());
 
-  QCOMPARE(w.btnCopy->geometry(), QRect(146, 155, 119, 22));
-  QCOMPARE(w.btnCopy->text(), QStringLiteral("Copy to Clipboard"));
-  QCOMPARE(w.txtRjesenje->geometry(), QRect(8, 24, 257, 129));
-  QVERIFY(!w.btnOdziv->geometry().intersects(w.btnCopy->geometry()));
-  QVERIFY(!w.btnOdziv->geometry().intersects(w.txtRjesenje->geometry()));
-  QCOMPARE(w.boxKorak5->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+  QCOMPARE(copy->geometry(), QRect(146, 155, 119, 22));
+  QCOMPARE(copy->text(), QStringLiteral("Copy to Clipboard"));
+  QCOMPARE(wizard.Box()->geometry(), QRect(8, 24, 257, 129));
+  QVERIFY(!response->geometry().intersects(copy->geometry()));
+  QVERIFY(!response->geometry().intersects(wizard.Box()->geometry()));
+  QCOMPARE(panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
 
   wizard.Play(ToStep5(QStringLiteral("rbTip1"), QStringLiteral("50")));
   QCOMPARE(w.CurrentStep(), 5);
-  const auto hit = [&](QWidget* control) {
-    return w.boxKorak5->childAt(control->geometry().center());
-  };
-  QCOMPARE(hit(w.btnOdziv), w.btnOdziv);
-  QCOMPARE(hit(w.btnCopy), w.btnCopy);
+  const auto hit = [&](QWidget* control) { return panel->childAt(control->geometry().center()); };
+  QCOMPARE(hit(response), response);
+  QCOMPARE(hit(copy), copy);
 }
 
 void ResponseDialogTest::linesOfTheDesignInTheReport_data() {
@@ -201,7 +203,7 @@ void ResponseDialogTest::stepFiveTellsAtAGlance() {
   QVERIFY(wizard.Ready());
   wizard.Play(actions);
   QCOMPARE(wizard.window.CurrentStep(), 5);
-  FlatButton* button = wizard.window.btnOdziv;
+  FlatButton* button = Control<FlatButton>(wizard.window, "btnOdziv");
   const QImage glyph = button->icon().pixmap(16, 16).toImage();
   QCOMPARE(glyph == pictures::WarningGlyph().pixmap(16, 16).toImage(), fallsShort);
   QCOMPARE(glyph == pictures::ResponseGlyph().pixmap(16, 16).toImage(), !fallsShort);
@@ -255,10 +257,12 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   for (const std::string& line : report.lines) expected += QString::fromStdString(line) + u'\n';
   expected.chop(1);
   QCOMPARE(wizard.Report(), expected);
-  QCOMPARE(w.txtRjesenje->Anchor(), (ReportView::Position{0, 1}));
-  QCOMPARE(w.txtRjesenje->Cursor(), (ReportView::Position{0, 2}));
-  QCOMPARE(w.txtRjesenje->verticalScrollBar()->value(), 0);
-  QCOMPARE(w.btnOdziv->palette().color(QPalette::ButtonText) == QColor(Qt::red), false);
+  QCOMPARE(wizard.Box()->Anchor(), (ReportView::Position{0, 1}));
+  QCOMPARE(wizard.Box()->Cursor(), (ReportView::Position{0, 2}));
+  QCOMPARE(wizard.Box()->verticalScrollBar()->value(), 0);
+  QCOMPARE(
+      Control<FlatButton>(w, "btnOdziv")->palette().color(QPalette::ButtonText) == QColor(Qt::red),
+      false);
 
   wizard.Play({"C"});
   QCOMPARE(QApplication::clipboard()->text(),
@@ -359,11 +363,11 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
       chooser->selectFile(typed);
       QMetaObject::invokeMethod(chooser, "accept");
     });
-    QTest::mouseClick(dialog->btnIzvoz, Qt::LeftButton);
-    reported = dialog->lblIzvoz->text();
-    QTest::mouseClick(dialog->btnZatvori, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnIzvoz"), Qt::LeftButton);
+    reported = Control<QLabel>(*dialog, "lblIzvoz")->text();
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnZatvori"), Qt::LeftButton);
   });
-  QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
+  QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
 
   QCOMPARE(types, (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
                                "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
@@ -424,9 +428,11 @@ void ResponseDialogTest::longDesignHasNoPlotButExports() {
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog);
-    plotShown = dialog->chtOdziv->isVisible();
-    figuresShown = dialog->lblPostignuto->isVisible() || dialog->btnPostigni->isVisible();
-    said = dialog->lblBezOdziva->isVisible() ? dialog->lblBezOdziva->text() : QString();
+    plotShown = Control<QChartView>(*dialog, "chtOdziv")->isVisible();
+    figuresShown = Control<QLabel>(*dialog, "lblPostignuto")->isVisible() ||
+                   Control<QPushButton>(*dialog, "btnPostigni")->isVisible();
+    auto* unmeasured = Control<QLabel>(*dialog, "lblBezOdziva");
+    said = unmeasured->isVisible() ? unmeasured->text() : QString();
     QTimer::singleShot(0, [&] {
       auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       QVERIFY(chooser);
@@ -436,11 +442,11 @@ void ResponseDialogTest::longDesignHasNoPlotButExports() {
       chooser->selectFile(QStringLiteral("long.csv"));
       QMetaObject::invokeMethod(chooser, "accept");
     });
-    QTest::mouseClick(dialog->btnIzvoz, Qt::LeftButton);
-    written = dialog->lblIzvoz->text();
-    QTest::mouseClick(dialog->btnZatvori, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnIzvoz"), Qt::LeftButton);
+    written = Control<QLabel>(*dialog, "lblIzvoz")->text();
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnZatvori"), Qt::LeftButton);
   });
-  QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
+  QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
 
   QVERIFY(!plotShown);
   QVERIFY(!figuresShown);
@@ -520,7 +526,7 @@ void ResponseDialogTest::longDesignMeasuredOnAWorker() {
   QVERIFY(wizard.Ready());
   // Hamming, N = 3.3 * 40000 / 1 + 1 = 132001.
   wizard.Play({"N", "N", "seDF=1", "seFS=40000", "N", "seSlabljenje=53", "N"});
-  QVERIFY(wizard.window.txtRjesenje->LineText(11).endsWith(u"132001"));
+  QVERIFY(wizard.Box()->LineText(11).endsWith(u"132001"));
   QVERIFY(132001 > kResponseWorkerCount);
   const DialogLines seen = OpenResponse(wizard.window);
   QCOMPARE(seen.lines,
@@ -538,14 +544,14 @@ void ResponseDialogTest::measuringStops() {
   QVERIFY(wizard.Ready());
   // Hamming, N = 3.3 * 600000 / 1 + 1 = 1980001.
   wizard.Play({"N", "N", "seDF=1", "seFS=600000", "N", "N"});
-  const QString count = wizard.window.txtRjesenje->LineText(11);
+  const QString count = wizard.Box()->LineText(11);
   QCOMPARE(count, QStringLiteral("  Broj koeficijenata: 1980001"));
   const StopWhenShown stop;
   const DialogLines seen = OpenResponse(wizard.window);
   QVERIFY(stop.Clicked());
   QVERIFY(seen.lines.isEmpty());
   QVERIFY(!QApplication::activeModalWidget());
-  QCOMPARE(wizard.window.txtRjesenje->LineText(11), count);
+  QCOMPARE(wizard.Box()->LineText(11), count);
   QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -561,24 +567,26 @@ void ResponseDialogTest::meetStops() {
   bool changeShown = true;
   QString attained;
   const OnceModal<ResponseDialog> meet([&](ResponseDialog& dialog) {
-    const QString before = dialog.lblPostignuto->text();
+    auto* attainedLine = Control<QLabel>(dialog, "lblPostignuto");
+    auto* meetButton = Control<QPushButton>(dialog, "btnPostigni");
+    const QString before = attainedLine->text();
     {
       const StopWhenShown stop;
-      QTest::mouseClick(dialog.btnPostigni, Qt::LeftButton);
+      QTest::mouseClick(meetButton, Qt::LeftButton);
       stopped = stop.Clicked();
     }
-    stillOffered = !dialog.btnPostigni->isHidden();
-    changeShown = !dialog.lblPromjena->isHidden();
-    attained = dialog.lblPostignuto->text() == before ? before : QString();
-    QTest::mouseClick(dialog.btnZatvori, Qt::LeftButton);
+    stillOffered = !meetButton->isHidden();
+    changeShown = !Control<QLabel>(dialog, "lblPromjena")->isHidden();
+    attained = attainedLine->text() == before ? before : QString();
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
   });
-  QTest::mouseClick(wizard.window.btnOdziv, Qt::LeftButton);
+  QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
   QVERIFY(meet.Ran());
   QVERIFY(stopped);
   QVERIFY(stillOffered);
   QVERIFY(!changeShown);
   QCOMPARE(attained, QStringLiteral("Postignuto slabljenje: 52,3 dB (Q15: 7,4 dB)"));
-  QCOMPARE(wizard.window.txtRjesenje->LineText(11), QStringLiteral("  Broj koeficijenata: 957001"));
+  QCOMPARE(wizard.Box()->LineText(11), QStringLiteral("  Broj koeficijenata: 957001"));
   QVERIFY(!QApplication::overrideCursor());
 }
 

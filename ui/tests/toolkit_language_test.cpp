@@ -14,6 +14,7 @@
 #include "main.h"
 #include "report_view.h"
 #include "spin_edit.h"
+#include "wizard_driver.h"
 
 namespace {
 
@@ -47,10 +48,12 @@ void ToolkitLanguageTest::initTestCase() {
 
 void ToolkitLanguageTest::contextMenus() {
   TfrmMain window;
-  const std::unique_ptr<QMenu> report(window.txtRjesenje->createStandardContextMenu());
+  const std::unique_ptr<QMenu> report(
+      Control<ReportView>(window, "txtRjesenje")->createStandardContextMenu());
   QCOMPARE(Captions(report.get()),
            (QStringList{QStringLiteral("&Kopiraj"), QStringLiteral("Odaberi sve")}));
-  const std::unique_ptr<QMenu> field(window.seF1->createStandardContextMenu());
+  const std::unique_ptr<QMenu> field(
+      Control<SpinEdit>(window, "seF1")->createStandardContextMenu());
   const QStringList fieldCaptions = Captions(field.get());
   QVERIFY2(fieldCaptions.contains(QStringLiteral("&Zalijepi")),
            qPrintable(fieldCaptions.join(u',')));

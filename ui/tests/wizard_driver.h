@@ -1,8 +1,9 @@
-// Drives the wizard window through its buttons and fields as a user would;
-// shared by the window and response-dialog tests.
+// Drives the wizard window through its buttons and fields as a user would,
+// finding them by their object names; shared by the window's tests.
 #pragma once
 
 #include <QAbstractButton>
+#include <QAnyStringView>
 #include <QApplication>
 #include <QGroupBox>
 #include <QProgressDialog>
@@ -20,6 +21,18 @@
 #include "main.h"
 #include "report_view.h"
 #include "spin_edit.h"
+
+// The control of type T among root's children whose object name is name.
+// A missing one ends the test run with a fatal error that names it.
+template <typename T>
+T* Control(const QObject& root, QAnyStringView name) {
+  T* control = root.findChild<T*>(name.toString());
+  if (control == nullptr) {
+    qFatal("%s has no %s named %s", qPrintable(root.objectName()), T::staticMetaObject.className(),
+           qPrintable(name.toString()));
+  }
+  return control;
+}
 
 // The report the engine writes for a request with separator ",", lines
 // joined by lineEnd, the last one ended too when endLast.
@@ -102,7 +115,7 @@ class Wizard {
 
   void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   void Next(int times = 1) {
-    for (int i = 0; i < times; ++i) Click(window.btnNaprijed);
+    for (int i = 0; i < times; ++i) Click(Control<FlatButton>(window, "btnNaprijed"));
   }
 
   // Selects the field's text and types over it; an empty text clears it.
@@ -124,23 +137,20 @@ class Wizard {
       if (action == u"N") {
         Next();
       } else if (action == u"B") {
-        Click(window.btnNazad);
+        Click(Control<FlatButton>(window, "btnNazad"));
       } else if (action == u"R") {
-        Click(window.btnNoviFilter);
+        Click(Control<FlatButton>(window, "btnNoviFilter"));
       } else if (action == u"X") {
-        Click(window.btnIzlaz);
+        Click(Control<FlatButton>(window, "btnIzlaz"));
       } else if (action == u"C") {
-        Click(window.btnCopy);
+        Click(Control<FlatButton>(window, "btnCopy"));
       } else if (action.startsWith(u"rbTip")) {
-        auto* radio = window.findChild<QRadioButton*>(action);
-        QVERIFY2(radio, qPrintable(action));
+        auto* radio = Control<QRadioButton>(window, action);
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
       } else {
         const QStringList parts = action.split(u'=');
         QCOMPARE(parts.size(), 2);
-        auto* field = window.findChild<SpinEdit*>(parts[0]);
-        QVERIFY2(field, qPrintable(parts[0]));
-        Type(field, parts[1]);
+        Type(Control<SpinEdit>(window, parts[0]), parts[1]);
       }
     }
   }
@@ -152,13 +162,15 @@ class Wizard {
     return qobject_cast<QGroupBox*>(hit) ? hit->objectName() : QString();
   }
 
+  // The report box of step 5.
+  ReportView* Box() const { return Control<ReportView>(window, "txtRjesenje"); }
+
   // The report the box shows, lines joined by '\n' (a short one: every line is
   // asked for).
   QString Report() const {
+    const ReportView* box = Box();
     QStringList lines;
-    for (std::int64_t i = 0; i < window.txtRjesenje->LineCount(); ++i) {
-      lines << window.txtRjesenje->LineText(i);
-    }
+    for (std::int64_t i = 0; i < box->LineCount(); ++i) lines << box->LineText(i);
     return lines.join(u'\n');
   }
 
