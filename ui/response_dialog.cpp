@@ -58,7 +58,7 @@ double NiceStep(double span, int ticks) {
   return 10 * decade;
 }
 
-QLineSeries* Line(QList<QPointF> points, const QPen& pen) {
+QLineSeries* Curve(QList<QPointF> points, const QPen& pen) {
   auto* series = new QLineSeries;
   series->replace(points);
   series->setPen(pen);
@@ -124,8 +124,8 @@ QChart* MakeChart(const korvena::ResponseAnalysis& analysis) {
   std::vector<QAbstractSeries*> series;
   for (const korvena::Band& band : analysis.bands) series.push_back(Shade(band, bottomDb, topDb));
   QPen requestPen(kRequestColour, 1, Qt::DashLine);
-  series.push_back(Line({{0, -requestedDb}, {halfFsHz, -requestedDb}}, requestPen));
-  series.push_back(Line(outline, QPen(kResponseColour, 1.5)));
+  series.push_back(Curve({{0, -requestedDb}, {halfFsHz, -requestedDb}}, requestPen));
+  series.push_back(Curve(outline, QPen(kResponseColour, 1.5)));
   for (QAbstractSeries* s : series) {
     chart->addSeries(s);
     s->attachAxis(axisX);
@@ -134,7 +134,7 @@ QChart* MakeChart(const korvena::ResponseAnalysis& analysis) {
   return chart;
 }
 
-QLabel* MakeLine(QWidget* parent, const char* name) {
+QLabel* MakeLabel(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
@@ -213,26 +213,26 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   chtOdziv->setObjectName(QStringLiteral("chtOdziv"));
   chtOdziv->setRenderHint(QPainter::Antialiasing);
   chtOdziv->setMinimumSize(560, 340);
-  lblBezOdziva = MakeLine(this, "lblBezOdziva");
+  lblBezOdziva = MakeLabel(this, "lblBezOdziva");
   lblBezOdziva->setWordWrap(true);
   lblBezOdziva->hide();
 
-  lblTrazeno = MakeLine(this, "lblTrazeno");
-  lblPostignuto = MakeLine(this, "lblPostignuto");
-  lblValovitost = MakeLine(this, "lblValovitost");
-  lblKasnjenje = MakeLine(this, "lblKasnjenje");
-  lblUpozorenje = MakeLine(this, "lblUpozorenje");
+  lblTrazeno = MakeLabel(this, "lblTrazeno");
+  lblPostignuto = MakeLabel(this, "lblPostignuto");
+  lblValovitost = MakeLabel(this, "lblValovitost");
+  lblKasnjenje = MakeLabel(this, "lblKasnjenje");
+  lblUpozorenje = MakeLabel(this, "lblUpozorenje");
   lblUpozorenje->setText(QString::fromUtf8(korvena::kMsgAttenuationNotMet.data(),
                                            korvena::kMsgAttenuationNotMet.size()));
   QPalette warning = lblUpozorenje->palette();
   warning.setColor(QPalette::WindowText, Qt::red);
   lblUpozorenje->setPalette(warning);
-  lblPromjena = MakeLine(this, "lblPromjena");
+  lblPromjena = MakeLabel(this, "lblPromjena");
   lblPromjena->hide();
 
   btnPostigni = MakeButton(this, "btnPostigni", QStringLiteral("Postigni traženo slabljenje"));
   connect(btnPostigni, &QPushButton::clicked, this, &ResponseDialog::btnPostigniClick);
-  lblIzvoz = MakeLine(this, "lblIzvoz");
+  lblIzvoz = MakeLabel(this, "lblIzvoz");
   lblIzvoz->hide();
   btnIzvoz = MakeButton(this, "btnIzvoz", QStringLiteral("Izvoz…"));
   connect(btnIzvoz, &QPushButton::clicked, this, &ResponseDialog::btnIzvozClick);
