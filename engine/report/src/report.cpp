@@ -92,7 +92,10 @@ bool WriteCoefficientLines(const CoefficientGenerator& coefficient, std::int32_t
     char* p = WriteLineStart(start, k);
     ValueText* const kept = mirror ? &printed[static_cast<std::size_t>(d)] : nullptr;
     if (kept != nullptr && kept->size != ValueText::kTooLong) {
-      std::memcpy(p, kept->text, kept->size);
+      // The whole entry: a copy of fixed size is a few moves, where one of the
+      // text's own size starts a string move that costs more than printing
+      // the value afresh. The line has room for it.
+      std::memcpy(p, kept->text, sizeof kept->text);
       p += kept->size;
     } else {
       char* const value = p;
@@ -100,7 +103,7 @@ bool WriteCoefficientLines(const CoefficientGenerator& coefficient, std::int32_t
       const auto size = static_cast<std::size_t>(p - value);
       if (kept != nullptr && size <= sizeof kept->text) {
         kept->size = static_cast<std::uint8_t>(size);
-        std::memcpy(kept->text, value, size);
+        std::memcpy(kept->text, value, sizeof kept->text);
       }
     }
     if (!sink.Line({start, static_cast<std::size_t>(p - start)})) return false;
