@@ -57,7 +57,7 @@ class ReportLines {
               std::string_view decimalSeparator);
 
   // Lines in all: the head's and one per coefficient.
-  std::int64_t Count() const { return static_cast<std::int64_t>(head_.size()) + count_; }
+  std::int64_t Count() const { return static_cast<std::int64_t>(head_.size()) + n_; }
   std::int64_t HeadCount() const { return static_cast<std::int64_t>(head_.size()); }
 
   // Line `index` (0 <= index < Count()), as WriteReport writes it; empty for
@@ -70,9 +70,9 @@ class ReportLines {
 
  private:
   std::vector<std::string> head_;
-  std::int32_t count_ = 0;  // N
+  std::int32_t n_ = 0;  // N, the number of coefficients
   std::string separator_;
-  CoefficientGenerator coefficient_{FilterKind::LowPass, WindowKind::Rectangular, 1, 0, 0};
+  CoefficientGenerator generator_{FilterKind::LowPass, WindowKind::Rectangular, 1, 0, 0};
 };
 
 // Plans request and writes its report into lines, which are cleared first.
