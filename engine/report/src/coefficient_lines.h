@@ -1,7 +1,8 @@
 // The coefficient lines of a report, "  h[k] = +0.437500", printed in one
 // place: CoefficientPrinter prints the text of one line, and
-// WriteCoefficientLines hands a run of them to a sink. Private to the report
-// library and its tests.
+// WriteCoefficientLines hands a run of them to a sink, printed on the calling
+// thread or, for long runs, by worker threads in batches that the calling
+// thread hands over in order. Private to the report library and its tests.
 #pragma once
 
 #include <cstddef>
@@ -85,11 +86,29 @@ class CoefficientPrinter {
   std::unique_ptr<KeptValue[], Free> kept_;  // by distance; null: nothing kept
 };
 
+// Lines of a batch, about 400 KiB of text (the centre batch of an odd list
+// has one more, the first and the last may have fewer).
+inline constexpr std::int32_t kBatchLines = 1 << 14;
+
+// How a run of coefficient lines is printed.
+struct RunLayout {
+  int workers = 0;                        // 0: the calling thread alone; else 1 or 2
+  std::int32_t batchLines = kBatchLines;  // lines a worker prints at a time, 2..kBatchLines
+};
+
+// The layout of a run of `lines` coefficient lines with the given separator:
+// two workers for runs of at least a quarter of a million lines (2^18) with
+// a separator of up to 16 bytes (one character takes 4 at most) on a
+// machine of two cores or more; the calling thread alone otherwise.
+RunLayout LayoutFor(std::int64_t lines, std::string_view decimalSeparator);
+
 // Coefficient lines first..last-1 (0 <= first <= last <= N) of an N-tap
-// design into sink, line by line in order. Returns false when the sink
-// stopped the run.
+// design into sink, laid out as given. The sink is called from the calling
+// thread alone, line by line in order, and the bytes are the same whatever
+// the layout. Returns false when the sink stopped the run; the workers have
+// stopped and ended by then, as they have when the sink throws.
 bool WriteCoefficientLines(const CoefficientGenerator& generator, std::int32_t n,
                            std::int32_t first, std::int32_t last, std::string_view decimalSeparator,
-                           ReportSink& sink);
+                           ReportSink& sink, RunLayout layout);
 
 }  // namespace korvena::detail

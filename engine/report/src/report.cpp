@@ -50,7 +50,8 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
   // A plan of no coefficients (or fewer) lists none.
   const std::int32_t n = std::max(plan.count, 0);
   return detail::WriteCoefficientLines(CoefficientGenerator(request.Kind, plan), n, 0, n,
-                                       decimalSeparator, sink);
+                                       decimalSeparator, sink,
+                                       detail::LayoutFor(n, decimalSeparator));
 }
 
 ReportLines::ReportLines(const DesignRequest& request, const DesignPlan& plan,
@@ -80,7 +81,8 @@ bool ReportLines::Write(std::int64_t first, std::int64_t last, ReportSink& sink)
   if (first >= last) return true;
   const auto from = static_cast<std::int32_t>(first - HeadCount());
   const auto to = static_cast<std::int32_t>(last - HeadCount());
-  return detail::WriteCoefficientLines(generator_, n_, from, to, separator_, sink);
+  return detail::WriteCoefficientLines(generator_, n_, from, to, separator_, sink,
+                                       detail::LayoutFor(to - from, separator_));
 }
 
 bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,

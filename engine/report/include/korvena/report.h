@@ -43,7 +43,10 @@ std::vector<std::string> PlanEcho(const DesignPlan& plan);
 std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan);
 
 // Streams the report of request, designed as plan says, into sink with the
-// given decimal separator. Returns false when the sink stopped it.
+// given decimal separator. Returns false when the sink stopped it. The sink
+// is called from the calling thread only; the lines of long reports (a
+// quarter of a million coefficients and more) are printed by two worker
+// threads on a machine of two cores or more, ended before this returns.
 bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
                  std::string_view decimalSeparator, ReportSink& sink);
 
@@ -65,7 +68,8 @@ class ReportLines {
   std::string Line(std::int64_t index) const;
 
   // Lines first..last-1 (clamped to the report) into sink; false when the
-  // sink stopped them.
+  // sink stopped them. Long runs are printed as WriteReport prints long
+  // reports.
   bool Write(std::int64_t first, std::int64_t last, ReportSink& sink) const;
 
  private:
