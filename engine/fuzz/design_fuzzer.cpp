@@ -122,10 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korvena::ShortestPassingDesign(request, kSearchBound, korvena::ProgressPart(&stopped));
     if (none.outcome != korvena::MeetOutcome::Stopped || none.analysis) __builtin_trap();
   }
-  korvena::FormatCoefficient(
-      korvena::Coefficient(request.F1, request.Kind,
-                           static_cast<korvena::WindowKind>(request.F2 & 0xff), request.Df,
-                           plan->fc1, plan->fc2),
-      separator);
+  const korvena::CoefficientGenerator anyWindow(request.Kind,
+                                                static_cast<korvena::WindowKind>(request.F2 & 0xff),
+                                                request.Df, plan->fc1, plan->fc2);
+  korvena::FormatCoefficient(anyWindow(request.F1), separator);
   return 0;
 }

@@ -2,9 +2,9 @@
 //
 // Map of the engine, one header a concern:
 //   - design.h: DesignRequest, FilterKind, WindowKind, the window table,
-//     ChooseWindow, CoefficientCount, PlanDesign (window, N, cut-offs) and
-//     Coefficient, BesselI0, CoefficientGenerator (the values).
-//   - report.h: ReportSink, WriteReport, DesignFilter: the plain-text report,
+//     ChooseWindow, CoefficientCount, PlanDesign (window, N, cut-offs),
+//     BesselI0 and CoefficientGenerator (the values).
+//   - report.h: ReportSink, WriteReport, ReportLines: the plain-text report,
 //     streamed line by line.
 //   - number_format.h: FormatFixed, FormatCoefficient: the one decimal format.
 //   - fixed_point.h: Quantise, the Q15 and Q31 formats of CMSIS-DSP.

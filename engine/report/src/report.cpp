@@ -85,15 +85,4 @@ bool ReportLines::Write(std::int64_t first, std::int64_t last, ReportSink& sink)
                                        detail::LayoutFor(to - from, separator_));
 }
 
-bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
-                  std::string_view decimalSeparator, EvenCount even) {
-  lines.clear();
-  const auto plan = PlanDesign(request, even);
-  if (!plan) return false;
-  LineCollector sink;
-  const bool written = WriteReport(request, *plan, decimalSeparator, sink);
-  lines = std::move(sink.lines);
-  return written;
-}
-
 }  // namespace korvena

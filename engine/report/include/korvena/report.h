@@ -79,9 +79,4 @@ class ReportLines {
   CoefficientGenerator generator_{FilterKind::LowPass, WindowKind::Rectangular, 1, 0, 0};
 };
 
-// Plans request and writes its report into lines, which are cleared first.
-// Returns false, leaving lines empty, when N does not fit (see PlanDesign).
-bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
-                  std::string_view decimalSeparator, EvenCount even = EvenCount::RaiseToOdd);
-
 }  // namespace korvena
