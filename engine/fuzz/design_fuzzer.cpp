@@ -122,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korvena::ShortestPassingDesign(request, kSearchBound, korvena::ProgressPart(&stopped));
     if (none.outcome != korvena::MeetOutcome::Stopped || none.analysis) __builtin_trap();
   }
+  // Any distance, window and N give a value.
   const korvena::CoefficientGenerator anyWindow(request.Kind,
                                                 static_cast<korvena::WindowKind>(request.F2 & 0xff),
                                                 request.Df, plan->fc1, plan->fc2);
