@@ -18,7 +18,7 @@ namespace {
 
 // Runs of fewer lines are printed on the calling thread: starting two
 // threads and the first touch of their buffers take about a millisecond,
-// which a run of this size repays several times over.
+// which a run of this size, some 7 ms on one thread, repays.
 constexpr std::int64_t kMinThreadedLines = 1 << 18;
 
 // A run with a longer separator stays on the calling thread, which holds one
