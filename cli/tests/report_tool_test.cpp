@@ -14,6 +14,7 @@
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
+#include "reference.h"
 
 namespace korvena::cli {
 namespace {

@@ -1,10 +1,13 @@
 // Report throughput: lines per second for a million-coefficient design with
-// each window. Goal: at least 20 million lines a second with Hamming.
+// each window, and bytes per second of long Hamming reports. Goal: at least
+// 20 million lines a second with Hamming.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
@@ -55,6 +58,46 @@ void BM_Report(benchmark::State& state) {
 }
 // One attenuation per window: rectangular, Hanning, Hamming, Blackman, Kaiser.
 BENCHMARK(BM_Report)->Arg(20)->Arg(30)->Arg(50)->Arg(60)->Arg(80)->Unit(benchmark::kMillisecond);
+
+// Counts the bytes of the lines it takes, a line end each: the report's own
+// cost, with next to nothing spent in the sink.
+class ByteCounter final : public korvena::ReportSink {
+ public:
+  bool Line(std::string_view text) override {
+    bytes += text.size() + 1;
+    return true;
+  }
+  std::int64_t bytes = 0;
+};
+
+// A Hamming report of exactly range(0) coefficients, whole: by WriteReport
+// (range(1) 0) or by ReportLines::Write of every line (range(1) 1). Real
+// time, as the report may be written by more threads than the calling one.
+void BM_ReportBytes(benchmark::State& state) {
+  const auto request = MillionTaps(50);
+  const korvena::DesignPlan plan = *korvena::PlanWith(request, korvena::WindowKind::Hamming,
+                                                      static_cast<std::int32_t>(state.range(0)));
+  const korvena::ReportLines lines(request, plan, ".");
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    ByteCounter sink;
+    if (state.range(1) == 0) {
+      korvena::WriteReport(request, plan, ".", sink);
+    } else {
+      lines.Write(0, lines.Count(), sink);
+    }
+    bytes = sink.bytes;
+  }
+  state.SetItemsProcessed(state.iterations() * lines.Count());
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+// A third of a million, a million (both short enough to reprint the mirrored
+// half's values) and ten million coefficients.
+BENCHMARK(BM_ReportBytes)
+    ->ArgNames({"N", "lines"})
+    ->ArgsProduct({{300001, 1000001, 10000001}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_FormatCoefficient(benchmark::State& state) {
   std::string out;

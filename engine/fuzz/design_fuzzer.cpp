@@ -1,12 +1,14 @@
 // Feeds arbitrary requests to the engine: the checks, the plan and the number
-// format always, the whole report, every export, the measured response and
-// the shortest passing design when N is small enough to work out quickly.
+// format always, the whole report, its coefficient lines printed by worker
+// threads, every export, the measured response and the shortest passing
+// design when N is small enough to work out quickly.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "coefficient_lines.h"
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
@@ -32,6 +34,17 @@ class CheckingSink final : public korvena::ReportSink {
     return true;
   }
   std::int64_t lines = 0;
+};
+
+// All the text of the lines it takes, each followed by a line end.
+class TextSink final : public korvena::ReportSink {
+ public:
+  bool Line(std::string_view text) override {
+    all += text;
+    all += '\n';
+    return true;
+  }
+  std::string all;
 };
 
 template <typename T>
@@ -87,6 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!korvena::WriteReport(request, *plan, separator, sink)) __builtin_trap();
   if (sink.lines != plan->count + (korvena::IsBandKind(request.Kind) ? 15 : 14)) __builtin_trap();
 
+  // Its coefficient lines printed by two workers in batches of a few lines
+  // are the calling thread's, byte for byte.
+  if (plan->count <= kMaxExportedCount) {
+    const korvena::CoefficientGenerator generator(request.Kind, *plan);
+    const korvena::detail::RunLayout workers{2, 2 + static_cast<std::uint8_t>(decimals) % 30};
+    TextSink calling, printed;
+    korvena::detail::WriteCoefficientLines(generator, plan->count, 0, plan->count, separator,
+                                           calling, {});
+    korvena::detail::WriteCoefficientLines(generator, plan->count, 0, plan->count, separator,
+                                           printed, workers);
+    if (calling.all != printed.all) __builtin_trap();
+  }
+
   // One of its exports, chosen by the input, ends; the C headers and Octave
   // measure the design for their comment, so one export a run keeps the
   // fuzzer quick.
@@ -129,10 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korvena::ShortestPassingDesign(request, kSearchBound, korvena::ProgressPart(&stopped));
     if (none.outcome != korvena::MeetOutcome::Stopped || none.analysis) __builtin_trap();
   }
-  korvena::FormatCoefficient(
-      korvena::Coefficient(request.F1, request.Kind,
-                           static_cast<korvena::WindowKind>(request.F2 & 0xff), request.Df,
-                           plan->fc1, plan->fc2),
-      separator);
+  // Any distance, window and N give a value.
+  const korvena::CoefficientGenerator anyWindow(request.Kind,
+                                                static_cast<korvena::WindowKind>(request.F2 & 0xff),
+                                                request.Df, plan->fc1, plan->fc2);
+  korvena::FormatCoefficient(anyWindow(request.F1), separator);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "analysis_grid.h"
 #include "korvena/engine.h"
 #include "korvena/progress.h"
+#include "reference.h"
 #include "stop_watcher.h"
 
 namespace korvena {

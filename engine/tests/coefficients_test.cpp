@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "korvena/engine.h"
+#include "reference.h"
 
 namespace korvena {
 namespace {

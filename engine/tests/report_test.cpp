@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korvena/engine.h"
+#include "reference.h"
 
 namespace korvena {
 namespace {

@@ -38,10 +38,11 @@ T* Control(const QObject& root, QAnyStringView name) {
 // joined by lineEnd, the last one ended too when endLast.
 inline QString EngineReport(const korvena::DesignRequest& request,
                             const QString& lineEnd = QStringLiteral("\n"), bool endLast = false) {
-  std::vector<std::string> lines;
-  korvena::DesignFilter(request, lines, ",");
+  korvena::LineCollector lines;
+  if (const auto plan = korvena::PlanDesign(request))
+    korvena::WriteReport(request, *plan, ",", lines);
   QStringList joined;
-  for (const std::string& line : lines) joined << QString::fromStdString(line);
+  for (const std::string& line : lines.lines) joined << QString::fromStdString(line);
   return joined.join(lineEnd) + (endLast ? lineEnd : QString());
 }
 

@@ -179,8 +179,8 @@ std::vector<double> DesignCoefficients(const DesignRequest& request, const Desig
                                        ProgressPart progress) {
   const std::int32_t n = plan.count;
   if (n < 1 || n > kMaxAnalysedCount) return {};
-  // The generator behind Coefficient() and the report: the same values, bit
-  // for bit. Mirrored positions share their distance d.
+  // The generator the report prints: the same values, bit for bit. Mirrored
+  // positions share their distance d.
   const CoefficientGenerator coefficient(request.Kind, plan);
   std::vector<double> h(static_cast<std::size_t>(n));
   const std::size_t half = static_cast<std::size_t>(n - 1) / 2 + 1;  // k = 0..(N-1)/2

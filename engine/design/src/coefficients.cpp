@@ -54,11 +54,6 @@ double BesselI0(double x) {
   return sum;
 }
 
-double Coefficient(std::int32_t d, FilterKind kind, WindowKind window, std::int32_t n, double fc1,
-                   double fc2) {
-  return CoefficientGenerator(kind, window, n, fc1, fc2)(d);
-}
-
 CoefficientGenerator::CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n,
                                            double fc1, double fc2)
     : kind_(kind), window_(window), n_(n), fc1_(fc1), fc2_(fc2) {

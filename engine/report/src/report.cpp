@@ -2,40 +2,11 @@
 #include "korvena/report.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
+
+#include "coefficient_lines.h"
 
 namespace korvena {
 namespace {
-
-// The printed value of one distance, kept for the mirrored half of the list.
-struct ValueText {
-  static constexpr std::uint8_t kTooLong = 0xff;  // printed again instead
-  std::uint8_t size = kTooLong;
-  char text[23];
-};
-
-// Distances whose printed values are kept: 24 MiB. Longer lists print every
-// value afresh.
-constexpr std::int32_t kMaxMirroredDistances = 1 << 20;
-
-// "  h[" k "]" pad " = " at out, the start of coefficient line k; returns
-// the end. One- and two-digit indices line up their equals signs.
-char* WriteLineStart(char* out, std::int32_t k) {
-  std::memcpy(out, "  h[", 4);
-  char* p = std::to_chars(out + 4, out + 16, k).ptr;
-  if (k <= 9) {
-    std::memcpy(p, "]  = ", 5);
-    return p + 5;
-  }
-  std::memcpy(p, "] = ", 4);
-  return p + 4;
-}
-
-// Room for a coefficient line: its start and the longest value.
-std::size_t LineCapacity(std::string_view decimalSeparator) {
-  return 32 + kMaxFixedChars + decimalSeparator.size();
-}
 
 std::string Labelled(std::string_view label, std::int32_t value, std::string_view unit) {
   std::string line(label);
@@ -71,45 +42,6 @@ std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPl
   return head;
 }
 
-namespace {
-
-// Coefficient lines first..last-1 (0 <= first <= last <= N) of an N-tap
-// design into sink; false when the sink stopped them. Within one call the
-// second half of the list reprints the text the first half printed for the
-// same distance, for lists short enough to keep those texts.
-bool WriteCoefficientLines(const CoefficientGenerator& coefficient, std::int32_t n,
-                           std::int32_t first, std::int32_t last, std::string_view decimalSeparator,
-                           ReportSink& sink) {
-  const std::int32_t middle = (n - 1) / 2;
-  std::vector<ValueText> printed;
-  // Only a range that reaches past the middle meets a distance twice.
-  const bool mirror = middle < kMaxMirroredDistances && first <= middle && last - 1 > middle;
-  if (mirror) printed.resize(static_cast<std::size_t>(middle) + 1);
-  std::string line(LineCapacity(decimalSeparator), '\0');
-  char* const start = line.data();
-  for (std::int32_t k = first; k < last; ++k) {
-    const std::int32_t d = CoefficientGenerator::Distance(k, n);
-    char* p = WriteLineStart(start, k);
-    ValueText* const kept = mirror ? &printed[static_cast<std::size_t>(d)] : nullptr;
-    if (kept != nullptr && kept->size != ValueText::kTooLong) {
-      std::memcpy(p, kept->text, kept->size);
-      p += kept->size;
-    } else {
-      char* const value = p;
-      p = WriteFixed(p, coefficient(d), 6, decimalSeparator, Sign::Always);
-      const auto size = static_cast<std::size_t>(p - value);
-      if (kept != nullptr && size <= sizeof kept->text) {
-        kept->size = static_cast<std::uint8_t>(size);
-        std::memcpy(kept->text, value, size);
-      }
-    }
-    if (!sink.Line({start, static_cast<std::size_t>(p - start)})) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
                  std::string_view decimalSeparator, ReportSink& sink) {
   for (const std::string& line : ReportHead(request, plan)) {
@@ -117,26 +49,27 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
   }
   // A plan of no coefficients (or fewer) lists none.
   const std::int32_t n = std::max(plan.count, 0);
-  return WriteCoefficientLines(CoefficientGenerator(request.Kind, plan), n, 0, n, decimalSeparator,
-                               sink);
+  return detail::WriteCoefficientLines(CoefficientGenerator(request.Kind, plan), n, 0, n,
+                                       decimalSeparator, sink,
+                                       detail::LayoutFor(n, decimalSeparator));
 }
 
 ReportLines::ReportLines(const DesignRequest& request, const DesignPlan& plan,
                          std::string_view decimalSeparator)
     : head_(ReportHead(request, plan)),
-      count_(std::max(plan.count, 0)),
+      n_(std::max(plan.count, 0)),
       separator_(decimalSeparator),
-      coefficient_(request.Kind, plan) {}
+      generator_(request.Kind, plan) {}
 
 std::string ReportLines::Line(std::int64_t index) const {
   if (index < 0 || index >= Count()) return {};
   if (index < HeadCount()) return head_[static_cast<std::size_t>(index)];
-  const auto k = static_cast<std::int32_t>(index - HeadCount());
-  std::string line(LineCapacity(separator_), '\0');
-  char* p = WriteLineStart(line.data(), k);
-  p = WriteFixed(p, coefficient_.At(k), 6, separator_, Sign::Always);
-  line.resize(static_cast<std::size_t>(p - line.data()));
-  return line;
+  detail::CoefficientPrinter printer(generator_, n_, separator_);
+  std::string text(printer.LineRoom(), '\0');
+  const char* const end =
+      printer.Print(text.data(), static_cast<std::int32_t>(index - HeadCount()));
+  text.resize(static_cast<std::size_t>(end - text.data()));
+  return text;
 }
 
 bool ReportLines::Write(std::int64_t first, std::int64_t last, ReportSink& sink) const {
@@ -146,19 +79,10 @@ bool ReportLines::Write(std::int64_t first, std::int64_t last, ReportSink& sink)
     if (!sink.Line(head_[static_cast<std::size_t>(first)])) return false;
   }
   if (first >= last) return true;
-  return WriteCoefficientLines(coefficient_, count_, static_cast<std::int32_t>(first - HeadCount()),
-                               static_cast<std::int32_t>(last - HeadCount()), separator_, sink);
-}
-
-bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
-                  std::string_view decimalSeparator, EvenCount even) {
-  lines.clear();
-  const auto plan = PlanDesign(request, even);
-  if (!plan) return false;
-  LineCollector sink;
-  const bool written = WriteReport(request, *plan, decimalSeparator, sink);
-  lines = std::move(sink.lines);
-  return written;
+  const auto from = static_cast<std::int32_t>(first - HeadCount());
+  const auto to = static_cast<std::int32_t>(last - HeadCount());
+  return detail::WriteCoefficientLines(generator_, n_, from, to, separator_, sink,
+                                       detail::LayoutFor(to - from, separator_));
 }
 
 }  // namespace korvena

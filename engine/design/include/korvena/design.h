@@ -124,26 +124,22 @@ std::optional<DesignPlan> PlanDesign(const DesignRequest& request,
 std::optional<DesignPlan> PlanWith(const DesignRequest& request, WindowKind window,
                                    std::int32_t count);
 
-// The coefficient at distance d (0 <= d <= (N-1)/2) from the centre of an
-// N-tap filter: the ideal impulse response times the window, both at d.
-// fc1 and fc2 are cut-offs in cycles per sample; fc2 is used by the band
-// kinds only.
-double Coefficient(std::int32_t d, FilterKind kind, WindowKind window, std::int32_t n, double fc1,
-                   double fc2);
-
 // Zeroth-order modified Bessel function of the first kind, by its power
 // series, stopping after the first term not above 1e-7.
 double BesselI0(double x);
 
-// Coefficient() with the constants of one design worked out once: the same
-// values, bit for bit, at a fraction of the cost. Cheap to copy.
+// The coefficients of one design, its constants worked out once. fc1 and
+// fc2 are cut-offs in cycles per sample; fc2 is used by the band kinds only.
+// Cheap to copy.
 class CoefficientGenerator {
  public:
   CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n, double fc1, double fc2);
   CoefficientGenerator(FilterKind kind, const DesignPlan& plan)
       : CoefficientGenerator(kind, plan.window, plan.count, plan.fc1, plan.fc2) {}
 
-  // The coefficient at distance d from the centre.
+  // The coefficient at distance d (0 <= d <= (N-1)/2) from the centre of
+  // the N-tap filter: the ideal impulse response times the window, both at
+  // d. Any other d gives a value too.
   double operator()(std::int32_t d) const { return Ideal(d) * Window(d); }
 
   // Coefficient k (0 <= k < N) in the order the report lists them.

@@ -43,7 +43,10 @@ std::vector<std::string> PlanEcho(const DesignPlan& plan);
 std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan);
 
 // Streams the report of request, designed as plan says, into sink with the
-// given decimal separator. Returns false when the sink stopped it.
+// given decimal separator. Returns false when the sink stopped it. The sink
+// is called from the calling thread only; the lines of long reports (a
+// quarter of a million coefficients and more) are printed by two worker
+// threads on a machine of two cores or more, ended before this returns.
 bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
                  std::string_view decimalSeparator, ReportSink& sink);
 
@@ -57,7 +60,7 @@ class ReportLines {
               std::string_view decimalSeparator);
 
   // Lines in all: the head's and one per coefficient.
-  std::int64_t Count() const { return static_cast<std::int64_t>(head_.size()) + count_; }
+  std::int64_t Count() const { return static_cast<std::int64_t>(head_.size()) + n_; }
   std::int64_t HeadCount() const { return static_cast<std::int64_t>(head_.size()); }
 
   // Line `index` (0 <= index < Count()), as WriteReport writes it; empty for
@@ -65,19 +68,15 @@ class ReportLines {
   std::string Line(std::int64_t index) const;
 
   // Lines first..last-1 (clamped to the report) into sink; false when the
-  // sink stopped them.
+  // sink stopped them. Long runs are printed as WriteReport prints long
+  // reports.
   bool Write(std::int64_t first, std::int64_t last, ReportSink& sink) const;
 
  private:
   std::vector<std::string> head_;
-  std::int32_t count_ = 0;  // N
+  std::int32_t n_ = 0;  // N, the number of coefficients
   std::string separator_;
-  CoefficientGenerator coefficient_{FilterKind::LowPass, WindowKind::Rectangular, 1, 0, 0};
+  CoefficientGenerator generator_{FilterKind::LowPass, WindowKind::Rectangular, 1, 0, 0};
 };
-
-// Plans request and writes its report into lines, which are cleared first.
-// Returns false, leaving lines empty, when N does not fit (see PlanDesign).
-bool DesignFilter(const DesignRequest& request, std::vector<std::string>& lines,
-                  std::string_view decimalSeparator, EvenCount even = EvenCount::RaiseToOdd);
 
 }  // namespace korvena
