@@ -188,7 +188,7 @@ class Workers {
 
   // The slot of a worker's turn-th batch.
   Slot& SlotOf(int worker, std::int64_t turn) {
-    return slots_[static_cast<std::size_t>(2 * worker + turn % 2)];
+    return slots_[2 * static_cast<std::size_t>(worker) + static_cast<std::size_t>(turn % 2)];
   }
 
   void Work(int worker) {
