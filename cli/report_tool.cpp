@@ -20,7 +20,8 @@ namespace {
 
 std::string Usage() {
   return "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
-         "                      [--keep-even | --meet] [--format FORMAT [--float]]\n"
+         "                      [--window WINDOW [--beta B]] [--keep-even | --meet]\n"
+         "                      [--format FORMAT [--float]]\n"
          "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
          "                      [--output FILE]\n"
          "\n"
@@ -32,17 +33,30 @@ std::string Usage() {
          "  --f1 HZ                  first edge frequency\n"
          "  --f2 HZ                  second edge frequency (band kinds only)\n"
          "  --df HZ                  transition width\n"
-         "  --att DB                 required stop-band attenuation\n"
+         "  --att DB                 required stop-band attenuation, at most " +
+         std::to_string(kMaxKaiserAttenuationDb) +
+         "\n"
+         "  --window WINDOW          auto (the default): the window the table chooses for\n"
+         "                           DB; rectangular, hanning, hamming or blackman: that\n"
+         "                           window with the table's N; kaiser: the Kaiser window\n"
+         "                           with its shape beta and N from Kaiser's formulas for DB\n"
+         "  --beta B                 with --window kaiser, the shape beta (0 to " +
+         FormatFixed(kMaxKaiserBeta, 0, ".") +
+         ", at most\n"
+         "                           three decimals); N still from the formula\n"
          "  --keep-even              keep an even number of coefficients from the formula,\n"
-         "                           the centre value at both middle positions, as older\n"
-         "                           listings were made (by default an even number is\n"
-         "                           raised to the next odd one)\n"
+         "                           the centre value at both middle positions (by\n"
+         "                           default an even number is raised to the next odd\n"
+         "                           one); --window auto only\n"
          "  --meet                   the shortest design that attains the attenuation:\n"
-         "                           the chosen window or one above it, the fewest\n"
-         "                           coefficients (at most " +
+         "                           the fewest coefficients (at most " +
          std::to_string(kMaxSearchedCount) +
-         ") whose measured stop-band\n"
-         "                           attenuation is at least DB\n"
+         ") whose measured\n"
+         "                           stop-band attenuation is at least DB; with --window\n"
+         "                           auto the Kaiser window with its shape tuned, or the\n"
+         "                           chosen window or one above it, whichever is shorter;\n"
+         "                           with a window named, that window alone (kaiser: its\n"
+         "                           shape tuned, unless --beta fixes it)\n"
          "  --format FORMAT          what to print: report (the default, the window's\n"
          "                           report), c (a C header of doubles), q15 or q31 (C\n"
          "                           headers of CMSIS-DSP's fixed-point types), csv\n"
@@ -85,10 +99,12 @@ struct Options {
   std::optional<std::string> output;   // a file instead of standard output
   bool floats = false;                 // --format c with a float array
   bool crlf = false;
-  bool keepEven = false;  // an even N from the formula is kept
-  bool meet = false;      // the shortest design that attains the attenuation
-  bool response = false;  // the magnitude response as CSV instead of the report
-  bool summary = false;   // the attained figures instead of the report
+  std::optional<WindowKind> window;  // empty: the table's for the attenuation (auto)
+  std::optional<double> beta;        // the adjustable Kaiser window's shape
+  bool keepEven = false;             // an even N from the formula is kept
+  bool meet = false;                 // the shortest design that attains the attenuation
+  bool response = false;             // the magnitude response as CSV instead of the report
+  bool summary = false;              // the attained figures instead of the report
   bool help = false;
 };
 
@@ -185,8 +201,41 @@ std::optional<UsageError> CheckSeparator(std::string_view value) {
   return std::nullopt;
 }
 
+// A Kaiser shape: digits with at most three decimals after "." or the
+// regional separator, from 0 to kMaxKaiserBeta; empty for anything else.
+std::optional<double> ParseShape(std::string_view text, std::string_view systemSeparator) {
+  std::int64_t thousandths = 0;
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 4; ++i, ++digits) {
+    thousandths = thousandths * 10 + (text[i] - '0');
+  }
+  if (digits == 0) return std::nullopt;
+  thousandths *= 1000;
+  std::string_view rest = text.substr(i);
+  if (!rest.empty()) {
+    if (rest.starts_with(".")) {
+      rest.remove_prefix(1);
+    } else if (!systemSeparator.empty() && rest.starts_with(systemSeparator)) {
+      rest.remove_prefix(systemSeparator.size());
+    } else {
+      return std::nullopt;
+    }
+    if (rest.empty() || rest.size() > 3) return std::nullopt;
+    std::int64_t scale = 100;
+    for (const char c : rest) {
+      if (c < '0' || c > '9') return std::nullopt;
+      thousandths += (c - '0') * scale;
+      scale /= 10;
+    }
+  }
+  if (thousandths > static_cast<std::int64_t>(kMaxKaiserBeta * 1000)) return std::nullopt;
+  return static_cast<double>(thousandths) / 1000;
+}
+
 // Parses the arguments; returns the problem on the first malformed one.
-std::optional<UsageError> Parse(std::span<const std::string_view> args, Options& options) {
+std::optional<UsageError> Parse(std::span<const std::string_view> args, Options& options,
+                                std::string_view systemSeparator) {
   std::vector<std::string_view> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view name = args[i];
@@ -205,8 +254,8 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     for (const auto& [numberName, member] : kNumbers) {
       if (name == numberName) number = &(options.*member);
     }
-    constexpr std::string_view kValued[] = {"--kind", "--decimal-separator", "--format",
-                                            "--output"};
+    constexpr std::string_view kValued[] = {
+        "--kind", "--decimal-separator", "--format", "--output", "--window", "--beta"};
     if (flag == nullptr && number == nullptr &&
         std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
       return UsageError{"unknown argument '" + std::string(args[i]) + "'"};
@@ -256,6 +305,21 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     } else if (name == "--output") {
       if (value.empty()) return UsageError{"option --output needs a file name"};
       options.output = std::string(value);
+    } else if (name == "--window") {
+      if (value != "auto") {
+        options.window = WindowNamed(value);
+        if (!options.window) {
+          return UsageError{"option --window: '" + std::string(value) +
+                            "' is not one of auto, rectangular, hanning, hamming, blackman, "
+                            "kaiser"};
+        }
+      }
+    } else if (name == "--beta") {
+      options.beta = ParseShape(value, systemSeparator);
+      if (!options.beta) {
+        return UsageError{"option --beta: '" + std::string(value) + "' is not a number from 0 to " +
+                          FormatFixed(kMaxKaiserBeta, 0, ".") + " with at most three decimals"};
+      }
     } else {
       if (auto problem = CheckSeparator(value)) return problem;
       options.separator = std::string(value);
@@ -267,6 +331,16 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   }
   if (options.keepEven && options.meet) {
     return UsageError{"options --keep-even and --meet exclude each other"};
+  }
+  if (options.keepEven && options.window) {
+    return UsageError{"option --keep-even is for the table's window (--window auto)"};
+  }
+  if (options.beta && options.window != WindowKind::AdjustableKaiser) {
+    return UsageError{"option --beta needs --window kaiser"};
+  }
+  if (options.att && *options.att > kMaxKaiserAttenuationDb) {
+    return UsageError{"option --att: '" + std::to_string(*options.att) + "' is above " +
+                      std::to_string(kMaxKaiserAttenuationDb) + " dB"};
   }
   if (options.floats) {
     if (options.format != ExportFormat::C) return UsageError{"option --float needs --format c"};
@@ -336,7 +410,7 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
     return ProgressPart(progress != nullptr ? &progress->progress : nullptr);
   };
   Options options;
-  if (const auto problem = Parse(args, options)) {
+  if (const auto problem = Parse(args, options, systemSeparator)) {
     err << "korvena-report: " << problem->message << " (see --help)\n";
     return kExitUsage;
   }
@@ -358,16 +432,33 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   }
   // The checks leave Fs and Df positive and at most 1e8, so N always fits;
   // this guards the tool should the checks ever change.
-  auto plan = PlanDesign(request, options.keepEven ? EvenCount::Keep : EvenCount::RaiseToOdd);
+  std::optional<DesignPlan> plan;
+  if (!options.window) {
+    plan = PlanDesign(request, options.keepEven ? EvenCount::Keep : EvenCount::RaiseToOdd);
+  } else if (*options.window == WindowKind::AdjustableKaiser) {
+    plan = PlanKaiser(request, options.beta);
+  } else if (auto count = CoefficientCount(*options.window, request.Df, request.Fs)) {
+    // The table's formula N for the window named, made odd.
+    if (*count % 2 == 0) ++*count;
+    plan = PlanWith(request, *options.window, *count);
+  }
   if (!plan) {
     err << "korvena-report: the number of coefficients does not fit in a 32-bit count\n";
     return kExitRefused;
   }
 
+  if (!options.window && !options.meet && request.Attenuation > kWindows.back().maxAttenuationDb) {
+    err << "korvena-report: warning: the window table has no window for more than "
+        << kWindows.back().maxAttenuationDb
+        << " dB and gives the rectangular one, which does not attain it; "
+           "--window kaiser or --meet gives a design that does\n";
+  }
+
   std::optional<ResponseAnalysis> analysis;
   if (options.meet) {
     MeetResult met = ShortestPassingDesign(request, kMaxSearchedCount,
-                                           begin("searching for the shortest design"));
+                                           begin("searching for the shortest design"),
+                                           MeetChoice{options.window, options.beta});
     if (met.outcome != MeetOutcome::Met) {
       err << MeetRefusal(met) << '\n';
       return kExitRefused;

@@ -23,6 +23,7 @@
 
 #include "controls.h"
 #include "export_file.h"
+#include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
 #include "korvena/summary.h"
 #include "long_task.h"
@@ -316,7 +317,7 @@ void ResponseDialog::btnPostigniClick() {
     btnPostigni->hide();
     return;
   }
-  lblPromjena->setText(ChangeLine(plan_, met.plan));
+  lblPromjena->setText(ChangeLine(plan_, met.plan, QString::fromStdString(decimalSeparator_)));
   plan_ = met.plan;
   replace_(plan_);
   Show(MeasuredDesign{std::move(*met.analysis), std::move(q15)});
@@ -366,13 +367,21 @@ void ResponseDialog::btnIzvozClick() {
   lblIzvoz->show();
 }
 
-QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after) {
-  if (after.window != before.window) {
+QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after,
+                   const QString& decimalSeparator) {
+  const bool adjustable = after.window == korvena::WindowKind::AdjustableKaiser;
+  if (after.window != before.window || (adjustable && after.beta != before.beta)) {
     const std::string_view window = korvena::WindowLabel(after.window);
     const std::string_view noun =
         korvena::BosnianCountNoun(after.count, "koeficijent", "koeficijenta", "koeficijenata");
+    QString named = QString::fromUtf8(window.data(), static_cast<qsizetype>(window.size()));
+    if (adjustable) {
+      named += QStringLiteral(" (β = %1)")
+                   .arg(QString::fromStdString(
+                       korvena::FormatFixed(after.beta, 3, decimalSeparator.toStdString())));
+    }
     return QStringLiteral("Prozor: %1, %2 %3.")
-        .arg(QString::fromUtf8(window.data(), static_cast<qsizetype>(window.size())))
+        .arg(named)
         .arg(after.count)
         .arg(QString::fromUtf8(noun.data(), static_cast<qsizetype>(noun.size())));
   }

@@ -100,8 +100,11 @@ class ResponseDialog : public QDialog {
 
 // What replacing a design by another changed, for the user: "Broj
 // koeficijenata povećan s 53 na 57." with the same window, "Prozor: Blackman,
-// 89 koeficijenata." with another.
-QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after);
+// 89 koeficijenata." with another, and with the adjustable Kaiser window its
+// shape too, in the given decimal separator: "Prozor: Kaizer (β = 5,653), 49
+// koeficijenata.".
+QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after,
+                   const QString& decimalSeparator);
 
 // Analyses the design of request by plan, under the busy cursor beyond
 // kResponseBusyCount coefficients and on a worker beyond kResponseWorkerCount,

@@ -106,10 +106,16 @@ TEST(ReportTool, MeetPrintsTheShortestPassingDesign) {
       {"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--meet"});
   ASSERT_EQ(met.status, kExitOk) << met.err;
   EXPECT_NE(met.out.find("  Slabljenje : 53 dB\n"), std::string::npos);
-  EXPECT_NE(met.out.find("  Prozorska funckija: Hammingova\n  Broj koeficijenata: 57\n"),
+  // The Kaiser window with its shape tuned: as many taps as Hamming's 51.6 dB.
+  EXPECT_NE(met.out.find("  Prozorska funckija: Kaizer, beta = 4.854\n  Broj koeficijenata: 53\n"),
             std::string::npos);
-  EXPECT_NE(met.out.find("  h[56] = "), std::string::npos);
-  EXPECT_EQ(met.out.find("  h[57] = "), std::string::npos);
+  EXPECT_NE(met.out.find("  h[52] = "), std::string::npos);
+  EXPECT_EQ(met.out.find("  h[53] = "), std::string::npos);
+  // With a window named, that window alone.
+  const ToolRun hamming = RunTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500",
+                                   "--att", "53", "--meet", "--window", "hamming"});
+  EXPECT_NE(hamming.out.find("  Prozorska funckija: Hammingova\n  Broj koeficijenata: 57\n"),
+            std::string::npos);
 
   // A high-pass whose pass band would start above fs/2 is refused by the
   // checks before any search.
@@ -125,6 +131,49 @@ TEST(ReportTool, MeetPrintsTheShortestPassingDesign) {
 
 // The export formats come out of the tool as the engine writes them, "." as
 // separator whatever the system's; --format report is the report.
+// --window names the window: the table's with the table's N, made odd, or
+// the Kaiser window with its shape and N from Kaiser's formulas, or a shape
+// of the user's; auto is no option at all.
+TEST(ReportTool, WindowsByName) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* separator;
+    const char* head;  // the window and count lines
+  } cases[] = {
+      {LowPassWith({"--window", "hanning"}), ".",
+       "  Prozorska funckija: Hanningova\n  Broj koeficijenata: 51\n"},
+      {LowPassWith({"--window", "blackman"}), ".",
+       "  Prozorska funckija: Blackman\n  Broj koeficijenata: 89\n"},
+      // 50 dB: beta = 0.5842 * 29^0.4 + 0.07886 * 29 = 4.5337; N - 1 >=
+      // 42.05 / (2.285 * 2 pi * 0.0625) = 46.9.
+      {LowPassWith({"--window", "kaiser"}), ".",
+       "  Prozorska funckija: Kaizer, beta = 4.534\n  Broj koeficijenata: 49\n"},
+      {LowPassWith({"--window", "kaiser", "--beta", "7,25"}), ",",
+       "  Prozorska funckija: Kaizer, beta = 7,250\n  Broj koeficijenata: 49\n"},
+      {LowPassWith({"--window", "kaiser", "--beta", "0"}), ".",
+       "  Prozorska funckija: Kaizer, beta = 0.000\n  Broj koeficijenata: 49\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args, c.separator);
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_NE(run.out.find(c.head), std::string::npos) << run.out.substr(0, 400);
+  }
+  EXPECT_EQ(RunTool(LowPassWith({"--window", "auto"})).out, RunTool(LowPassWith({})).out);
+  // Above the table's bound, auto prints the table's design with a warning.
+  const ToolRun above =
+      RunTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "95"});
+  EXPECT_EQ(above.status, kExitOk);
+  EXPECT_NE(above.out.find("  Prozorska funckija: Pravougaona\n"), std::string::npos);
+  EXPECT_EQ(above.err,
+            "korvena-report: warning: the window table has no window for more than 90 dB and "
+            "gives the rectangular one, which does not attain it; --window kaiser or --meet gives "
+            "a design that does\n");
+  EXPECT_EQ(RunTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "95",
+                     "--meet"})
+                .err,
+            "");
+}
+
 TEST(ReportTool, ExportFormats) {
   const DesignRequest request{FilterKind::LowPass, 8000, 1500, 0, 500, 50};
   const DesignPlan plan = *PlanDesign(request);
@@ -297,6 +346,27 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--format", "c", "--summary"}),
        "option --summary takes --format q15 or q31 only"},
       {LowPassWith({"--output="}), "option --output needs a file name"},
+      // Windows and shapes, and what makes no sense with them.
+      {LowPassWith({"--window", "kaizer"}),
+       "option --window: 'kaizer' is not one of auto, rectangular, hanning, hamming, blackman, "
+       "kaiser"},
+      {LowPassWith({"--beta", "5"}), "option --beta needs --window kaiser"},
+      {LowPassWith({"--window", "hamming", "--beta", "5"}), "option --beta needs --window kaiser"},
+      {LowPassWith({"--window", "kaiser", "--beta", "50.001"}),
+       "option --beta: '50.001' is not a number from 0 to 50 with at most three decimals"},
+      {LowPassWith({"--window", "kaiser", "--beta", "5.6534"}),
+       "option --beta: '5.6534' is not a number from 0 to 50 with at most three decimals"},
+      {LowPassWith({"--window", "kaiser", "--beta", "-1"}),
+       "option --beta: '-1' is not a number from 0 to 50 with at most three decimals"},
+      {LowPassWith({"--window", "kaiser", "--beta", ".5"}),
+       "option --beta: '.5' is not a number from 0 to 50 with at most three decimals"},
+      {LowPassWith({"--window", "kaiser", "--beta", "5."}),
+       "option --beta: '5.' is not a number from 0 to 50 with at most three decimals"},
+      {LowPassWith({"--window", "hanning", "--keep-even"}),
+       "option --keep-even is for the table's window (--window auto)"},
+      {LowPassWith({"--meet", "--keep-even"}), "options --keep-even and --meet exclude each other"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "201"},
+       "option --att: '201' is above 200 dB"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -403,9 +473,9 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary",
         "--meet"},
        "Traženo slabljenje: 53 dB\n"
-       "Postignuto slabljenje: 55.2 dB\n"
-       "Valovitost propusnog opsega: 0.021 dB\n"
-       "Kašnjenje: 28 uzoraka (3.500 ms)\n"},
+       "Postignuto slabljenje: 54.0 dB\n"
+       "Valovitost propusnog opsega: 0.020 dB\n"
+       "Kašnjenje: 26 uzoraka (3.250 ms)\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args, ",");

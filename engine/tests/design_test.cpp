@@ -149,7 +149,8 @@ TEST(FilterLabel, NamesEveryKind) {
   EXPECT_EQ(FilterLabel(FilterKind::BandStop), "Filter nepropusnik opsega");
   EXPECT_EQ(FilterLabel(static_cast<FilterKind>(200)), "");
   EXPECT_EQ(WindowLabel(WindowKind::Kaiser), "Kaizer");
-  EXPECT_EQ(WindowLabel(static_cast<WindowKind>(5)), "");
+  EXPECT_EQ(WindowLabel(WindowKind::AdjustableKaiser), "Kaizer");
+  EXPECT_EQ(WindowLabel(static_cast<WindowKind>(6)), "");
 }
 
 }  // namespace

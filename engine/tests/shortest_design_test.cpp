@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -19,16 +20,28 @@ std::string Describe(const DesignRequest& r) {
          ", " + std::to_string(r.Attenuation) + " dB";
 }
 
-// The attained attenuation of the request with a window and N of our own, or
-// -1 where it is not a figure.
-double AttainedWith(const DesignRequest& request, WindowKind window, std::int32_t count) {
-  const auto analysis = AnalyseDesign(request, *PlanWith(request, window, count));
+// The attained attenuation of the request with a window, N and shape of our
+// own, or -1 where it is not a figure.
+double AttainedWith(const DesignRequest& request, WindowKind window, std::int32_t count,
+                    double beta = 0) {
+  const auto analysis = AnalyseDesign(request, *PlanWith(request, window, count, beta));
   return analysis && analysis->attainedAttenuationDb ? *analysis->attainedAttenuationDb : -1;
 }
 
+// The most the adjustable Kaiser window of count taps attains with any shape
+// from 0 to 6 above Kaiser's formula, in steps of 0.05: a sweep of our own.
+double BestAttainedWithAnyShape(const DesignRequest& request, std::int32_t count) {
+  double best = -1;
+  for (int step = 0; step * 0.05 <= KaiserBeta(request.Attenuation) + 6; ++step) {
+    best = std::max(best, AttainedWith(request, WindowKind::AdjustableKaiser, count, step * 0.05));
+  }
+  return best;
+}
+
 // The design found attains the request; one length shorter with the same
-// window does not; and every candidate window below the one found fails at
-// its length, so the window moves up only where the lower ones cannot pass.
+// window does not (the adjustable Kaiser window with no shape of a sweep of
+// our own); and every candidate window before the one found fails at its
+// length: the table's windows from the one chosen for A up win ties.
 TEST(ShortestPassingDesign, PassesAndNothingShorterDoes) {
   using enum FilterKind;
   const DesignRequest cases[] = {
@@ -58,8 +71,10 @@ TEST(ShortestPassingDesign, PassesAndNothingShorterDoes) {
     EXPECT_GE(*met.analysis->attainedAttenuationDb, request.Attenuation) << Describe(request);
     EXPECT_EQ(met.analysis->count, plan.count);
     if (plan.count > 1) {
-      EXPECT_LT(AttainedWith(request, plan.window, plan.count - 2), request.Attenuation)
-          << Describe(request) << ", N " << plan.count;
+      const double shorter = plan.window == WindowKind::AdjustableKaiser
+                                 ? BestAttainedWithAnyShape(request, plan.count - 2)
+                                 : AttainedWith(request, plan.window, plan.count - 2);
+      EXPECT_LT(shorter, request.Attenuation) << Describe(request) << ", N " << plan.count;
     }
     const auto chosen = static_cast<int>(ChooseWindow(request.Attenuation));
     EXPECT_GE(static_cast<int>(plan.window), chosen) << Describe(request);
@@ -103,41 +118,83 @@ TEST(ShortestPassingDesign, WorkedDesigns) {
     DesignRequest request;
     WindowKind window;
     std::int32_t count;
+    double beta;
     std::int32_t maxCount = kMaxSearchedCount;
   } cases[] = {
-      // 57 is the first odd N at which Hamming passes 53 dB; 59 falls back
-      // below it and 61 passes again.
-      {{LowPass, 8000, 1500, 2500, 500, 53}, Hamming, 57},
-      {{LowPass, 8000, 1500, 2500, 500, 90}, Kaiser, 97},
-      // Designs that pass anyway may get shorter.
-      {{BandStop, 8000, 1500, 2500, 500, 80}, Kaiser, 91},
-      {{HighPass, 8000, 1500, 2500, 500, 30}, Hamming, 41},
-      // Formula N about 2000 at each bound of the table, every kind. At 21
-      // and 44 dB the chosen window stays a hair below its bound long past its
-      // formula's N (the rectangular up to twice it), and Hamming wins; at
-      // 74 dB Kaiser beats Blackman.
-      {{LowPass, 22222, 4444, 0, 10, 21}, Hamming, 4237},
-      {{HighPass, 6452, 1290, 0, 10, 44}, Hamming, 2005},
-      {{BandPass, 6061, 1212, 2020, 10, 53}, Hamming, 2009},
-      {{BandStop, 3636, 727, 1212, 10, 74}, Kaiser, 1997},
-      {{HighPass, 3503, 700, 0, 10, 90}, Kaiser, 2129},
-      {{BandStop, 3503, 700, 1167, 10, 90}, Kaiser, 2133},
-      // Above the table, only Kaiser gets there, at 21 times the N of the
-      // rectangular window chosen.
-      {{BandPass, 22222, 4444, 7407, 10, 100}, Kaiser, 42195},
-      // Bounded below the rectangular window's crossing: it drops out at the
-      // bound, and the others are searched within it.
-      {{LowPass, 22222, 4444, 0, 10, 21}, Hamming, 4237, 4500},
+      // The adjustable Kaiser window with its shape tuned wins every one:
+      // the default request at 53 dB with as many taps as Hamming's 51.6 dB.
+      {{LowPass, 8000, 1500, 2500, 500, 53}, AdjustableKaiser, 53, 4.854},
+      {{LowPass, 8000, 1500, 2500, 500, 90}, AdjustableKaiser, 93, 8.998},
+      {{BandStop, 8000, 1500, 2500, 500, 80}, AdjustableKaiser, 83, 7.929},
+      {{HighPass, 8000, 1500, 2500, 500, 30}, AdjustableKaiser, 25, 1.950},
+      // Formula N about 2000 at each bound of the table, every kind; at 21 dB
+      // half of Hamming's 4237.
+      {{LowPass, 22222, 4444, 0, 10, 21}, AdjustableKaiser, 2053, 0.090},
+      {{HighPass, 6452, 1290, 0, 10, 44}, AdjustableKaiser, 1621, 3.853},
+      {{BandPass, 6061, 1212, 2020, 10, 53}, AdjustableKaiser, 1903, 4.880},
+      {{BandStop, 3636, 727, 1212, 10, 74}, AdjustableKaiser, 1675, 7.210},
+      {{HighPass, 3503, 700, 0, 10, 90}, AdjustableKaiser, 1987, 8.883},
+      {{BandStop, 3503, 700, 1167, 10, 90}, AdjustableKaiser, 2005, 8.969},
+      // Above the table: a third of the table's Kaiser's 42195.
+      {{BandPass, 22222, 4444, 7407, 10, 100}, AdjustableKaiser, 14267, 10.078},
   };
   for (const auto& c : cases) {
     const MeetResult met = ShortestPassingDesign(c.request, c.maxCount);
     ASSERT_EQ(met.outcome, MeetOutcome::Met) << Describe(c.request);
     EXPECT_EQ(met.plan.window, c.window) << Describe(c.request);
     EXPECT_EQ(met.plan.count, c.count) << Describe(c.request);
+    EXPECT_DOUBLE_EQ(met.plan.beta, c.beta) << Describe(c.request);
     const auto own = AnalyseDesign(c.request, met.plan);
     ASSERT_TRUE(met.analysis && own) << Describe(c.request);
     ExpectSameAnalysis(*met.analysis, *own, Describe(c.request));
   }
+}
+
+// One window alone: the table's windows find the shortest design of their
+// own, and the adjustable Kaiser window with a fixed shape its own N.
+TEST(ShortestPassingDesign, OneWindowAlone) {
+  using enum FilterKind;
+  using enum WindowKind;
+  const struct {
+    DesignRequest request;
+    MeetChoice choice;
+    std::int32_t count;
+    std::int32_t maxCount = kMaxSearchedCount;
+  } cases[] = {
+      // 57 is the first odd N at which Hamming passes 53 dB; 59 falls back
+      // below it and 61 passes again.
+      {{LowPass, 8000, 1500, 2500, 500, 53}, {Hamming}, 57},
+      {{LowPass, 8000, 1500, 2500, 500, 90}, {Kaiser}, 97},
+      {{BandStop, 8000, 1500, 2500, 500, 80}, {Kaiser}, 91},
+      {{HighPass, 8000, 1500, 2500, 500, 30}, {Hamming}, 41},
+      // At 21 dB the rectangular window stays a hair below its bound past
+      // twice its formula's N, 2001.
+      {{LowPass, 22222, 4444, 0, 10, 21}, {Hamming}, 4237},
+      {{LowPass, 22222, 4444, 0, 10, 21}, {Rectangular}, 4555},
+      {{BandPass, 22222, 4444, 7407, 10, 100}, {Kaiser}, 42195},
+      // Bounded below the crossing: nothing.
+      {{LowPass, 22222, 4444, 0, 10, 21}, {Hamming}, 0, 4235},
+  };
+  for (const auto& c : cases) {
+    const MeetResult met = ShortestPassingDesign(c.request, c.maxCount, {}, c.choice);
+    if (c.count == 0) {
+      EXPECT_EQ(met.outcome, MeetOutcome::TooLong) << Describe(c.request);
+      continue;
+    }
+    ASSERT_EQ(met.outcome, MeetOutcome::Met) << Describe(c.request);
+    EXPECT_EQ(met.plan.window, *c.choice.window) << Describe(c.request);
+    EXPECT_EQ(met.plan.count, c.count) << Describe(c.request);
+  }
+  // The adjustable Kaiser window with a fixed shape: the fewest taps that
+  // attain the request with it, and two fewer do not.
+  const DesignRequest request{LowPass, 8000, 1500, 0, 500, 60};
+  const MeetResult fixed =
+      ShortestPassingDesign(request, kMaxSearchedCount, {}, MeetChoice{AdjustableKaiser, 6.5});
+  ASSERT_EQ(fixed.outcome, MeetOutcome::Met);
+  EXPECT_EQ(fixed.plan.window, AdjustableKaiser);
+  EXPECT_EQ(fixed.plan.beta, 6.5);
+  EXPECT_GE(AttainedWith(request, AdjustableKaiser, fixed.plan.count, 6.5), 60);
+  EXPECT_LT(AttainedWith(request, AdjustableKaiser, fixed.plan.count - 2, 6.5), 60);
 }
 
 TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
@@ -155,8 +212,8 @@ TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
        kMaxSearchedCount,
        MeetOutcome::CannotMeet,
        kMsgNoPassBandToMeet},
-      // Kaiser needs 97 coefficients for 90 dB.
-      {{FilterKind::LowPass, 8000, 1500, 0, 500, 90}, 95, MeetOutcome::TooLong, kMsgMeetTooLong},
+      // The adjustable Kaiser window needs 93 coefficients for 90 dB.
+      {{FilterKind::LowPass, 8000, 1500, 0, 500, 90}, 91, MeetOutcome::TooLong, kMsgMeetTooLong},
       // Requests no input field allows end the same way.
       {{FilterKind::LowPass, 8000, 1500, 0, 500, 2000000000},
        2001,
@@ -181,8 +238,9 @@ TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
 // there, so none needs an FFT.
 TEST(ShortestPassingDesign, RefusesWhatNoWindowReachesWithoutAnFft) {
   const DesignRequest cases[] = {
-      {FilterKind::LowPass, 111111, 22222, 0, 10, 150},
-      {FilterKind::BandPass, 22222, 4444, 7407, 10, 200},
+      // Kaiser's formula: 64 million taps, and 1.4 billion.
+      {FilterKind::LowPass, 100000000, 20000000, 0, 10, 100},
+      {FilterKind::BandPass, 100000000, 20000000, 30000000, 5, 200},
       // A stop band of 357 Hz in transitions of 21466 Hz.
       {FilterKind::BandStop, 721878, 356171, 356528, 21466, 74},
   };
@@ -194,9 +252,10 @@ TEST(ShortestPassingDesign, RefusesWhatNoWindowReachesWithoutAnFft) {
   }
 }
 
-// Hanning creeps below 44 dB up to 1.3 times its N, and Hamming wins after
-// 28 designs analysed on the full grid and 21 ruled out at their edges.
+// Hanning alone creeps below 44 dB up to 1.3 times its N: a search of 20
+// designs analysed on the full grid.
 constexpr DesignRequest kLongSearch{FilterKind::LowPass, 322581, 64516, 0, 10, 44};
+constexpr MeetChoice kHanningAlone{WindowKind::Hanning};
 
 // A search asked to stop, before it starts or once its progress has moved,
 // ends Stopped with nothing found; the window's refusal line says so.
@@ -204,7 +263,7 @@ TEST(ShortestPassingDesign, StopsWhenAsked) {
   Progress before;
   before.RequestStop();
   const MeetResult early =
-      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&before));
+      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&before), kHanningAlone);
   EXPECT_EQ(early.outcome, MeetOutcome::Stopped);
   EXPECT_EQ(early.analysed + early.ruledOutAtEdges, 0);
   EXPECT_FALSE(early.analysis);
@@ -213,7 +272,8 @@ TEST(ShortestPassingDesign, StopsWhenAsked) {
   for (const double fraction : {0.0, 0.2, 0.8}) {
     Progress progress;
     const MeetResult met = StoppedPast(progress, fraction, [&] {
-      return ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress));
+      return ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress),
+                                   kHanningAlone);
     });
     EXPECT_EQ(met.outcome, MeetOutcome::Stopped) << fraction;
     EXPECT_FALSE(met.analysis) << fraction;
@@ -239,15 +299,15 @@ TEST(ShortestPassingDesign, ProgressMovesForwardToTheEnd) {
     }
   });
   const MeetResult watched =
-      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress));
+      ShortestPassingDesign(kLongSearch, kMaxSearchedCount, ProgressPart(&progress), kHanningAlone);
   done.store(true);
   watcher.join();
   EXPECT_TRUE(forward);
   EXPECT_GT(seen, 10);
   EXPECT_EQ(progress.Fraction(), 1);
   ASSERT_EQ(watched.outcome, MeetOutcome::Met);
-  EXPECT_EQ(watched.plan.window, WindowKind::Hamming);
-  EXPECT_EQ(watched.plan.count, 100249);
+  EXPECT_EQ(watched.plan.window, WindowKind::Hanning);
+  EXPECT_EQ(watched.plan.count, 131125);
 }
 
 }  // namespace

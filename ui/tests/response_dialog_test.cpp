@@ -217,25 +217,26 @@ void ResponseDialogTest::stepFiveTellsAtAGlance() {
 void ResponseDialogTest::meetReplacesTheDesign_data() {
   QTest::addColumn<QString>("attenuationDb");
   QTest::addColumn<QString>("change");
-  QTest::addColumn<int>("window");
   QTest::addColumn<int>("count");
+  QTest::addColumn<double>("beta");
   QTest::addColumn<QString>("attained");
-  QTest::newRow("53 dB: Hamming, 57 taps")
+  // The Kaiser window with its shape tuned, as many taps as Hamming's 51,6 dB.
+  QTest::newRow("53 dB: Kaiser, 53 taps")
       << "53"
-      << "Broj koeficijenata povećan s 53 na 57." << int(korvena::WindowKind::Hamming) << 57
-      << "Postignuto slabljenje: 55,2 dB (Q15: 55,0 dB)";
-  // Hanning N 51 reaches 43,9 dB of 44; Hamming passes with as many taps.
-  QTest::newRow("44 dB: Hamming, 51 taps")
+      << "Prozor: Kaizer (β = 4,854), 53 koeficijenta." << 53 << 4.854
+      << "Postignuto slabljenje: 54,0 dB (Q15: 54,1 dB)";
+  // Hanning N 51 reaches 43,9 dB of 44; the Kaiser window 44,0 with 41.
+  QTest::newRow("44 dB: Kaiser, 41 taps")
       << "44"
-      << "Prozor: Hammingova, 51 koeficijent." << int(korvena::WindowKind::Hamming) << 51
-      << "Postignuto slabljenje: 47,9 dB (Q15: 48,0 dB)";
+      << "Prozor: Kaizer (β = 3,745), 41 koeficijent." << 41 << 3.745
+      << "Postignuto slabljenje: 44,0 dB (Q15: 44,1 dB)";
 }
 
 void ResponseDialogTest::meetReplacesTheDesign() {
   QFETCH(QString, attenuationDb);
   QFETCH(QString, change);
-  QFETCH(int, window);
   QFETCH(int, count);
+  QFETCH(double, beta);
   QFETCH(QString, attained);
   Wizard wizard;
   QVERIFY(wizard.Ready());
@@ -250,7 +251,7 @@ void ResponseDialogTest::meetReplacesTheDesign() {
 
   korvena::DesignRequest request = DefaultRequest();
   request.Attenuation = attenuationDb.toInt();
-  const auto plan = korvena::PlanWith(request, korvena::WindowKind(window), count);
+  const auto plan = korvena::PlanWith(request, korvena::WindowKind::AdjustableKaiser, count, beta);
   korvena::LineCollector report;
   korvena::WriteReport(request, *plan, ",", report);
   QString expected;
@@ -292,6 +293,12 @@ void ResponseDialogTest::changeLine_data() {
                                   << "Prozor: Kaizer, 93 koeficijenta.";
   QTest::newRow("window, 11") << blackman << 9 << kaiser << 11
                               << "Prozor: Kaizer, 11 koeficijenata.";
+  // The adjustable Kaiser window names its shape, 5.653 in every row here.
+  const int adjustable = int(korvena::WindowKind::AdjustableKaiser);
+  QTest::newRow("adjustable Kaiser")
+      << hamming << 53 << adjustable << 49 << "Prozor: Kaizer (β = 5,653), 49 koeficijenata.";
+  QTest::newRow("adjustable Kaiser, same N")
+      << kaiser << 93 << adjustable << 93 << "Prozor: Kaizer (β = 5,653), 93 koeficijenta.";
 }
 
 void ResponseDialogTest::changeLine() {
@@ -301,8 +308,10 @@ void ResponseDialogTest::changeLine() {
   QFETCH(int, afterCount);
   QFETCH(QString, line);
   const korvena::DesignPlan before{korvena::WindowKind(beforeWindow), beforeCount, 0.2, 0.3};
-  const korvena::DesignPlan after{korvena::WindowKind(afterWindow), afterCount, 0.2, 0.3};
-  QCOMPARE(ChangeLine(before, after), line);
+  const korvena::DesignPlan after{
+      korvena::WindowKind(afterWindow), afterCount, 0.2, 0.3,
+      afterWindow == int(korvena::WindowKind::AdjustableKaiser) ? 5.653 : 0};
+  QCOMPARE(ChangeLine(before, after, QStringLiteral(",")), line);
 }
 
 // "Izvoz…" asks for a file and a type in the toolkit's save dialog and writes

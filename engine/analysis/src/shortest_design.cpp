@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -60,6 +61,22 @@ std::int32_t OddWithin(double value, std::int32_t limit) {
 // one that the ripple of the attained figures hid from the bracketing.
 constexpr std::int32_t kLookBelow = 4;
 
+// The tuning of the adjustable Kaiser window's shape stops after this many
+// full analyses, keeping the best found.
+constexpr int kMaxShapeSteps = 12;
+// The first step from a count foreseen from other shapes' counts, a part of it.
+constexpr double kNearStep = 0.004;
+// Up to this many taps the edges' figure ripples from one odd N to the next.
+constexpr std::int32_t kRippleCount = 4096;
+// Up to this many taps the adjustable Kaiser window's shortest design is
+// looked for below the tuned one with every shape within kScanAround of the
+// formula's, kScanStep thousandths apart, until kScanMisses counts in a row
+// attain nothing.
+constexpr std::int32_t kScanCount = 512;
+constexpr double kScanAround = 3;
+constexpr std::int32_t kScanStep = 25;
+constexpr int kScanMisses = 2;
+
 // Shares of what is left of the search's progress that one design takes:
 // its taps and stop-band edges, and then, if it gets one, its analysis on the
 // full grid. The search does not know how many it will look at; each takes a
@@ -77,12 +94,27 @@ bool HasBand(const std::vector<Band>& bands, BandRole role) {
 // last design that passed.
 class Measurements {
  public:
-  Measurements(const DesignRequest& request, ProgressPart progress)
+  // fixedBeta: the adjustable Kaiser window's shape, or empty to tune it for
+  // each N.
+  Measurements(const DesignRequest& request, ProgressPart progress,
+               std::optional<double> fixedBeta = std::nullopt)
       : request_(request),
         bands_(ResponseBands(request)),
         measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
                     HasBand(bands_, BandRole::Pass)),
-        progress_(progress) {}
+        progress_(progress),
+        fixedBeta_(fixedBeta) {}
+
+  // The plan of the window with count taps: for the adjustable Kaiser window
+  // with the shape the search gave it at that count.
+  std::optional<DesignPlan> Plan(WindowKind window, std::int32_t count) const {
+    double beta = 0;
+    if (window == WindowKind::AdjustableKaiser) {
+      const auto found = betas_.find(count);
+      beta = found != betas_.end() ? found->second : fixedBeta_.value_or(0);
+    }
+    return PlanWith(request_, window, count, beta);
+  }
 
   bool Stopped() const { return progress_.StopRequested(); }
 
@@ -107,14 +139,151 @@ class Measurements {
   std::int32_t Analysed() const { return analysed_; }
   std::int32_t RuledOutAtEdges() const { return ruledOutAtEdges_; }
 
+  // The adjustable Kaiser window's shortest design, at most maxCount (odd)
+  // taps, with its shape tuned: empty when none attains the request.
+  //
+  // A larger shape lowers the side lobes and widens the transition, which the
+  // stop-band edges feel first. So for a shape the fewest taps whose design
+  // passes at its edges, N(shape), grow with the shape, and that design
+  // attains the request once the shape is enough for the side lobes. The
+  // shortest design is N(shape) at the smallest shape that is enough: found
+  // from Kaiser's formula by steps on the side lobes' shortfall (about
+  // 0.1102 of shape a dB above 50 dB, the formula's own slope below), then
+  // narrowed to neighbouring thousandths, the precision the report states the
+  // shape with. Each step costs one full analysis; the counts cost O(N) each.
+  // The shape found is remembered for Plan.
+  std::optional<std::int32_t> KaiserShortest(std::int32_t maxCount) {
+    const double a = request_.Attenuation;
+    const auto milli = [](double beta) {
+      return static_cast<std::int32_t>(std::lround(std::clamp(beta, 0.0, kMaxKaiserBeta) * 1000));
+    };
+    // Shape a dB of the side lobes' shortfall, from Kaiser's formula.
+    const double slope = std::max(0.02, (KaiserBeta(a + 1) - KaiserBeta(a - 1)) / 2);
+    // Shapes too small and the smallest one enough found, in thousandths,
+    // with how far their designs are from the request in dB. A design that
+    // passes is edge-bound, at the request within a hair, and says nothing
+    // of the slope; those that fail are bound by their side lobes, whose
+    // attenuation rises about linearly with the shape.
+    struct Shape {
+      std::int32_t milli;
+      double marginDb;
+      std::int32_t count;
+    };
+    std::optional<Shape> failing;
+    std::optional<Shape> failedBefore;  // the one before, for the slope
+    std::optional<Shape> passing;
+    std::int32_t shape = milli(KaiserBeta(a));
+    bool justBelow = false;  // the last guess was just below the shape enough
+    for (int step = 0; step < kMaxShapeSteps && !Stopped(); ++step) {
+      const auto count = EdgeCount(shape, maxCount);
+      if (!count) {
+        // Even maxCount taps do not pass at the edges: a smaller shape may.
+        if (shape == 0 || !failing || shape <= failing->milli + 1) break;
+        shape = (failing->milli + shape) / 2;
+        continue;
+      }
+      const auto plan = PlanWith(request_, WindowKind::AdjustableKaiser, *count, shape / 1000.0);
+      const Measure measure =
+          Analyse(WindowKind::AdjustableKaiser, *count, KaiserTaps(*count, shape), plan->beta);
+      const Shape found{shape, measure.attainedDb.value_or(-HUGE_VAL) - a, *count};
+      if (measure.passes) {
+        passing = found;
+      } else {
+        failedBefore = failing;
+        failing = found;
+      }
+      // dB of the side lobes a thousandth of shape: measured between two
+      // shapes too small, or from Kaiser's formula.
+      double dbPerMilli = 1 / (slope * 1000);
+      if (failing && failedBefore && failing->milli != failedBefore->milli &&
+          std::isfinite(failedBefore->marginDb)) {
+        const double measured =
+            (failing->marginDb - failedBefore->marginDb) / (failing->milli - failedBefore->milli);
+        if (measured > 0) dbPerMilli = measured;
+      }
+      std::int32_t next = shape;
+      if (failing && !std::isfinite(failing->marginDb)) {
+        next = failing->milli + milli(slope);
+      } else if (failing) {
+        // Up from the largest shape too small by its shortfall.
+        next =
+            failing->milli + static_cast<std::int32_t>(std::ceil(-failing->marginDb / dbPerMilli));
+      } else {
+        // Down from a shape enough, by half a dB's worth.
+        next = passing->milli - std::max<std::int32_t>(1, milli(slope * 0.5));
+      }
+      if (passing && failing) {
+        if (passing->milli - failing->milli <= 1) break;
+        // A guess at or past the shape enough tries the one just below it,
+        // and halves the two the next time: near 21 dB the side lobes hardly
+        // move with the shape, and the slope says little.
+        const bool past = next >= passing->milli;
+        if (next <= failing->milli || (past && justBelow)) {
+          next = failing->milli + (passing->milli - failing->milli) / 2;
+        } else if (past) {
+          next = passing->milli - 1;
+        }
+        justBelow = next == passing->milli - 1;
+      }
+      next = std::clamp(next, 0, milli(kMaxKaiserBeta));
+      if (next == shape) break;
+      shape = next;
+    }
+    if (!passing) return std::nullopt;
+    std::int32_t count = passing->count;
+    shape = passing->milli;
+    // A short filter's figure ripples with N and with the shape: the counts
+    // below are tried with every shape near the formula's in turn, down to
+    // kScanMisses counts in a row that none attains.
+    if (count <= kScanCount) {
+      int misses = 0;
+      for (std::int32_t n = count - 2; n >= 1 && misses < kScanMisses && !Stopped(); n -= 2) {
+        if (const auto found = ScanShapes(n)) {
+          count = n;
+          shape = *found;
+          misses = 0;
+        } else {
+          ++misses;
+        }
+      }
+    }
+    betas_[count] = shape / 1000.0;
+    return count;
+  }
+
+  // The shape, in thousandths, with which the adjustable Kaiser window of
+  // count taps attains the most, among kScanStep steps within kScanAround of
+  // Kaiser's formula; empty when none attains the request.
+  std::optional<std::int32_t> ScanShapes(std::int32_t count) {
+    const double formula = KaiserBeta(request_.Attenuation);
+    const auto low =
+        static_cast<std::int32_t>(std::lround(std::max(0.0, formula - kScanAround) * 1000));
+    const auto high = static_cast<std::int32_t>(
+        std::lround(std::min(kMaxKaiserBeta, formula + kScanAround) * 1000));
+    std::optional<std::int32_t> best;
+    double bestDb = -HUGE_VAL;
+    for (std::int32_t shape = low; shape <= high && !Stopped(); shape += kScanStep) {
+      const std::vector<double> h = KaiserTaps(count, shape);
+      ++ruledOutAtEdges_;
+      if (EdgeShortfall(h) > 0) continue;
+      --ruledOutAtEdges_;
+      const Measure measure = Analyse(WindowKind::AdjustableKaiser, count, h, shape / 1000.0);
+      if (measure.passes && *measure.attainedDb > bestDb) {
+        best = shape;
+        bestDb = *measure.attainedDb;
+      }
+    }
+    return best;
+  }
+
   // The analysis of the design with this window and count, made from the grid
   // the search kept when it passed; empty when stopped.
   std::optional<ResponseAnalysis> Analysis(WindowKind window, std::int32_t count) {
     const ProgressPart part = progress_.Sub(done_, 1);
-    const auto plan = PlanWith(request_, window, count);
+    const auto plan = Plan(window, count);
     if (!plan) return std::nullopt;
     const std::vector<double> h = DesignCoefficients(request_, *plan, part.Sub(0, 0.5));
-    if (!kept_ || kept_->window != window || kept_->count != count) {
+    if (!kept_ || kept_->window != window || kept_->count != count || kept_->beta != plan->beta) {
       return detail::AnalyseOnGrid(request_, h, 0, transform_, part.Sub(0.5, 1));
     }
     const double fsHz = request_.Fs;
@@ -138,6 +307,7 @@ class Measurements {
   struct Kept {
     WindowKind window;
     std::int32_t count;
+    double beta;  // of an adjustable Kaiser window
     std::vector<double> grid;
     double worstStop;
   };
@@ -160,18 +330,153 @@ class Measurements {
     return known->second;
   }
 
+  // The taps of the adjustable Kaiser window with count taps and shape
+  // milli / 1000: the generator's values bit for bit, the ideal response at
+  // each distance worked out once for every count and shape.
+  std::vector<double> KaiserTaps(std::int32_t count, std::int32_t milli) {
+    const auto plan = PlanWith(request_, WindowKind::AdjustableKaiser, count, milli / 1000.0);
+    const CoefficientGenerator generator(request_.Kind, *plan);
+    const std::int32_t middle = (count - 1) / 2;
+    for (auto d = static_cast<std::int32_t>(ideal_.size()); d <= middle; ++d) {
+      ideal_.push_back(generator.IdealAt(d));
+    }
+    std::vector<double> h(static_cast<std::size_t>(count));
+    for (std::int32_t k = 0; k <= count - 1 - k; ++k) {
+      const std::int32_t d = middle - k;
+      const double value = ideal_[static_cast<std::size_t>(d)] * generator.WindowAt(d);
+      h[static_cast<std::size_t>(k)] = value;
+      h[static_cast<std::size_t>(count - 1 - k)] = value;
+    }
+    return h;
+  }
+
+  // How far a design is from passing at the edges of its stop bands, in dB:
+  // at most 0 where it passes there.
+  double EdgeShortfall(const std::vector<double>& h) const {
+    return request_.Attenuation + MagnitudeDb(detail::WorstAtStopEdges(bands_, h, request_.Fs));
+  }
+
+  // The fewest odd taps, at most maxCount, whose adjustable Kaiser design of
+  // shape milli / 1000 passes at its stop-band edges; empty when maxCount
+  // taps do not. The edges' shortfall falls with N, with a ripple for short
+  // filters: bracketed from Kaiser's formula in growing steps, narrowed by
+  // interpolation, and the few counts below looked at too.
+  std::optional<std::int32_t> EdgeCount(std::int32_t milli, std::int32_t maxCount) {
+    const auto shortfall = [&](std::int32_t count) {
+      ++ruledOutAtEdges_;
+      NextPart(kEdgesShare);
+      return EdgeShortfall(KaiserTaps(count, milli));
+    };
+    // The count a shape needs moves little with the shape: the counts of the
+    // shapes looked at already, drawn through, tell where to start and how
+    // small a first step to take.
+    double start = 0;
+    double firstStep = kFirstStep;
+    if (edgeCounts_.size() >= 2) {
+      const auto nearest = [&](auto skip) {
+        return std::min_element(edgeCounts_.begin(), edgeCounts_.end(), [&](auto& x, auto& y) {
+          if (x.first == skip) return false;
+          if (y.first == skip) return true;
+          return std::abs(x.first - milli) < std::abs(y.first - milli);
+        });
+      };
+      const auto one = nearest(-1);
+      const auto two = nearest(one->first);
+      start = one->second + static_cast<double>(two->second - one->second) * (milli - one->first) /
+                                (two->first - one->first);
+      firstStep = kNearStep;
+    } else if (edgeCounts_.size() == 1) {
+      start = edgeCounts_.begin()->second;
+      firstStep = kNearStep;
+    } else if (const auto formula = KaiserCount(request_.Attenuation, request_.Df, request_.Fs)) {
+      start = *formula;
+    } else {
+      start = maxCount;
+    }
+    std::int32_t probe = OddWithin(start, maxCount);
+    double probeShort = shortfall(probe);
+    std::int32_t low = 0;  // fails (0: not yet found)
+    double lowShort = 0;
+    std::int32_t high = 0;  // passes (0: not yet found)
+    double highShort = 0;
+    const auto step = [&](std::int32_t count) {
+      return std::max<std::int32_t>(2, static_cast<std::int32_t>(count * firstStep) / 2 * 2);
+    };
+    if (probeShort <= 0) {
+      high = probe;
+      highShort = probeShort;
+      for (std::int32_t by = step(high); high > 1 && !Stopped(); by *= 2) {
+        const std::int32_t next = high > by ? high - by : 1;
+        const double nextShort = shortfall(next);
+        if (nextShort > 0) {
+          low = next;
+          lowShort = nextShort;
+          break;
+        }
+        high = next;
+        highShort = nextShort;
+      }
+      if (low == 0) {
+        edgeCounts_[milli] = high;
+        return high;
+      }
+    } else {
+      low = probe;
+      lowShort = probeShort;
+      for (std::int32_t by = step(low); !Stopped(); by = std::min(2 * by, kMaxAnalysedCount)) {
+        if (low >= maxCount) return std::nullopt;
+        const std::int32_t next = low < maxCount - by ? low + by : maxCount;
+        const double nextShort = shortfall(next);
+        if (nextShort <= 0) {
+          high = next;
+          highShort = nextShort;
+          break;
+        }
+        low = next;
+        lowShort = nextShort;
+      }
+    }
+    bool halve = false;
+    while (high - low > 2 && !Stopped()) {
+      double guess = low + (high - low) / 2.0;
+      if (!halve && lowShort > highShort) {
+        guess = low + (high - low) * lowShort / (lowShort - highShort);
+      }
+      const std::int32_t before = high - low;
+      const std::int32_t middle = std::clamp(OddWithin(guess, high), low + 2, high - 2);
+      const double middleShort = shortfall(middle);
+      if (middleShort <= 0) {
+        high = middle;
+        highShort = middleShort;
+      } else {
+        low = middle;
+        lowShort = middleShort;
+      }
+      halve = !halve && (high - low) * 2 > before;
+    }
+    // A short filter's edges ripple with N: the few counts below are looked
+    // at too. A long one's fall smoothly.
+    if (high <= kRippleCount) {
+      for (std::int32_t n = high - 4; n >= 1 && n >= high - 2 - 2 * kLookBelow && !Stopped();
+           n -= 2) {
+        if (shortfall(n) <= 0) high = n;
+      }
+    }
+    edgeCounts_[milli] = high;
+    return high;
+  }
+
   // Measures the design; one that a stop cut short fails, with no figure.
   Measure MeasureNow(WindowKind window, std::int32_t count, bool figure) {
     constexpr Measure kNoFigure{false, -HUGE_VAL};
-    const auto plan = PlanWith(request_, window, count);
-    if (!plan || !measurable_ || Stopped()) return kNoFigure;
+    if (!measurable_ || Stopped() || !PlanWith(request_, window, count)) return kNoFigure;
     std::vector<double> h;
     const ProgressPart edgesPart = NextPart(kEdgesShare);
     if (ruledOut_.window == window && ruledOut_.count == count) {
       h = std::move(ruledOut_.h);
       ruledOut_.count = 0;
     } else {
-      h = DesignCoefficients(request_, *plan, edgesPart);
+      h = DesignCoefficients(request_, *Plan(window, count), edgesPart);
     }
     if (h.empty() || detail::AllPrintAsZero(h)) return kNoFigure;
     const double fsHz = request_.Fs;
@@ -182,8 +487,18 @@ class Measurements {
       ruledOut_ = {window, count, std::move(h)};
       return {};
     }
+    return Analyse(window, count, h,
+                   window == WindowKind::AdjustableKaiser ? Plan(window, count)->beta : 0);
+  }
+
+  // The full measure of the design with taps h (of the window with count
+  // taps and shape beta), its grid kept when it passes.
+  Measure Analyse(WindowKind window, std::int32_t count, const std::vector<double>& h,
+                  double beta = 0) {
+    constexpr Measure kNoFigure{false, -HUGE_VAL};
     ++analysed_;
     const ProgressPart part = NextPart(kAnalysisShare);
+    const double fsHz = request_.Fs;
     const std::int64_t fftLength = detail::FftLength(count, 0);
     const std::span<const double> grid = transform_.Magnitudes(h, fftLength, part.Sub(0, 0.85));
     if (grid.empty()) return kNoFigure;
@@ -197,6 +512,7 @@ class Measurements {
       if (!kept_) kept_.emplace();
       kept_->window = window;
       kept_->count = count;
+      kept_->beta = beta;
       kept_->grid.assign(grid.begin(), grid.end());
       kept_->worstStop = worstStop;
     }
@@ -208,6 +524,12 @@ class Measurements {
   bool measurable_;  // the analysis gives a figure, given taps that print
   ProgressPart progress_;
   double done_ = 0;  // the fraction of progress_ handed out so far
+  std::optional<double> fixedBeta_;
+  std::map<std::int32_t, double> betas_;  // the adjustable Kaiser's shape by count
+  // The fewest taps passing at the edges (EdgeCount) by shape, thousandths.
+  std::map<std::int32_t, std::int32_t> edgeCounts_;
+  // The ideal impulse response by distance from the centre, whatever N.
+  std::vector<double> ideal_;
   detail::GridTransform transform_;
   std::map<std::pair<WindowKind, std::int32_t>, Measure> measured_;
   std::optional<Kept> kept_;
@@ -225,7 +547,9 @@ class WindowSearch {
   // attains the request: N passes, N - 2 does not (or N is 1), and neither do
   // the kLookBelow lengths below that. Empty when it fails at maxCount.
   std::optional<std::int32_t> Shortest(std::int32_t maxCount) {
-    const auto formula = CoefficientCount(window_, request_.Df, request_.Fs);
+    const auto formula = window_ == WindowKind::AdjustableKaiser
+                             ? KaiserCount(request_.Attenuation, request_.Df, request_.Fs)
+                             : CoefficientCount(window_, request_.Df, request_.Fs);
     Point probe = At(OddWithin(formula ? *formula : maxCount, maxCount));
     Point low{0, false};  // fails
     Point high{0, true};  // passes
@@ -341,7 +665,8 @@ Unmeasured OwnReason(const DesignRequest& request, ProgressPart progress) {
 
 // The search of ShortestPassingDesign, measuring in measurements; what it
 // returns means nothing once they were asked to stop.
-MeetResult Search(const DesignRequest& request, std::int32_t maxCount, Measurements& measurements) {
+MeetResult Search(const DesignRequest& request, std::int32_t maxCount, const MeetChoice& choice,
+                  Measurements& measurements) {
   MeetResult result;
   const Unmeasured reason = OwnReason(request, measurements.NextPart(kEdgesShare));
   if (reason != Unmeasured::None) {
@@ -354,34 +679,51 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, Measureme
   maxCount = std::clamp(maxCount, 1, kMaxAnalysedCount);
   if (maxCount % 2 == 0) --maxCount;
 
-  // The window chosen for A is searched first, or the last of the table when
-  // A lies above its bounds; then the windows above it, each of which must be
+  // A window of the caller's choice is the only candidate. Otherwise the
+  // adjustable Kaiser window is searched first, as it mostly wins; then the
+  // window the table chooses for A, or the last of the table when A lies
+  // above its bounds, then the windows above it, each of which must be
   // shorter to win, and those below it down to the chosen one, each of which
-  // wins on equal N.
-  const WindowKind chosen = ChooseWindow(request.Attenuation);
-  const WindowKind first =
-      request.Attenuation > kWindows.back().maxAttenuationDb ? WindowKind::Kaiser : chosen;
-  std::vector<WindowKind> order{first};
-  for (int w = static_cast<int>(first) + 1; w <= static_cast<int>(WindowKind::Kaiser); ++w) {
-    order.push_back(static_cast<WindowKind>(w));
-  }
-  for (int w = static_cast<int>(first) - 1; w >= static_cast<int>(chosen); --w) {
-    order.push_back(static_cast<WindowKind>(w));
+  // wins on equal N. Every window of the table wins over the adjustable
+  // Kaiser window on equal N: it needs no shape.
+  std::vector<WindowKind> order;
+  if (choice.window) {
+    order.push_back(*choice.window);
+  } else {
+    order.push_back(WindowKind::AdjustableKaiser);
+    const WindowKind chosen = ChooseWindow(request.Attenuation);
+    const WindowKind first =
+        request.Attenuation > kWindows.back().maxAttenuationDb ? WindowKind::Kaiser : chosen;
+    order.push_back(first);
+    for (int w = static_cast<int>(first) + 1; w <= static_cast<int>(WindowKind::Kaiser); ++w) {
+      order.push_back(static_cast<WindowKind>(w));
+    }
+    for (int w = static_cast<int>(first) - 1; w >= static_cast<int>(chosen); --w) {
+      order.push_back(static_cast<WindowKind>(w));
+    }
   }
   std::optional<std::int32_t> best;
-  WindowKind bestWindow = first;
+  WindowKind bestWindow = order.front();
+  const auto rank = [](WindowKind window) {
+    // The adjustable Kaiser window ranks after the whole table.
+    return window == WindowKind::AdjustableKaiser ? static_cast<int>(WindowKind::Kaiser) + 1
+                                                  : static_cast<int>(window);
+  };
   for (const WindowKind window : order) {
     std::int32_t limit = maxCount;
-    if (best) limit = window > bestWindow ? *best - 2 : *best;
+    if (best) limit = rank(window) > rank(bestWindow) ? *best - 2 : *best;
     if (limit < 1 || measurements.Stopped()) continue;
-    if (const auto count = WindowSearch(request, window, measurements).Shortest(limit)) {
+    const auto count = window == WindowKind::AdjustableKaiser && !choice.beta
+                           ? measurements.KaiserShortest(limit)
+                           : WindowSearch(request, window, measurements).Shortest(limit);
+    if (count) {
       best = count;
       bestWindow = window;
     }
   }
   if (!best || measurements.Stopped()) return result;  // TooLong
   result.outcome = MeetOutcome::Met;
-  result.plan = *PlanWith(request, bestWindow, *best);
+  result.plan = *measurements.Plan(bestWindow, *best);
   result.analysis = measurements.Analysis(bestWindow, *best);
   return result;
 }
@@ -389,9 +731,11 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, Measureme
 }  // namespace
 
 MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
-                                 ProgressPart progress) {
-  Measurements measurements(request, progress);
-  MeetResult result = Search(request, maxCount, measurements);
+                                 ProgressPart progress, const MeetChoice& choice) {
+  Measurements measurements(
+      request, progress,
+      choice.window == WindowKind::AdjustableKaiser ? choice.beta : std::nullopt);
+  MeetResult result = Search(request, maxCount, choice, measurements);
   if (measurements.Stopped()) {
     result = MeetResult{};
     result.outcome = MeetOutcome::Stopped;

@@ -6,6 +6,15 @@
 //        attenuation) and the Kaiser window.
 //   [AS] M. Abramowitz, I. A. Stegun, Handbook of Mathematical Functions,
 //        9.6.12: I0(x) = sum over k >= 0 of ((x/2)^k / k!)^2.
+//   [Kaiser:1974] J. F. Kaiser, Nonrecursive digital filter design using the
+//        I0-sinh window function, Proc. IEEE ISCAS 1974: the window
+//        I0(beta sqrt(1 - e^2)) / I0(beta), and N - 1 = (A - 7.95) /
+//        (2.285 * 2 pi * Df/Fs) for an attenuation of A dB.
+//   [Kaiser:1980] J. F. Kaiser, R. W. Schafer, On the use of the I0-sinh
+//        window for spectrum analysis, IEEE Trans. ASSP 28(1), 1980: beta =
+//        0.1102 (A - 8.7) above 50 dB, 0.5842 (A - 21)^0.4 + 0.07886 (A - 21)
+//        from 21 to 50 dB, 0 below 21 ([OS] 7.5.3 gives both formulas).
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -54,10 +63,29 @@ double BesselI0(double x) {
   return sum;
 }
 
+double BesselI0Exact(double x) {
+  // term_k = term_{k-1} (x/2)^2 / k^2 [AS]: no power or factorial of its own
+  // overflows, and the sum stops once a term leaves it unchanged.
+  const double quarterSquare = x * x / 4;
+  double sum = 1;
+  double term = 1;
+  for (int k = 1; k <= kBesselMaxTerms; ++k) {
+    term *= quarterSquare / (static_cast<double>(k) * k);
+    const double next = sum + term;
+    if (next == sum) break;
+    sum = next;
+  }
+  return sum;
+}
+
 CoefficientGenerator::CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n,
-                                           double fc1, double fc2)
+                                           double fc1, double fc2, double beta)
     : kind_(kind), window_(window), n_(n), fc1_(fc1), fc2_(fc2) {
   if (window == WindowKind::Kaiser) kaiserNorm_ = BesselI0(kKaiserBeta);
+  if (window == WindowKind::AdjustableKaiser) {
+    beta_ = beta > 0 ? std::min(beta, kMaxKaiserBeta) : 0;
+    kaiserNorm_ = BesselI0Exact(beta_);
+  }
 }
 
 double CoefficientGenerator::Ideal(std::int32_t d) const {
@@ -99,6 +127,14 @@ double CoefficientGenerator::Window(std::int32_t d) const {
       if (span == 0) return 1;
       const double e = 2.0 * d / span;
       return BesselI0(kKaiserBeta * std::sqrt(1 - e * e)) / kaiserNorm_;
+    }
+    case WindowKind::AdjustableKaiser: {
+      if (span == 0) return 1;
+      const double e = 2.0 * d / span;
+      // Past the ends (d beyond (N-1)/2) the window is 0, as the square root
+      // of a negative number would leave no value.
+      if (!(e * e <= 1)) return 0;
+      return BesselI0Exact(beta_ * std::sqrt(1 - e * e)) / kaiserNorm_;
     }
   }
   return 1;

@@ -47,7 +47,7 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
   std::vector<std::string> lines = {"FIR filtar projektovan metodom prozora (Korvena)", ""};
   // The report's own lines on the request and the design.
   for (std::string& line : RequestEcho(request)) lines.push_back(std::move(line));
-  for (std::string& line : PlanEcho(plan)) lines.push_back(std::move(line));
+  for (std::string& line : PlanEcho(plan, ".")) lines.push_back(std::move(line));
   if (figures == nullptr) {
     lines.emplace_back("  Postignuto slabljenje: nije izmjereno");
   } else {
@@ -179,6 +179,7 @@ bool WriteJson(const DesignRequest& request, const DesignPlan& plan, const Desig
   line(echo);
   line(field("window", quoted(WindowName(plan.window))));
   if (plan.window == WindowKind::Kaiser) line(field("kaiser_beta", Double17(kKaiserBeta)));
+  if (plan.window == WindowKind::AdjustableKaiser) line(field("kaiser_beta", Double17(plan.beta)));
   line(field("count", std::to_string(plan.count)));
   line(field("delay_samples", Double17((plan.count - 1) / 2.0)));
   line(field("attained_attenuation_db", figures && figures->attained.db

@@ -28,23 +28,27 @@ std::vector<std::string> RequestEcho(const DesignRequest& request) {
   return echo;
 }
 
-std::vector<std::string> PlanEcho(const DesignPlan& plan) {
-  return {std::string("  Prozorska funckija: ") += WindowLabel(plan.window),
-          Labelled("  Broj koeficijenata: ", plan.count, "")};
+std::vector<std::string> PlanEcho(const DesignPlan& plan, std::string_view decimalSeparator) {
+  std::string window = std::string("  Prozorska funckija: ") += WindowLabel(plan.window);
+  if (plan.window == WindowKind::AdjustableKaiser) {
+    window += ", beta = " + FormatFixed(plan.beta, 3, decimalSeparator);
+  }
+  return {std::move(window), Labelled("  Broj koeficijenata: ", plan.count, "")};
 }
 
-std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan) {
+std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan,
+                                    std::string_view decimalSeparator) {
   std::vector<std::string> head{"Specifikacije", "============="};
   for (std::string& line : RequestEcho(request)) head.push_back(std::move(line));
   head.insert(head.end(), {"", "Rješenje", "========"});
-  for (std::string& line : PlanEcho(plan)) head.push_back(std::move(line));
+  for (std::string& line : PlanEcho(plan, decimalSeparator)) head.push_back(std::move(line));
   head.insert(head.end(), {"  Koeficijenti:", ""});
   return head;
 }
 
 bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
                  std::string_view decimalSeparator, ReportSink& sink) {
-  for (const std::string& line : ReportHead(request, plan)) {
+  for (const std::string& line : ReportHead(request, plan, decimalSeparator)) {
     if (!sink.Line(line)) return false;
   }
   // A plan of no coefficients (or fewer) lists none.
@@ -56,7 +60,7 @@ bool WriteReport(const DesignRequest& request, const DesignPlan& plan,
 
 ReportLines::ReportLines(const DesignRequest& request, const DesignPlan& plan,
                          std::string_view decimalSeparator)
-    : head_(ReportHead(request, plan)),
+    : head_(ReportHead(request, plan, decimalSeparator)),
       n_(std::max(plan.count, 0)),
       separator_(decimalSeparator),
       generator_(request.Kind, plan) {}

@@ -30,6 +30,16 @@ enum class MeetOutcome : std::uint8_t {
   Stopped,        // the search was asked to stop before it ended
 };
 
+// Which designs the search may choose.
+struct MeetChoice {
+  // One window alone; empty for the adjustable Kaiser window and the table's
+  // windows from the one it chooses for the attenuation up.
+  std::optional<WindowKind> window = std::nullopt;
+  // With the adjustable Kaiser window alone, its shape fixed; empty to tune
+  // the shape for each N.
+  std::optional<double> beta = std::nullopt;
+};
+
 struct MeetResult {
   MeetOutcome outcome = MeetOutcome::TooLong;
   DesignPlan plan;                           // when Met
@@ -43,11 +53,14 @@ struct MeetResult {
 
 // The design of request with the smallest odd N whose attained stop-band
 // attenuation (AnalyseDesign, the request's own bands) is at least the
-// request's attenuation A. The window chosen for A and every window above it
-// in the table are candidates, each with the fewest coefficients that attain
-// A: N attains it and N - 2 with the same window does not. The shortest of
-// them wins, and on equal N the window earlier in the table. A window is
-// taken only where every candidate below it fails at its N.
+// request's attenuation A. The candidates (see MeetChoice) are the
+// adjustable Kaiser window, whose shape is tuned for each N near Kaiser's
+// formula, and the window chosen for A and every window above it in the
+// table, each with the fewest coefficients that attain A: N attains it and
+// N - 2 with the same window does not (the Kaiser window with no shape
+// tried). The shortest of them wins, and on equal N the window earlier in
+// the table, the adjustable Kaiser window last. A window is taken only where
+// every candidate before it fails at its N.
 //
 // Where the attained figure ripples from one odd N to the next by more than
 // the search looks below a crossing, a shorter passing design can go unseen
@@ -60,7 +73,7 @@ struct MeetResult {
 // analysis.
 MeetResult ShortestPassingDesign(const DesignRequest& request,
                                  std::int32_t maxCount = kMaxSearchedCount,
-                                 ProgressPart progress = {});
+                                 ProgressPart progress = {}, const MeetChoice& choice = {});
 
 // Why ShortestPassingDesign found nothing, for the user; empty when it did.
 std::string_view MeetRefusal(const MeetResult& result);

@@ -16,13 +16,14 @@ namespace korvena {
 // Any byte is accepted; values past BandStop design an all-pass of ones.
 enum class FilterKind : std::uint8_t { LowPass = 0, HighPass = 1, BandPass = 2, BandStop = 3 };
 
-// Any byte is accepted; values past Kaiser use a window of ones.
+// Any byte is accepted; values past AdjustableKaiser use a window of ones.
 enum class WindowKind : std::uint8_t {
   Rectangular = 0,
   Hanning = 1,
   Hamming = 2,
   Blackman = 3,
-  Kaiser = 4,
+  Kaiser = 4,            // the table's, shape kKaiserBeta
+  AdjustableKaiser = 5,  // shape and N from the attenuation (KaiserBeta, KaiserCount)
 };
 
 struct DesignRequest {
@@ -66,8 +67,13 @@ inline constexpr std::array<WindowInfo, 5> kWindows{{
 }};
 static_assert(kWindows.size() == static_cast<std::size_t>(WindowKind::Kaiser) + 1);
 
-// Shape parameter of the Kaiser window.
+// Shape parameter of the table's Kaiser window.
 inline constexpr double kKaiserBeta = 8.96;
+
+// Bounds of the adjustable Kaiser window's shape parameter.
+inline constexpr double kMaxKaiserBeta = 50;
+// Attenuations the adjustable Kaiser window's formulas are meant for, dB.
+inline constexpr std::int32_t kMaxKaiserAttenuationDb = 200;
 
 // True for the kinds with two edges, band-pass and band-stop: F2 counts.
 constexpr bool IsBandKind(FilterKind kind) {
@@ -83,9 +89,15 @@ std::string_view FilterName(FilterKind kind);
 std::optional<FilterKind> FilterKindNamed(std::string_view name);
 
 // The label the report gives a window, and its name ("Hammingova",
-// "hamming"); empty for an unknown window.
+// "hamming"); empty for an unknown window. Both Kaiser windows are "Kaizer"
+// and "kaiser".
 std::string_view WindowLabel(WindowKind window);
 std::string_view WindowName(WindowKind window);
+
+// The window a command-line name gives: the table's by their names but the
+// Kaiser, and "kaiser" for the adjustable one, whose shape the request sets.
+// Empty for any other name.
+std::optional<WindowKind> WindowNamed(std::string_view name);
 
 // The window for a required stop-band attenuation in dB.
 WindowKind ChooseWindow(std::int32_t attenuationDb);
@@ -96,12 +108,26 @@ WindowKind ChooseWindow(std::int32_t attenuationDb);
 std::optional<std::int32_t> CoefficientCount(WindowKind window, std::int32_t dfHz,
                                              std::int32_t fsHz);
 
+// Kaiser's shape parameter for a stop-band attenuation of A dB
+// [Kaiser:1980]: 0.1102 (A - 8.7) above 50 dB, 0.5842 (A - 21)^0.4 +
+// 0.07886 (A - 21) from 21 to 50 dB, 0 below 21; rounded to the thousandth,
+// the precision the report states it with. NaN gives 0.
+double KaiserBeta(double attenuationDb);
+
+// Kaiser's estimate of N for A dB and a transition of Df at Fs
+// [Kaiser:1974]: the smallest N with N - 1 >= (A - 7.95) / (2.285 * 2 pi *
+// Df / Fs), raised to odd. Empty when Fs or Df is not positive or N does not
+// fit a positive 32-bit count.
+std::optional<std::int32_t> KaiserCount(std::int32_t attenuationDb, std::int32_t dfHz,
+                                        std::int32_t fsHz);
+
 // What the report and every other output of a design are made from.
 struct DesignPlan {
   WindowKind window = WindowKind::Rectangular;
   std::int32_t count = 1;  // N, the number of coefficients, at least 1
   double fc1 = 0;          // first cut-off, cycles per sample
   double fc2 = 0;          // second cut-off, cycles per sample; band kinds only
+  double beta = 0;         // shape of the adjustable Kaiser window; 0 for every other
 };
 
 // What a plan does with an even N from the formula. The window method's
@@ -120,22 +146,37 @@ std::optional<DesignPlan> PlanDesign(const DesignRequest& request,
                                      EvenCount even = EvenCount::RaiseToOdd);
 
 // The plan of a request with a window and N chosen by the caller, the
-// cut-offs as PlanDesign works them out. Empty when Fs is zero.
+// cut-offs as PlanDesign works them out; beta is the shape of an adjustable
+// Kaiser window, clamped to 0..kMaxKaiserBeta (NaN to 0), and ignored for
+// every other window. Empty when Fs is zero.
 std::optional<DesignPlan> PlanWith(const DesignRequest& request, WindowKind window,
-                                   std::int32_t count);
+                                   std::int32_t count, double beta = 0);
+
+// The plan of a request with the adjustable Kaiser window: beta as given, or
+// KaiserBeta of the request's attenuation, and N from KaiserCount. Empty when
+// N does not fit.
+std::optional<DesignPlan> PlanKaiser(const DesignRequest& request,
+                                     std::optional<double> beta = std::nullopt);
 
 // Zeroth-order modified Bessel function of the first kind, by its power
-// series, stopping after the first term not above 1e-7.
+// series, stopping after the first term not above 1e-7: the table's Kaiser
+// window (its argument is at most kKaiserBeta).
 double BesselI0(double x);
+
+// The same series, summed until a term no longer changes the sum: about
+// 1e-15 relative for any argument up to kMaxKaiserBeta and beyond, as the
+// adjustable Kaiser window needs it.
+double BesselI0Exact(double x);
 
 // The coefficients of one design, its constants worked out once. fc1 and
 // fc2 are cut-offs in cycles per sample; fc2 is used by the band kinds only.
 // Cheap to copy.
 class CoefficientGenerator {
  public:
-  CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n, double fc1, double fc2);
+  CoefficientGenerator(FilterKind kind, WindowKind window, std::int32_t n, double fc1, double fc2,
+                       double beta = 0);
   CoefficientGenerator(FilterKind kind, const DesignPlan& plan)
-      : CoefficientGenerator(kind, plan.window, plan.count, plan.fc1, plan.fc2) {}
+      : CoefficientGenerator(kind, plan.window, plan.count, plan.fc1, plan.fc2, plan.beta) {}
 
   // The coefficient at distance d (0 <= d <= (N-1)/2) from the centre of
   // the N-tap filter: the ideal impulse response times the window, both at
@@ -144,6 +185,11 @@ class CoefficientGenerator {
 
   // Coefficient k (0 <= k < N) in the order the report lists them.
   double At(std::int32_t k) const { return (*this)(Distance(k, n_)); }
+
+  // The two factors of the coefficient at distance d: the ideal impulse
+  // response and the window. Their product is operator()(d), bit for bit.
+  double IdealAt(std::int32_t d) const { return Ideal(d); }
+  double WindowAt(std::int32_t d) const { return Window(d); }
 
   // The distance of coefficient k (0 <= k < N) from the centre: (N-1)/2 less
   // the distance to the nearer end.
@@ -161,7 +207,8 @@ class CoefficientGenerator {
   std::int32_t n_;
   double fc1_;
   double fc2_;
-  double kaiserNorm_ = 1;  // BesselI0(kKaiserBeta), Kaiser only
+  double beta_ = 0;        // the adjustable Kaiser window's shape
+  double kaiserNorm_ = 1;  // I0 of the shape, for either Kaiser window
 };
 
 }  // namespace korvena

@@ -35,12 +35,15 @@ class LineCollector final : public ReportSink {
 std::vector<std::string> RequestEcho(const DesignRequest& request);
 
 // The report's lines on a design: its window and N ("  Prozorska funckija:
-// Hammingova", "  Broj koeficijenata: 53").
-std::vector<std::string> PlanEcho(const DesignPlan& plan);
+// Hammingova", "  Broj koeficijenata: 53"); the adjustable Kaiser window
+// states its shape with three decimals and the given separator ("  Prozorska
+// funckija: Kaizer, beta = 5,653").
+std::vector<std::string> PlanEcho(const DesignPlan& plan, std::string_view decimalSeparator);
 
 // The lines of the report before the first coefficient: the titles around
 // RequestEcho and PlanEcho, 14 lines, or 15 for the band kinds, which echo F2.
-std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan);
+std::vector<std::string> ReportHead(const DesignRequest& request, const DesignPlan& plan,
+                                    std::string_view decimalSeparator);
 
 // Streams the report of request, designed as plan says, into sink with the
 // given decimal separator. Returns false when the sink stopped it. The sink
