@@ -114,3 +114,109 @@ TEST(Coefficient, OutlandishArgumentsGiveValues) {
 
 }  // namespace
 }  // namespace korvena
+
+namespace korvena {
+namespace {
+
+// Kaiser's shape parameter on its three pieces and at their joins: 0 up to
+// 21 dB, the middle formula from 21 to 50 dB, 0.1102 (A - 8.7) above, each
+// rounded to the thousandth.
+TEST(KaiserBeta, PiecesAndJoins) {
+  const struct {
+    double attenuationDb;
+    double beta;
+  } cases[] =
+      {
+          {-5, 0},         {0, 0},      {20.999, 0},
+          {21, 0},          // the middle formula gives 0 at its start
+          {22, 0.663},      // 0.5842 + 0.07886
+          {30, 2.117},      // 0.5842 * 9^0.4 + 0.07886 * 9 = 2.11662
+          {50, 4.534},      // the middle formula's end
+          {50.001, 4.551},  // the upper formula's start: 0.1102 * 41.301
+          {60, 5.653},     {90, 8.959}, {120, 12.265},
+          {200, 21.081},   {1000, 50},  // the shape's bound
+      };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(KaiserBeta(c.attenuationDb), c.beta) << c.attenuationDb;
+  }
+  EXPECT_EQ(KaiserBeta(std::nan("")), 0);
+}
+
+// Kaiser's estimate of N: the smallest N with N - 1 >= (A - 7.95) / (2.285 *
+// 2 pi * Df / Fs), raised to odd.
+TEST(KaiserCount, SmallestOddN) {
+  const struct {
+    std::int32_t attenuationDb, dfHz, fsHz;
+    std::optional<std::int32_t> count;
+  } cases[] = {
+      // 42.05 / (2.285 * 2 pi * 0.0625) = 46.86: N - 1 = 47, N 48, odd 49.
+      {50, 500, 8000, 49},
+      // 22.05 / (2.285 * 2 pi * 0.05) = 30.72: N 32, odd 33.
+      {30, 50, 1000, 33},
+      // 72.05 / (2.285 * 2 pi * 0.01) = 501.85: N 503.
+      {80, 10, 1000, 503},
+      // Below 7.95 dB the estimate is a single tap.
+      {5, 500, 8000, 1},
+      {50, 0, 8000, std::nullopt},
+      {50, 500, -8000, std::nullopt},
+      // 192.05 / (2.285 * 2 pi * 1e-8) = 1337667696.2, and an attenuation no
+      // field allows, past 2^31.
+      {200, 1, 100000000, 1337667697},
+      {2000000, 1, 100000000, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KaiserCount(c.attenuationDb, c.dfHz, c.fsHz), c.count)
+        << c.attenuationDb << " dB, Df " << c.dfHz << ", Fs " << c.fsHz;
+  }
+}
+
+// The exact series against a high-precision evaluation (mpmath, 50 digits):
+// I0 itself, and the adjustable Kaiser window of 21 taps at distances 0, 1,
+// 5, 9 and 10, for shapes up to 50.
+TEST(AdjustableKaiser, AgainstHighPrecision) {
+  const struct {
+    double beta;
+    double i0;
+    double window[5];  // at d = 0, 1, 5, 9, 10 of 21 taps
+  } cases[] = {
+      {0.5,
+       1.0634833707413235,
+       {1.0, 0.99939384471691386, 0.98490226988383253, 0.95150552260256501, 0.94030619331915731}},
+      {5.653,
+       49.036899048868933,
+       {1.0, 0.97464450486237125, 0.506113139884485, 0.065275535013150166, 0.020392806629216609}},
+      {8.96,
+       1053.1251224911702,
+       {1.0, 0.95856300219162314, 0.32432590042608124, 0.0098931821744920437,
+        0.00094955478569773119}},
+      {12.2653,
+       24431.338365836567,
+       {1.0, 0.94278990849079911, 0.2081327146973218, 0.0015212538809762764,
+        0.000040931036401933048}},
+      {25,
+       5774560606.4663103,
+       {1.0, 0.88446244968820274, 0.03775508635364617, 0.000001144413989460505,
+        0.00000000017317334913416744}},
+      {50,
+       2.9325537838493363e+20,
+       {1.0, 0.78027980022698494, 0.0013249058037932958, 0.00000000000085559928046466996,
+        0.000000000000000000003409997134604561}},
+  };
+  constexpr double kRelative = 4e-15;
+  for (const auto& c : cases) {
+    EXPECT_NEAR(BesselI0Exact(c.beta), c.i0, c.i0 * kRelative) << c.beta;
+    const CoefficientGenerator generator(FilterKind::LowPass, WindowKind::AdjustableKaiser, 21, 0.2,
+                                         0, c.beta);
+    const std::int32_t distances[] = {0, 1, 5, 9, 10};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_NEAR(generator.WindowAt(distances[i]), c.window[i], c.window[i] * kRelative)
+          << "beta " << c.beta << ", d " << distances[i];
+    }
+  }
+  // The table's Kaiser keeps its own series, which stops at 1e-7.
+  EXPECT_NEAR(BesselI0(kKaiserBeta), BesselI0Exact(kKaiserBeta), 1e-7);
+  EXPECT_NE(BesselI0(kKaiserBeta), BesselI0Exact(kKaiserBeta));
+}
+
+}  // namespace
+}  // namespace korvena

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "korvena/progress.h"
 #include "stop_watcher.h"
@@ -132,11 +135,11 @@ TEST(ShortestPassingDesign, WorkedDesigns) {
       {{LowPass, 22222, 4444, 0, 10, 21}, AdjustableKaiser, 2053, 0.090},
       {{HighPass, 6452, 1290, 0, 10, 44}, AdjustableKaiser, 1621, 3.853},
       {{BandPass, 6061, 1212, 2020, 10, 53}, AdjustableKaiser, 1903, 4.880},
-      {{BandStop, 3636, 727, 1212, 10, 74}, AdjustableKaiser, 1675, 7.210},
-      {{HighPass, 3503, 700, 0, 10, 90}, AdjustableKaiser, 1987, 8.883},
+      {{BandStop, 3636, 727, 1212, 10, 74}, AdjustableKaiser, 1675, 7.212},
+      {{HighPass, 3503, 700, 0, 10, 90}, AdjustableKaiser, 1985, 8.873},
       {{BandStop, 3503, 700, 1167, 10, 90}, AdjustableKaiser, 2005, 8.969},
       // Above the table: a third of the table's Kaiser's 42195.
-      {{BandPass, 22222, 4444, 7407, 10, 100}, AdjustableKaiser, 14267, 10.078},
+      {{BandPass, 22222, 4444, 7407, 10, 100}, AdjustableKaiser, 14271, 10.081},
   };
   for (const auto& c : cases) {
     const MeetResult met = ShortestPassingDesign(c.request, c.maxCount);
@@ -308,6 +311,74 @@ TEST(ShortestPassingDesign, ProgressMovesForwardToTheEnd) {
   ASSERT_EQ(watched.outcome, MeetOutcome::Met);
   EXPECT_EQ(watched.plan.window, WindowKind::Hanning);
   EXPECT_EQ(watched.plan.count, 131125);
+}
+
+}  // namespace
+}  // namespace korvena
+
+namespace korvena {
+namespace {
+
+// The largest |H| over the stop bands of request for taps h, evaluated
+// directly in long double on 16 points a side lobe (1/N cycles per sample)
+// and at the band edges: a measure of our own, apart from the analysis's FFT
+// and its refinement.
+long double WorstStopByDirectSum(const DesignRequest& request, const std::vector<double>& h) {
+  const auto n = static_cast<long double>(h.size());
+  const long double centre = (n - 1) / 2;
+  const auto magnitude = [&](long double hz) {
+    const long double turn = 2 * std::numbers::pi_v<long double> * hz / request.Fs;
+    long double sum = 0;
+    for (std::size_t k = 0; k < h.size(); ++k) {
+      sum += h[k] * std::cos(turn * (static_cast<long double>(k) - centre));
+    }
+    return std::fabs(sum);
+  };
+  long double worst = 0;
+  for (const Band& band : ResponseBands(request)) {
+    if (band.role != BandRole::Stop) continue;
+    const long double step = request.Fs / (16 * n);
+    for (long double hz = band.lowHz; hz < band.highHz; hz += step) {
+      worst = std::max(worst, magnitude(hz));
+    }
+    worst = std::max(worst, magnitude(band.highHz));
+  }
+  return worst;
+}
+
+// Over every kind, attenuations from 20 to 150 dB and transitions of 0.005
+// to 0.08 of Fs, the shortest design attains the request by the analysis and
+// by a direct sum of our own, and the adjustable Kaiser window two taps
+// shorter attains it with no shape of a sweep of our own.
+TEST(ShortestPassingDesign, AttainsByAnIndependentMeasure) {
+  using enum FilterKind;
+  const struct {
+    FilterKind kind;
+    std::int32_t attenuationDb;
+    std::int32_t dfHz;  // of Fs 10000 Hz
+  } cases[] = {
+      {LowPass, 20, 800},  {LowPass, 50, 100},   {LowPass, 150, 400},  {HighPass, 35, 200},
+      {HighPass, 70, 100}, {HighPass, 110, 800}, {BandPass, 30, 400},  {BandPass, 130, 200},
+      {BandStop, 40, 100}, {BandStop, 80, 200},  {BandStop, 120, 100},
+  };
+  for (const auto& c : cases) {
+    const DesignRequest request{c.kind, 10000, 2000, 3000, c.dfHz, c.attenuationDb};
+    const MeetResult met = ShortestPassingDesign(request);
+    ASSERT_EQ(met.outcome, MeetOutcome::Met) << Describe(request);
+    ASSERT_TRUE(met.analysis && met.analysis->attainedAttenuationDb) << Describe(request);
+    const double analysed = *met.analysis->attainedAttenuationDb;
+    EXPECT_GE(analysed, request.Attenuation) << Describe(request);
+    const auto direct = static_cast<double>(
+        -20 * std::log10(WorstStopByDirectSum(request, DesignCoefficients(request, met.plan))));
+    EXPECT_GE(direct, request.Attenuation) << Describe(request);
+    // The direct sum samples its lobes; the analysis climbs their tops, so
+    // it is never the more hopeful of the two.
+    EXPECT_LE(analysed, direct + 0.005) << Describe(request);
+    if (met.plan.window == WindowKind::AdjustableKaiser && met.plan.count < 800) {
+      EXPECT_LT(BestAttainedWithAnyShape(request, met.plan.count - 2), request.Attenuation)
+          << Describe(request) << ", N " << met.plan.count;
+    }
+  }
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ constexpr double kRefineRatio = 0.9;
 // At most this many local maxima of one band are refined, worst first; each
 // costs one O(N) direct evaluation.
 constexpr std::size_t kMaxRefinements = 8;
+// Golden sections that climb a lobe's top: two grid steps, 1/(4 N) cycles
+// per sample at most, shrink to 0.618^16 of it, about 1e-4 of a lobe, where
+// the lobe's top is flat to far below a thousandth of a dB.
+constexpr int kClimbSteps = 16;
 
 // Shares of the progress of one analysis, as its stages take their time from
 // a million coefficients up: the coefficients, then of the rest the grid
@@ -84,6 +88,33 @@ double WorseEdge(const Band& band, std::span<const double> h, double fsHz) {
 // The worst badness over a band: the grid points inside it, its two edges
 // evaluated directly, and the worst local maxima on the grid refined to the
 // top of a parabola through their neighbours and evaluated there directly.
+// The top of f on low..high, where f has one peak: golden sections down to
+// kClimbSteps, each a direct evaluation.
+template <typename F>
+double ClimbPeak(const F& f, double low, double high) {
+  constexpr double kGolden = 0.6180339887498949;  // (sqrt(5) - 1) / 2
+  double left = high - kGolden * (high - low);
+  double right = low + kGolden * (high - low);
+  double leftValue = f(left);
+  double rightValue = f(right);
+  for (int step = 0; step < kClimbSteps; ++step) {
+    if (leftValue < rightValue) {
+      low = left;
+      left = right;
+      leftValue = rightValue;
+      right = low + kGolden * (high - low);
+      rightValue = f(right);
+    } else {
+      high = right;
+      right = left;
+      rightValue = leftValue;
+      left = high - kGolden * (high - low);
+      leftValue = f(left);
+    }
+  }
+  return std::max(leftValue, rightValue);
+}
+
 double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
                      std::span<const double> grid, double stepHz, ProgressPart progress) {
   const auto badnessAt = [&](double hz) { return BadnessAt(band, h, fsHz, hz); };
@@ -131,7 +162,16 @@ double WorstOverBand(const Band& band, std::span<const double> h, double fsHz,
         curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
     const double hz =
         std::clamp((static_cast<double>(i) + offset) * stepHz, band.lowHz, band.highHz);
-    worst = std::max(worst, badnessAt(hz));
+    const double vertex = badnessAt(hz);
+    worst = std::max(worst, vertex);
+    // Next to a transition a lobe leans to one side, and its parabola misses
+    // the top: a peak that may be the worst is climbed by golden sections
+    // within a grid step either side.
+    if (vertex >= kRefineRatio * worst) {
+      worst = std::max(
+          worst, ClimbPeak(badnessAt, std::max(band.lowHz, (static_cast<double>(i) - 1) * stepHz),
+                           std::min(band.highHz, (static_cast<double>(i) + 1) * stepHz)));
+    }
   }
   return worst;
 }
