@@ -248,6 +248,12 @@ TEST(WriteExport, CommentsStateWhatTheDesignAttains) {
   EXPECT_TRUE(has(c, " *   Prozorska funckija: Kaizer"));
   EXPECT_TRUE(has(c, " *   Kašnjenje: 46 uzoraka (5.750 ms)"));
   EXPECT_TRUE(has(octave, "%   Broj koeficijenata: 93"));
+  // The adjustable Kaiser window names its shape, in the comments and JSON.
+  const DesignPlan adjustable = *PlanKaiser(kaiser);
+  EXPECT_TRUE(has(Export(ExportFormat::C, kaiser, adjustable),
+                  " *   Prozorska funckija: Kaizer, beta = 8.959"));
+  EXPECT_TRUE(has(Export(ExportFormat::Json, kaiser, adjustable),
+                  "  \"kaiser_beta\": 8.9589999999999996,"));
 }
 
 TEST(WriteExport, NoLocaleChangesTheText) {

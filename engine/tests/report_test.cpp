@@ -221,6 +221,25 @@ TEST(WriteReport, PlanIsWrittenAsGiven) {
   EXPECT_EQ(lines[14], "  h[0]  = +0.000000");
 }
 
+// The adjustable Kaiser window's line names its shape with three decimals
+// in the report's separator; its values are the window's, the centre the
+// ideal response's.
+TEST(WriteReport, AdjustableKaiserNamesItsShape) {
+  const DesignRequest request{FilterKind::LowPass, 8000, 1500, 2500, 500, 60};
+  const DesignPlan plan = *PlanKaiser(request);
+  EXPECT_EQ(plan.beta, 5.653);
+  LineCollector sink;
+  ASSERT_TRUE(WriteReport(request, plan, ",", sink));
+  const std::vector<std::string>& lines = sink.lines;
+  EXPECT_EQ(lines[10], "  Prozorska funckija: Kaizer, beta = 5,653");
+  // N - 1 >= 52.05 / (2.285 * 2 pi * 0.0625) = 58.006: N 60, made odd.
+  EXPECT_EQ(lines[11], "  Broj koeficijenata: 61");
+  EXPECT_EQ(lines[14 + 30], "  h[30] = +0,437500");
+  EXPECT_EQ(lines[14].substr(10), lines[14 + 60].substr(10));  // mirrored: the same value
+  EXPECT_EQ(PlanEcho(*PlanKaiser(request, 12.5), ".")[0],
+            "  Prozorska funckija: Kaizer, beta = 12.500");
+}
+
 TEST(WriteReport, PlanOfNoCoefficientsListsNone) {
   const DesignRequest request{FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
   for (const std::int32_t count : {0, -5, std::numeric_limits<std::int32_t>::min()}) {
