@@ -223,6 +223,13 @@ TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
        MeetOutcome::TooLong,
        kMsgMeetTooLong},
       {{FilterKind::LowPass, 8000, 1500, 0, 500, 50}, -7, MeetOutcome::TooLong, kMsgMeetTooLong},
+      // No sampling frequency gives a response to measure, nor a design
+      // that attains even 0 dB.
+      {{FilterKind::BandPass, -8000, 1000, 2000, 500, 0},
+       kMaxSearchedCount,
+       MeetOutcome::TooLong,
+       kMsgMeetTooLong},
+      {{FilterKind::LowPass, 0, 1500, 0, 500, 50}, 2001, MeetOutcome::TooLong, kMsgMeetTooLong},
   };
   for (const auto& c : cases) {
     const MeetResult met = ShortestPassingDesign(c.request, c.maxCount);

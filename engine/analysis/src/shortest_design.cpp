@@ -153,6 +153,7 @@ class Measurements {
   // shape with. Each step costs one full analysis; the counts cost O(N) each.
   // The shape found is remembered for Plan.
   std::optional<std::int32_t> KaiserShortest(std::int32_t maxCount) {
+    if (!measurable_) return std::nullopt;
     const double a = request_.Attenuation;
     const auto milli = [](double beta) {
       return static_cast<std::int32_t>(std::lround(std::clamp(beta, 0.0, kMaxKaiserBeta) * 1000));
@@ -496,6 +497,7 @@ class Measurements {
   Measure Analyse(WindowKind window, std::int32_t count, const std::vector<double>& h,
                   double beta = 0) {
     constexpr Measure kNoFigure{false, -HUGE_VAL};
+    if (!measurable_ || h.empty() || detail::AllPrintAsZero(h)) return kNoFigure;
     ++analysed_;
     const ProgressPart part = NextPart(kAnalysisShare);
     const double fsHz = request_.Fs;
