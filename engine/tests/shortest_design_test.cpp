@@ -262,6 +262,21 @@ TEST(ShortestPassingDesign, RefusesWhatNoWindowReachesWithoutAnFft) {
   }
 }
 
+// Where the stop band is narrow beside the transition, a larger shape of the
+// adjustable Kaiser window needs fewer taps, and the shortest design lies far
+// below the tuned one: the search gets there in a few dozen analyses (a walk
+// down count by count took 20,843).
+TEST(ShortestPassingDesign, ReachesAFarShorterKaiserDesignInFewSteps) {
+  const DesignRequest request{FilterKind::HighPass, 2097329, 9216, 0, 194559, 247};
+  const MeetResult met = ShortestPassingDesign(request, 1023);
+  ASSERT_EQ(met.outcome, MeetOutcome::Met);
+  EXPECT_EQ(met.plan.window, WindowKind::AdjustableKaiser);
+  EXPECT_LE(met.plan.count, 187);
+  EXPECT_GE(AttainedWith(request, WindowKind::AdjustableKaiser, met.plan.count, met.plan.beta),
+            247);
+  EXPECT_LT(met.analysed, 100);
+}
+
 // Hanning alone creeps below 44 dB up to 1.3 times its N: a search of 20
 // designs analysed on the full grid.
 constexpr DesignRequest kLongSearch{FilterKind::LowPass, 322581, 64516, 0, 10, 44};

@@ -69,8 +69,9 @@ constexpr double kNearStep = 0.004;
 // Up to this many taps the edges' figure ripples from one odd N to the next.
 constexpr std::int32_t kRippleCount = 4096;
 // Up to this many taps the adjustable Kaiser window's shortest design is
-// looked for below the tuned one with every shape within kScanAround of the
-// formula's, kScanStep thousandths apart, until kScanMisses counts in a row
+// looked for below the tuned one with the shapes within kScanAround of the
+// formula's, kScanStep thousandths apart: in growing steps while some shape
+// attains the request, then count by count, until kScanMisses counts in a row
 // attain nothing.
 constexpr std::int32_t kScanCount = 512;
 constexpr double kScanAround = 3;
@@ -233,37 +234,71 @@ class Measurements {
     if (!passing) return std::nullopt;
     std::int32_t count = passing->count;
     shape = passing->milli;
-    // A short filter's figure ripples with N and with the shape: the counts
-    // below are tried with every shape near the formula's in turn, down to
-    // kScanMisses counts in a row that none attains.
+    // A short filter's figure ripples with N and with the shape, and where
+    // the stop band is narrow beside the transition, a larger shape can need
+    // fewer taps: the counts below are tried with the shapes near the
+    // formula's, the shape of the last count that passed first. The shortest
+    // count found takes the shape that attains the most there.
     if (count <= kScanCount) {
+      std::int32_t shortest = count;
+      std::int32_t near = shape;
+      std::int32_t step = 2;
       int misses = 0;
-      for (std::int32_t n = count - 2; n >= 1 && misses < kScanMisses && !Stopped(); n -= 2) {
-        if (const auto found = ScanShapes(n)) {
-          count = n;
-          shape = *found;
+      std::map<std::int32_t, std::optional<std::int32_t>> scanned;  // by count
+      const auto scan = [&](std::int32_t n) {
+        auto [known, added] = scanned.try_emplace(n);
+        if (added) known->second = ScanShapes(n, near);
+        return known->second;
+      };
+      for (std::int32_t n = count - 2; n >= 1 && misses < kScanMisses && !Stopped();) {
+        if (const auto found = scan(n)) {
+          shortest = n;
+          near = *found;
           misses = 0;
+          step *= 2;
+        } else if (step > 2) {
+          step = 2;  // back to the neighbours of the shortest found
         } else {
           ++misses;
+          n -= 2;
+          continue;
         }
+        n = shortest > step ? shortest - step : 1;
+        if (n == shortest) break;
+      }
+      if (shortest != count && !Stopped()) {
+        count = shortest;
+        shape = ScanShapes(count).value_or(near);
       }
     }
     betas_[count] = shape / 1000.0;
     return count;
   }
 
-  // The shape, in thousandths, with which the adjustable Kaiser window of
-  // count taps attains the most, among kScanStep steps within kScanAround of
-  // Kaiser's formula; empty when none attains the request.
-  std::optional<std::int32_t> ScanShapes(std::int32_t count) {
+  // A shape, in thousandths, among kScanStep steps within kScanAround of
+  // Kaiser's formula, with which the adjustable Kaiser window of count taps
+  // attains the request: the one that attains the most, or given near, the
+  // first found going out from the step nearest it. Empty when none does.
+  std::optional<std::int32_t> ScanShapes(std::int32_t count,
+                                         std::optional<std::int32_t> near = std::nullopt) {
     const double formula = KaiserBeta(request_.Attenuation);
     const auto low =
         static_cast<std::int32_t>(std::lround(std::max(0.0, formula - kScanAround) * 1000));
     const auto high = static_cast<std::int32_t>(
         std::lround(std::min(kMaxKaiserBeta, formula + kScanAround) * 1000));
+    // The steps in the order they are tried: all of them in turn, or those
+    // nearest near first.
+    std::vector<std::int32_t> order;
+    for (std::int32_t shape = low; shape <= high; shape += kScanStep) order.push_back(shape);
+    if (near) {
+      std::stable_sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+        return std::abs(x - *near) < std::abs(y - *near);
+      });
+    }
     std::optional<std::int32_t> best;
     double bestDb = -HUGE_VAL;
-    for (std::int32_t shape = low; shape <= high && !Stopped(); shape += kScanStep) {
+    for (const std::int32_t shape : order) {
+      if (Stopped()) break;
       const std::vector<double> h = KaiserTaps(count, shape);
       ++ruledOutAtEdges_;
       if (EdgeShortfall(h) > 0) continue;
@@ -272,6 +307,7 @@ class Measurements {
       if (measure.passes && *measure.attainedDb > bestDb) {
         best = shape;
         bestDb = *measure.attainedDb;
+        if (near) break;
       }
     }
     return best;
