@@ -174,6 +174,10 @@ class Measurements {
     std::optional<Shape> failing;
     std::optional<Shape> failedBefore;  // the one before, for the slope
     std::optional<Shape> passing;
+    // The passing shape with the fewest taps, the smaller shape on equal
+    // counts: mostly the last one that passed, but where the stop band is
+    // narrow beside the transition, a smaller shape can need more taps.
+    std::optional<Shape> shortest;
     std::int32_t shape = milli(KaiserBeta(a));
     bool justBelow = false;  // the last guess was just below the shape enough
     for (int step = 0; step < kMaxShapeSteps && !Stopped(); ++step) {
@@ -190,6 +194,10 @@ class Measurements {
       const Shape found{shape, measure.attainedDb.value_or(-HUGE_VAL) - a, *count};
       if (measure.passes) {
         passing = found;
+        if (!shortest || found.count < shortest->count ||
+            (found.count == shortest->count && found.milli < shortest->milli)) {
+          shortest = found;
+        }
       } else {
         failedBefore = failing;
         failing = found;
@@ -231,9 +239,9 @@ class Measurements {
       if (next == shape) break;
       shape = next;
     }
-    if (!passing) return std::nullopt;
-    std::int32_t count = passing->count;
-    shape = passing->milli;
+    if (!shortest) return std::nullopt;
+    std::int32_t count = shortest->count;
+    shape = shortest->milli;
     // A short filter's figure ripples with N and with the shape, and where
     // the stop band is narrow beside the transition, a larger shape can need
     // fewer taps: the counts below are tried with the shapes near the
@@ -436,8 +444,15 @@ class Measurements {
     double lowShort = 0;
     std::int32_t high = 0;  // passes (0: not yet found)
     double highShort = 0;
+    // The first step: as far as the slope of the last shape's edges says the
+    // crossing is, and a little past it, or before it is known, a part of
+    // the count.
     const auto step = [&](std::int32_t count) {
-      return std::max<std::int32_t>(2, static_cast<std::int32_t>(count * firstStep) / 2 * 2);
+      double by = count * firstStep;
+      if (edgeSlope_ > 0) {
+        by = std::min<double>(kMaxAnalysedCount, std::fabs(probeShort) / edgeSlope_ * 1.1 + 2);
+      }
+      return std::max<std::int32_t>(2, static_cast<std::int32_t>(by) / 2 * 2);
     };
     if (probeShort <= 0) {
       high = probe;
@@ -491,6 +506,7 @@ class Measurements {
       }
       halve = !halve && (high - low) * 2 > before;
     }
+    if (lowShort > highShort) edgeSlope_ = (lowShort - highShort) / (high - low);
     // A short filter's edges ripple with N: the few counts below are looked
     // at too. A long one's fall smoothly.
     if (high <= kRippleCount) {
@@ -564,8 +580,11 @@ class Measurements {
   double done_ = 0;  // the fraction of progress_ handed out so far
   std::optional<double> fixedBeta_;
   std::map<std::int32_t, double> betas_;  // the adjustable Kaiser's shape by count
-  // The fewest taps passing at the edges (EdgeCount) by shape, thousandths.
+  // The fewest taps passing at the edges (EdgeCount) by shape, thousandths,
+  // and how fast the edges' shortfall fell with N there, dB a tap (0 until
+  // known).
   std::map<std::int32_t, std::int32_t> edgeCounts_;
+  double edgeSlope_ = 0;
   // The ideal impulse response by distance from the centre, whatever N.
   std::vector<double> ideal_;
   detail::GridTransform transform_;
