@@ -14,11 +14,12 @@
 //
 // Both the bracketing and the bounds trust the attained figure to rise with
 // N but for a ripple that the look below a crossing covers, and the ripple
-// can be deeper. A band-stop at 100 dB (Fs 1012201, F1 53168, F2 319780,
-// Df 6211) is met by Kaiser with 3085 coefficients, though 2883 pass too:
-// 2881 and 3083 fail. A low-pass at 53 dB bounded to 59 coefficients
-// (Fs 8000, F1 1500, Df 500) is refused, though Hamming passes with 57: 59
-// fails.
+// can be deeper. Searched alone, the table's Kaiser window meets a band-stop
+// at 100 dB (Fs 1012201, F1 53168, F2 319780, Df 6211) with 3085
+// coefficients, though 2883 pass too: 2881 and 3083 fail. Hamming alone
+// bounded to 59 coefficients is refused a low-pass at 53 dB (Fs 8000,
+// F1 1500, Df 500), though it passes with 57: 59 fails. With every
+// candidate, the adjustable Kaiser window meets them with 1049 and 53.
 //
 // Each design the search looks at is measured once, however often the search
 // comes back to it, and all on one FFT buffer and one plan a length. A design
