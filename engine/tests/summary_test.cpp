@@ -23,8 +23,8 @@ DesignSummary Summary(Attained attained, std::optional<DesignSummary::Quantised>
 // figure follows wherever there is a stop band to attenuate.
 TEST(Summary, AttainedLine) {
   using enum Unmeasured;
-  const DesignSummary::Quantised q15{FixedPoint::Q15, {None, 76.56}};
-  const DesignSummary::Quantised q31Zero{FixedPoint::Q31, {ZeroTaps, {}}};
+  const DesignSummary::Quantised q15{WordOf(FixedPoint::Q15), {None, 76.56}};
+  const DesignSummary::Quantised q31Zero{WordOf(FixedPoint::Q31), {ZeroTaps, {}}};
   const struct {
     DesignSummary summary;
     const char* separator;

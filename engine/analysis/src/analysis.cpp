@@ -438,15 +438,21 @@ std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, cons
 }
 
 std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
-                                                  const DesignPlan& plan, FixedPoint format,
+                                                  const DesignPlan& plan, WordFormat word,
                                                   ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
   std::vector<double> taps = DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
-  const double scale = FixedPointScale(format);
-  for (double& tap : taps) tap = Quantise(tap, format) / scale;
+  const double scale = WordScale(word);
+  for (double& tap : taps) tap = Quantise(tap, word) / scale;
   auto analysis = detail::AnalyseOnGrid(request, taps, 0, progress.Sub(kCoefficientsShare, 1));
   if (!analysis) return std::nullopt;
-  return QuantisedResponse{format, std::move(*analysis)};
+  return QuantisedResponse{word, std::move(*analysis)};
+}
+
+std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
+                                                  const DesignPlan& plan, FixedPoint format,
+                                                  ProgressPart progress) {
+  return AnalyseQuantised(request, plan, WordOf(format), progress);
 }
 
 DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedResponse* quantised) {
@@ -456,7 +462,7 @@ DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedRespons
   summary.attained = {analysis.unmeasured, analysis.attainedAttenuationDb};
   if (quantised != nullptr) {
     summary.quantised = DesignSummary::Quantised{
-        quantised->format,
+        quantised->word,
         {quantised->analysis.unmeasured, quantised->analysis.attainedAttenuationDb}};
   }
   summary.passBandRippleDb = analysis.passBandRippleDb;
@@ -465,9 +471,11 @@ DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedRespons
   return summary;
 }
 
-std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
-                                             std::optional<FixedPoint> fixed,
-                                             ProgressPart progress) {
+namespace {
+
+// SummariseDesign, after quantising to the word fixed too when given.
+std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const DesignPlan& plan,
+                                           std::optional<WordFormat> fixed, ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
   if (plan.count > kMaxAnalysedCount) {
     DesignSummary summary;
@@ -486,6 +494,20 @@ std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const
     if (!quantised) return std::nullopt;
   }
   return Summarise(*analysis, quantised ? &*quantised : nullptr);
+}
+
+}  // namespace
+
+std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                             std::optional<FixedPoint> fixed,
+                                             ProgressPart progress) {
+  return SummariseWith(request, plan, fixed ? std::optional(WordOf(*fixed)) : std::nullopt,
+                       progress);
+}
+
+std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                             WordFormat word, ProgressPart progress) {
+  return SummariseWith(request, plan, word, progress);
 }
 
 }  // namespace korvena

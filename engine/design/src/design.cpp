@@ -146,4 +146,14 @@ std::optional<DesignPlan> PlanKaiser(const DesignRequest& request, std::optional
                   beta ? *beta : KaiserBeta(request.Attenuation));
 }
 
+double LargestTap(const DesignRequest& request, const DesignPlan& plan) {
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  double largest = 0;
+  // Symmetric: the first half and the centre hold every value.
+  for (std::int32_t k = 0; k <= (plan.count - 1) / 2; ++k) {
+    largest = std::max(largest, std::fabs(coefficient.At(k)));
+  }
+  return largest;
+}
+
 }  // namespace korvena

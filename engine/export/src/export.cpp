@@ -43,7 +43,8 @@ std::string FloatLiteral(double value) {
 // report's head, the delay and what the design attains, and for fixed point
 // how the integers are read and laid out.
 std::vector<std::string> Description(ExportFormat format, const DesignRequest& request,
-                                     const DesignPlan& plan, const DesignSummary* figures) {
+                                     const DesignPlan& plan, const DesignSummary* figures,
+                                     WordFormat word) {
   std::vector<std::string> lines = {"FIR filtar projektovan metodom prozora (Korvena)", ""};
   // The report's own lines on the request and the design.
   for (std::string& line : RequestEcho(request)) lines.push_back(std::move(line));
@@ -58,12 +59,26 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
     lines.push_back("  " + AttainedLine(*figures, "."));
   }
   lines.emplace_back();
-  if (const auto fixed = ExportFormatOf(format).fixed) {
-    const std::string label(FixedPointLabel(*fixed));
-    const auto scale = static_cast<std::int64_t>(FixedPointScale(*fixed));
+  if (ExportFormatOf(format).fixed && word.shift == 0) {
+    const std::string label = WordLabel(word);
+    const auto scale = static_cast<std::int64_t>(WordScale(word));
     lines.push_back(label + ": vrijednost = cijeli broj / " + std::to_string(scale) +
                     ", zaokruženo na najbliži i ograničeno na " + std::to_string(-scale) + ".." +
                     std::to_string(scale - 1) + ".");
+  } else if (StoresIntegers(format)) {
+    const auto top = static_cast<std::int64_t>(1) << (word.bits - 1);
+    lines.push_back("Riječ od " + std::to_string(word.bits) +
+                    " bita, pomak k = " + std::to_string(word.shift) +
+                    ": cijeli broj = vrijednost * 2^" + std::to_string(word.bits - 1) + " * 2^" +
+                    std::to_string(word.shift) + ", zaokruženo na najbliži i ograničeno na " +
+                    std::to_string(-top) + ".." + std::to_string(top - 1) + ".");
+    if (word.shift > 0) {
+      lines.push_back("Izlaz filtra treba pomjeriti udesno za " + std::to_string(word.shift) +
+                      (word.shift % 10 == 1 && word.shift % 100 != 11 ? " bit" : " bita") +
+                      " (podijeliti sa 2^" + std::to_string(word.shift) + ").");
+    }
+  }
+  if (ExportFormatOf(format).fixed) {
     lines.push_back(
         "CMSIS-DSP uzima koeficijente obrnutim redom; filtar je simetričan, pa je to isti niz.");
     const std::int64_t zeros = StoredCount(format, plan.count) - plan.count;
@@ -76,7 +91,7 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
   } else if (format == ExportFormat::CFloat) {
     lines.emplace_back("Vrijednosti su zapisane sa 9 značajnih cifara: pročitane nazad daju");
     lines.emplace_back("tačno vrijednosti projekta zaokružene na float.");
-  } else {
+  } else if (!StoresIntegers(format)) {
     lines.emplace_back("Vrijednosti su zapisane sa 17 značajnih cifara: pročitane nazad daju");
     lines.emplace_back("tačno vrijednosti projekta (double).");
   }
@@ -96,10 +111,10 @@ class Writer {
 };
 
 bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
-            const DesignSummary* figures, ReportSink& sink) {
+            const DesignSummary* figures, ReportSink& sink, WordFormat word) {
   Writer line(sink);
   const auto fixed = ExportFormatOf(format).fixed;
-  const std::vector<std::string> description = Description(format, request, plan, figures);
+  const std::vector<std::string> description = Description(format, request, plan, figures, word);
   line("/*");
   for (const std::string& text : description) {
     if (!line(text.empty() ? " *" : " * " + text)) return false;
@@ -131,7 +146,7 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan&
     const double value = k < plan.count ? coefficient.At(static_cast<std::int32_t>(k)) : 0.0;
     text = "    ";
     if (fixed) {
-      const std::int32_t integer = Quantise(value, *fixed);
+      const std::int32_t integer = Quantise(value, word);
       // The most negative Q31 has no literal of its own: -2147483647 - 1.
       text += integer == INT32_MIN ? "(-2147483647 - 1)" : std::to_string(integer);
     } else {
@@ -199,7 +214,8 @@ bool WriteJson(const DesignRequest& request, const DesignPlan& plan, const Desig
 bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
                  ReportSink& sink) {
   Writer line(sink);
-  for (const std::string& text : Description(ExportFormat::Octave, request, plan, figures)) {
+  for (const std::string& text :
+       Description(ExportFormat::Octave, request, plan, figures, WordFormat{})) {
     if (!line(text.empty() ? "%" : "% " + text)) return false;
   }
   // A column read as a row, as fir1 gives its taps.
@@ -211,6 +227,114 @@ bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, const Des
     }
   }
   return line("].';");
+}
+
+// The comment lines of an FPGA file, each after mark (and a space).
+bool WriteComment(Writer& line, std::string_view mark, const std::vector<std::string>& text) {
+  for (const std::string& part : text) {
+    if (!line(part.empty() ? std::string(mark) : std::string(mark) + " " + part)) return false;
+  }
+  return true;
+}
+
+// The B-bit two's complement of integer in ceil(B/4) upper-case hex digits.
+std::string TwosComplementHex(std::int32_t integer, std::int32_t bits) {
+  const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+  const std::uint64_t pattern =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(integer)) & mask;
+  const int digits = (bits + 3) / 4;
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i) {
+    text[static_cast<std::size_t>(i)] =
+        "0123456789ABCDEF"[(pattern >> (4 * (digits - 1 - i))) & 0xF];
+  }
+  return text;
+}
+
+// Xilinx's coefficient file: decimal integers after "coefdata=", one a line,
+// separated by commas, the last ending the vector with ";".
+bool WriteCoe(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+              ReportSink& sink, WordFormat word) {
+  Writer line(sink);
+  if (!WriteComment(line, ";", Description(ExportFormat::Coe, request, plan, figures, word))) {
+    return false;
+  }
+  line("radix=10;");
+  if (!line("coefdata=")) return false;
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    const std::int32_t integer = Quantise(coefficient.At(k), word);
+    if (!line(std::to_string(integer) + (k + 1 < plan.count ? "," : ";"))) return false;
+  }
+  return true;
+}
+
+// Intel's memory initialisation file: one word a tap, its address in
+// decimal and its value in two's complement hex.
+bool WriteMif(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+              ReportSink& sink, WordFormat word) {
+  Writer line(sink);
+  if (!WriteComment(line, "--", Description(ExportFormat::Mif, request, plan, figures, word))) {
+    return false;
+  }
+  line("WIDTH=" + std::to_string(word.bits) + ";");
+  line("DEPTH=" + std::to_string(plan.count) + ";");
+  line("ADDRESS_RADIX=UNS;");
+  line("DATA_RADIX=HEX;");
+  if (!line("CONTENT BEGIN")) return false;
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    const std::int32_t integer = Quantise(coefficient.At(k), word);
+    if (!line("    " + std::to_string(k) + " : " + TwosComplementHex(integer, word.bits) + ";")) {
+      return false;
+    }
+  }
+  return line("END;");
+}
+
+// A VHDL package: the tap count, the word length, the shift and a constant
+// array of the integers.
+bool WriteVhdl(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+               ReportSink& sink, WordFormat word) {
+  Writer line(sink);
+  if (!WriteComment(line, "--", Description(ExportFormat::Vhdl, request, plan, figures, word))) {
+    return false;
+  }
+  const auto top = std::int64_t{1} << (word.bits - 1);
+  line("package korvena_fir is");
+  // VHDL ignores case: every name differs from the others in letters.
+  line("  constant KORVENA_FIR_COUNT : positive := " + std::to_string(plan.count) + ";");
+  line("  constant KORVENA_FIR_BITS  : positive := " + std::to_string(word.bits) + ";");
+  line("  constant KORVENA_FIR_SHIFT : natural := " + std::to_string(word.shift) + ";");
+  line("  subtype korvena_fir_word is integer range " + std::to_string(-top) + " to " +
+       std::to_string(top - 1) + ";");
+  line("  type korvena_fir_array is array (0 to KORVENA_FIR_COUNT - 1) of korvena_fir_word;");
+  if (!line("  constant KORVENA_FIR_COEFFICIENTS : korvena_fir_array := (")) return false;
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    const std::int32_t integer = Quantise(coefficient.At(k), word);
+    // One element needs named association; the others are positional.
+    std::string text = "    " + std::string(plan.count == 1 ? "0 => " : "");
+    text += std::to_string(integer);
+    if (k + 1 < plan.count) text += ',';
+    if (!line(text)) return false;
+  }
+  line("  );");
+  return line("end package korvena_fir;");
+}
+
+// Verilog's $readmemh: one two's complement hex word a line.
+bool WriteMemh(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+               ReportSink& sink, WordFormat word) {
+  Writer line(sink);
+  if (!WriteComment(line, "//", Description(ExportFormat::Memh, request, plan, figures, word))) {
+    return false;
+  }
+  const CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    if (!line(TwosComplementHex(Quantise(coefficient.At(k), word), word.bits))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -228,16 +352,37 @@ std::int64_t StoredCount(ExportFormat format, std::int32_t count) {
   return std::max<std::int64_t>(4, n + n % 2);
 }
 
+Scaling DefaultScaling(ExportFormat format) {
+  return ExportFormatOf(format).fixed ? Scaling::None : Scaling::Pow2;
+}
+
+WordFormat DefaultWord(ExportFormat format, const DesignRequest& request, const DesignPlan& plan) {
+  if (const auto fixed = ExportFormatOf(format).fixed) return WordOf(*fixed);
+  return ChooseWord(kDefaultWordBits, Scaling::Pow2, LargestTap(request, plan));
+}
+
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
-                 const DesignSummary* figures, ReportSink& sink) {
+                 const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word) {
+  WordFormat stored{};
+  if (StoresIntegers(format)) {
+    stored = word ? *word : DefaultWord(format, request, plan);
+    stored.bits = std::clamp(stored.bits, kMinWordBits, kMaxWordBits);
+    stored.shift = std::clamp(stored.shift, 0, kMaxWordShift);
+    // CMSIS-DSP's types keep their width.
+    if (const auto fixed = ExportFormatOf(format).fixed) stored.bits = WordOf(*fixed).bits;
+  }
   switch (format) {
     case ExportFormat::C:
     case ExportFormat::CFloat:
     case ExportFormat::Q15:
-    case ExportFormat::Q31: return WriteC(format, request, plan, figures, sink);
+    case ExportFormat::Q31: return WriteC(format, request, plan, figures, sink, stored);
     case ExportFormat::Csv: return WriteCsv(request, plan, sink);
     case ExportFormat::Json: return WriteJson(request, plan, figures, sink);
     case ExportFormat::Octave: return WriteOctave(request, plan, figures, sink);
+    case ExportFormat::Coe: return WriteCoe(request, plan, figures, sink, stored);
+    case ExportFormat::Mif: return WriteMif(request, plan, figures, sink, stored);
+    case ExportFormat::Vhdl: return WriteVhdl(request, plan, figures, sink, stored);
+    case ExportFormat::Memh: return WriteMemh(request, plan, figures, sink, stored);
   }
   return true;
 }

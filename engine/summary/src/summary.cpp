@@ -42,7 +42,7 @@ std::string AttainedLine(const DesignSummary& summary, std::string_view decimalS
   std::string line = "Postignuto slabljenje: " + AttainedFigure(summary.attained, decimalSeparator);
   if (summary.quantised && summary.attained.unmeasured != Unmeasured::NoStopBand) {
     line += " (";
-    line += FixedPointLabel(summary.quantised->format);
+    line += WordLabel(summary.quantised->word);
     line += ": " + AttainedFigure(summary.quantised->attained, decimalSeparator) + ")";
   }
   return line;

@@ -96,13 +96,16 @@ std::optional<ResponseAnalysis> AnalyseDesign(const DesignRequest& request, cons
 
 // A design's response after its taps are stored in a fixed-point format.
 struct QuantisedResponse {
-  FixedPoint format = FixedPoint::Q15;
+  WordFormat word = WordOf(FixedPoint::Q15);
   ResponseAnalysis analysis;  // of the stored integers divided by the scale
 };
 
 // The response of the design of request by plan with its taps quantised (see
 // Quantise). Empty when the design cannot be analysed or is stopped (see
 // AnalyseDesign).
+std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
+                                                  const DesignPlan& plan, WordFormat word,
+                                                  ProgressPart progress = {});
 std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
                                                   const DesignPlan& plan, FixedPoint format,
                                                   ProgressPart progress = {});
@@ -119,5 +122,8 @@ DesignSummary Summarise(const ResponseAnalysis& analysis,
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
                                              std::optional<FixedPoint> fixed = std::nullopt,
                                              ProgressPart progress = {});
+// The same with the integers of any word.
+std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
+                                             WordFormat word, ProgressPart progress = {});
 
 }  // namespace korvena

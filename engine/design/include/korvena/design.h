@@ -211,4 +211,8 @@ class CoefficientGenerator {
   double kaiserNorm_ = 1;  // I0 of the shape, for either Kaiser window
 };
 
+// The largest magnitude among the taps of request designed by plan, what a
+// word's shift is chosen for (korvena/fixed_point.h, ChooseWord).
+double LargestTap(const DesignRequest& request, const DesignPlan& plan);
+
 }  // namespace korvena

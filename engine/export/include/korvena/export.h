@@ -31,6 +31,10 @@ enum class ExportFormat : std::uint8_t {
   Csv,     // index,value
   Json,    // the request, the design and the taps
   Octave,  // h = [...].';
+  Coe,     // Xilinx coefficient file: radix=10; coefdata=...;
+  Mif,     // Intel memory initialisation file, two's complement in hex
+  Vhdl,    // VHDL package with a constant array of integers
+  Memh,    // one two's-complement hex word a line, for Verilog's $readmemh
 };
 
 struct ExportFormatInfo {
@@ -39,24 +43,34 @@ struct ExportFormatInfo {
   std::string_view label;           // in the window's list of types
   std::string_view extension;       // of its files, without the dot
   bool statesFigures;               // its comment or fields say what the design attains
-  std::optional<FixedPoint> fixed;  // the integers it stores, if any
+  std::optional<FixedPoint> fixed;  // the integers it stores, if CMSIS-DSP's
+  bool anyWord;                     // it stores integers of any word length
 };
 
 // Every export format, in the order the window lists them.
-inline constexpr std::array<ExportFormatInfo, 7> kExportFormats{{
-    {ExportFormat::C, "c", "C zaglavlje", "h", true, std::nullopt},
-    {ExportFormat::CFloat, "", "C zaglavlje, float", "h", true, std::nullopt},
-    {ExportFormat::Q15, "q15", "C zaglavlje, Q15", "h", true, FixedPoint::Q15},
-    {ExportFormat::Q31, "q31", "C zaglavlje, Q31", "h", true, FixedPoint::Q31},
-    {ExportFormat::Csv, "csv", "CSV", "csv", false, std::nullopt},
-    {ExportFormat::Json, "json", "JSON", "json", true, std::nullopt},
-    {ExportFormat::Octave, "octave", "Octave/MATLAB", "m", true, std::nullopt},
+inline constexpr std::array<ExportFormatInfo, 11> kExportFormats{{
+    {ExportFormat::C, "c", "C zaglavlje", "h", true, std::nullopt, false},
+    {ExportFormat::CFloat, "", "C zaglavlje, float", "h", true, std::nullopt, false},
+    {ExportFormat::Q15, "q15", "C zaglavlje, Q15", "h", true, FixedPoint::Q15, false},
+    {ExportFormat::Q31, "q31", "C zaglavlje, Q31", "h", true, FixedPoint::Q31, false},
+    {ExportFormat::Csv, "csv", "CSV", "csv", false, std::nullopt, false},
+    {ExportFormat::Json, "json", "JSON", "json", true, std::nullopt, false},
+    {ExportFormat::Octave, "octave", "Octave/MATLAB", "m", true, std::nullopt, false},
+    {ExportFormat::Coe, "coe", "Xilinx COE", "coe", true, std::nullopt, true},
+    {ExportFormat::Mif, "mif", "Intel MIF", "mif", true, std::nullopt, true},
+    {ExportFormat::Vhdl, "vhdl", "VHDL paket", "vhd", true, std::nullopt, true},
+    {ExportFormat::Memh, "memh", "Verilog $readmemh", "mem", true, std::nullopt, true},
 }};
-static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Octave) + 1);
+static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Memh) + 1);
 
 // The table's row of a format.
 constexpr const ExportFormatInfo& ExportFormatOf(ExportFormat format) {
   return kExportFormats[static_cast<std::size_t>(format) % kExportFormats.size()];
+}
+
+// Whether a format stores integers: CMSIS-DSP's or of any word.
+constexpr bool StoresIntegers(ExportFormat format) {
+  return ExportFormatOf(format).fixed.has_value() || ExportFormatOf(format).anyWord;
 }
 
 // The format a command-line name gives ("c", "q15", ...); empty for any other.
@@ -72,7 +86,23 @@ std::int64_t StoredCount(ExportFormat format, std::int32_t count);
 // figures says the design attains (before and after quantising for Q15 and
 // Q31); without figures they say it was not measured. Returns false when the
 // sink stopped it.
+//
+// Formats that store integers store them in word: by default Q15's or Q31's
+// for those, and for the others 16 bits scaled by a power of two (see
+// DefaultWord). A shifted word's comment says to shift the output back.
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
-                 const DesignSummary* figures, ReportSink& sink);
+                 const DesignSummary* figures, ReportSink& sink,
+                 std::optional<WordFormat> word = std::nullopt);
+
+inline constexpr std::int32_t kDefaultWordBits = 16;
+
+// The word of a format that stores integers when none is chosen: Q15's or
+// Q31's (k = 0, as CMSIS-DSP expects), otherwise kDefaultWordBits scaled by a
+// power of two for the design's largest tap.
+WordFormat DefaultWord(ExportFormat format, const DesignRequest& request, const DesignPlan& plan);
+
+// The scaling a format takes when none is chosen: none for Q15 and Q31,
+// pow2 for the others.
+Scaling DefaultScaling(ExportFormat format);
 
 }  // namespace korvena

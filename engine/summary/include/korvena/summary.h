@@ -45,7 +45,7 @@ struct DesignSummary {
   // What the design attains once its taps are stored in a fixed-point format,
   // when that was measured too.
   struct Quantised {
-    FixedPoint format = FixedPoint::Q15;
+    WordFormat word = WordOf(FixedPoint::Q15);
     Attained attained;
   };
   std::optional<Quantised> quantised;
