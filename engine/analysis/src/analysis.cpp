@@ -455,6 +455,51 @@ std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
   return AnalyseQuantised(request, plan, WordOf(format), progress);
 }
 
+std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request,
+                                               const DesignPlan& plan, ProgressPart progress) {
+  if (request.Fs <= 0) return std::nullopt;
+  std::vector<double> taps = DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
+  for (double& tap : taps) tap = PrintedCoefficient(tap);
+  return detail::AnalyseOnGrid(request, taps, 0, progress.Sub(kCoefficientsShare, 1));
+}
+
+std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const DesignPlan& plan,
+                                         Scaling scaling, ProgressPart progress) {
+  if (request.Fs <= 0 || plan.count < 1 || plan.count > kMaxAnalysedCount) return std::nullopt;
+  const std::vector<Band> bands = ResponseBands(request);
+  const auto has = [&](BandRole role) {
+    return std::any_of(bands.begin(), bands.end(),
+                       [role](const Band& band) { return band.role == role; });
+  };
+  if (!has(BandRole::Stop) || !has(BandRole::Pass)) return std::nullopt;
+  const std::vector<double> h = DesignCoefficients(request, plan, progress.Sub(0, 0.05));
+  if (h.empty()) return std::nullopt;
+  double largest = 0;
+  for (const double tap : h) largest = std::max(largest, std::fabs(tap));
+  const double fsHz = request.Fs;
+  std::vector<double> integers(h.size());
+  constexpr int kWords = kMaxWordBits - kMinWordBits + 1;
+  for (std::int32_t bits = kMinWordBits; bits <= kMaxWordBits; ++bits) {
+    const int index = bits - kMinWordBits;
+    const ProgressPart part = progress.Sub(0.05 + 0.95 * index / kWords,
+                                           0.05 + 0.95 * (index + 1) / kWords);
+    if (part.StopRequested()) return std::nullopt;
+    const WordFormat word = ChooseWord(bits, scaling, largest);
+    const double scale = WordScale(word);
+    for (std::size_t k = 0; k < h.size(); ++k) integers[k] = Quantise(h[k], word) / scale;
+    // The edges bound the attained figure from above.
+    if (-MagnitudeDb(detail::WorstAtStopEdges(bands, integers, fsHz)) < request.Attenuation) {
+      continue;
+    }
+    const auto analysis = detail::AnalyseOnGrid(request, integers, 0, part);
+    if (analysis && analysis->attainedAttenuationDb &&
+        *analysis->attainedAttenuationDb >= request.Attenuation) {
+      return bits;
+    }
+  }
+  return std::nullopt;
+}
+
 DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedResponse* quantised) {
   DesignSummary summary;
   summary.requestedAttenuationDb = analysis.requestedAttenuationDb;
@@ -473,9 +518,10 @@ DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedRespons
 
 namespace {
 
-// SummariseDesign, after quantising to the word fixed too when given.
+// SummariseDesign, with what measures asks for.
 std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const DesignPlan& plan,
-                                           std::optional<WordFormat> fixed, ProgressPart progress) {
+                                           const SummaryMeasures& measures, ProgressPart progress) {
+  const std::optional<WordFormat>& fixed = measures.word;
   if (request.Fs <= 0) return std::nullopt;
   if (plan.count > kMaxAnalysedCount) {
     DesignSummary summary;
@@ -486,14 +532,36 @@ std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const D
     summary.delayMs = summary.delaySamples * 1000 / request.Fs;
     return summary;
   }
-  const auto analysis = AnalyseDesign(request, plan, progress.Sub(0, fixed ? 0.5 : 1));
+  // Progress: the design, then each further measure an equal share.
+  const int parts = 1 + (fixed ? 1 : 0) + (measures.printed ? 1 : 0) +
+                    (measures.smallestWord ? 4 : 0);
+  int done = 0;
+  const auto next = [&](int share) {
+    const ProgressPart part = progress.Sub(static_cast<double>(done) / parts,
+                                           static_cast<double>(done + share) / parts);
+    done += share;
+    return part;
+  };
+  const auto analysis = AnalyseDesign(request, plan, next(1));
   if (!analysis) return std::nullopt;
   std::optional<QuantisedResponse> quantised;
   if (fixed) {
-    quantised = AnalyseQuantised(request, plan, *fixed, progress.Sub(0.5, 1));
+    quantised = AnalyseQuantised(request, plan, *fixed, next(1));
     if (!quantised) return std::nullopt;
   }
-  return Summarise(*analysis, quantised ? &*quantised : nullptr);
+  DesignSummary summary = Summarise(*analysis, quantised ? &*quantised : nullptr);
+  if (measures.printed) {
+    const auto printed = AnalysePrinted(request, plan, next(1));
+    if (!printed) return std::nullopt;
+    summary.printed = Attained{printed->unmeasured, printed->attainedAttenuationDb};
+  }
+  if (measures.smallestWord) {
+    const ProgressPart part = next(4);
+    summary.smallestWord =
+        DesignSummary::WordNeed{SmallestWord(request, plan, *measures.smallestWord, part)};
+    if (part.StopRequested()) return std::nullopt;
+  }
+  return summary;
 }
 
 }  // namespace
@@ -501,13 +569,15 @@ std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const D
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
                                              std::optional<FixedPoint> fixed,
                                              ProgressPart progress) {
-  return SummariseWith(request, plan, fixed ? std::optional(WordOf(*fixed)) : std::nullopt,
-                       progress);
+  SummaryMeasures measures;
+  if (fixed) measures.word = WordOf(*fixed);
+  return SummariseWith(request, plan, measures, progress);
 }
 
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
-                                             WordFormat word, ProgressPart progress) {
-  return SummariseWith(request, plan, word, progress);
+                                             const SummaryMeasures& measures,
+                                             ProgressPart progress) {
+  return SummariseWith(request, plan, measures, progress);
 }
 
 }  // namespace korvena

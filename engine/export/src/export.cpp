@@ -83,10 +83,13 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
         "CMSIS-DSP uzima koeficijente obrnutim redom; filtar je simetričan, pa je to isti niz.");
     const std::int64_t zeros = StoredCount(format, plan.count) - plan.count;
     if (zeros > 0) {
-      lines.push_back("arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj " +
+      lines.push_back("arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na početak " +
                       (zeros == 1 ? std::string("je dodana jedna nula")
                                   : "su dodane " + std::to_string(zeros) + " nule") +
-                      ".");
+                      ",");
+      lines.push_back(std::string(zeros == 1 ? "koju CMSIS-DSP uzima posljednju"
+                                             : "koje CMSIS-DSP uzima posljednje") +
+                      ", pa kašnjenje ostaje kako je navedeno.");
     }
   } else if (format == ExportFormat::CFloat) {
     lines.emplace_back("Vrijednosti su zapisane sa 9 značajnih cifara: pročitane nazad daju");
@@ -141,9 +144,12 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan&
        "] = {");
   if (!line.ok()) return false;
   const CoefficientGenerator coefficient(request.Kind, plan);
+  // Padding zeros lead the array: read in reverse, they end the filter.
+  const std::int64_t zeros = stored - plan.count;
   std::string text;
   for (std::int64_t k = 0; k < stored; ++k) {
-    const double value = k < plan.count ? coefficient.At(static_cast<std::int32_t>(k)) : 0.0;
+    const double value =
+        k < zeros ? 0.0 : coefficient.At(static_cast<std::int32_t>(k - zeros));
     text = "    ";
     if (fixed) {
       const std::int32_t integer = Quantise(value, word);

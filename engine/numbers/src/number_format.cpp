@@ -186,4 +186,16 @@ std::string FormatCoefficient(double value, std::string_view decimalSeparator) {
   return FormatFixed(value, 6, decimalSeparator, Sign::Always);
 }
 
+double PrintedCoefficient(double value) {
+  if (!std::isfinite(value)) return value;
+  // Well below half a unit of the sixth decimal, it prints as zero.
+  if (std::fabs(value) < 4e-7) return 0;
+  const std::string text = FormatCoefficient(value, ".");
+  double printed = 0;
+  // The text's "+" is not part of from_chars' syntax.
+  const std::size_t from = text.front() == '+' ? 1 : 0;
+  std::from_chars(text.data() + from, text.data() + text.size(), printed);
+  return printed;
+}
+
 }  // namespace korvena

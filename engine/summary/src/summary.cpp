@@ -34,6 +34,14 @@ bool DesignSummary::FallsShort() const {
   return false;
 }
 
+bool DesignSummary::PrintedFallsShort() const {
+  if (!printed || FallsShort()) return false;
+  DesignSummary asPrinted;
+  asPrinted.requestedAttenuationDb = requestedAttenuationDb;
+  asPrinted.attained = *printed;
+  return asPrinted.FallsShort();
+}
+
 std::string RequestedLine(const DesignSummary& summary) {
   return "Traženo slabljenje: " + std::to_string(summary.requestedAttenuationDb) + " dB";
 }
@@ -45,7 +53,21 @@ std::string AttainedLine(const DesignSummary& summary, std::string_view decimalS
     line += WordLabel(summary.quantised->word);
     line += ": " + AttainedFigure(summary.quantised->attained, decimalSeparator) + ")";
   }
+  if (summary.printed && summary.attained.unmeasured != Unmeasured::NoStopBand) {
+    line += " (izvještaj, 6 decimala: " + AttainedFigure(*summary.printed, decimalSeparator) + ")";
+  }
   return line;
+}
+
+std::string WordLine(const DesignSummary& summary) {
+  if (!summary.smallestWord) return {};
+  const auto bits = summary.smallestWord->bits;
+  if (!bits) {
+    return "Najmanja dužina riječi: nijedna od " + std::to_string(kMinWordBits) + " do " +
+           std::to_string(kMaxWordBits) + " bita ne postiže traženo slabljenje";
+  }
+  return "Najmanja dužina riječi: " + std::to_string(*bits) + " " +
+         std::string(BosnianCountNoun(*bits, "bit", "bita", "bita"));
 }
 
 std::string RippleLine(const DesignSummary& summary, std::string_view decimalSeparator) {
@@ -64,8 +86,11 @@ std::string DelayLine(const DesignSummary& summary, std::string_view decimalSepa
 
 std::vector<std::string> SummaryLines(const DesignSummary& summary,
                                       std::string_view decimalSeparator) {
-  return {RequestedLine(summary), AttainedLine(summary, decimalSeparator),
-          RippleLine(summary, decimalSeparator), DelayLine(summary, decimalSeparator)};
+  std::vector<std::string> lines = {RequestedLine(summary), AttainedLine(summary, decimalSeparator)};
+  if (summary.smallestWord) lines.push_back(WordLine(summary));
+  lines.push_back(RippleLine(summary, decimalSeparator));
+  lines.push_back(DelayLine(summary, decimalSeparator));
+  return lines;
 }
 
 std::string_view BosnianCountNoun(double count, std::string_view one, std::string_view few,

@@ -122,8 +122,33 @@ DesignSummary Summarise(const ResponseAnalysis& analysis,
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
                                              std::optional<FixedPoint> fixed = std::nullopt,
                                              ProgressPart progress = {});
-// The same with the integers of any word.
+
+// What SummariseDesign measures besides the design itself.
+struct SummaryMeasures {
+  // The figure after quantising to this word.
+  std::optional<WordFormat> word = std::nullopt;
+  // The fewest bits whose integers, scaled so, attain the request (see
+  // SmallestWord).
+  std::optional<Scaling> smallestWord = std::nullopt;
+  // What the report's coefficients attain as printed, six decimals each.
+  bool printed = false;
+};
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
-                                             WordFormat word, ProgressPart progress = {});
+                                             const SummaryMeasures& measures,
+                                             ProgressPart progress = {});
+
+// The response of the design with its taps as the report prints them, six
+// decimals each. Empty as AnalyseDesign's.
+std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request,
+                                               const DesignPlan& plan, ProgressPart progress = {});
+
+// The fewest bits, kMinWordBits to kMaxWordBits, of a word chosen with
+// scaling (ChooseWord) whose integers of the design attain the request:
+// every fewer fails. Empty when none does, when the design has no figure to
+// attain (no stop or pass band, Fs <= 0, more than kMaxAnalysedCount taps)
+// or when progress asks to stop. Each word is tried at the stop-band edges
+// first (O(N)), and analysed in full only where they pass.
+std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const DesignPlan& plan,
+                                         Scaling scaling, ProgressPart progress = {});
 
 }  // namespace korvena

@@ -78,7 +78,8 @@ std::optional<ExportFormat> ExportFormatNamed(std::string_view name);
 
 // The number of values a fixed-point export stores: N, and for Q15 (whose
 // FIR functions of CMSIS-DSP take an even count of at least 4) N padded with
-// trailing zeros up to the next even count, at least 4.
+// zeros up to the next even count, at least 4. The zeros lead the array:
+// CMSIS-DSP reads it in reverse, so they end the filter and leave its delay.
 std::int64_t StoredCount(ExportFormat format, std::int32_t count);
 
 // Streams the export of request, designed by plan, into sink. Comments (where

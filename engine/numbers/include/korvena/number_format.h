@@ -39,6 +39,11 @@ std::string FormatFixed(double value, int decimals, std::string_view decimalSepa
 // A coefficient as the report prints it: six decimals, the sign always.
 std::string FormatCoefficient(double value, std::string_view decimalSeparator);
 
+// The value a reader of the report takes for a coefficient: its six-decimal
+// text read back, the double nearest to it. NaN and infinities stay as they
+// are.
+double PrintedCoefficient(double value);
+
 // True when text holds value (>= 0) in plain decimal, not inside a longer
 // number, followed by `after`: messages that quote a bound check with it, at
 // compile time, that they quote the bound the code uses.

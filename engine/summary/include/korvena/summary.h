@@ -49,6 +49,16 @@ struct DesignSummary {
     Attained attained;
   };
   std::optional<Quantised> quantised;
+  // The fewest bits of a word (scaled as the quantised word is) whose
+  // integers attain the request, when that was looked for: empty bits when
+  // no word of kMinWordBits to kMaxWordBits does.
+  struct WordNeed {
+    std::optional<std::int32_t> bits;
+  };
+  std::optional<WordNeed> smallestWord;
+  // What the report's coefficients attain as it prints them, six decimals
+  // each, when that was measured.
+  std::optional<Attained> printed;
   // 20 log10(1 + largest | |H| - 1 |) over all pass bands, dB, >= 0; empty
   // without a pass band or a measure.
   std::optional<double> passBandRippleDb;
@@ -59,9 +69,15 @@ struct DesignSummary {
   // requested attenuation there, or passes nothing at all. A design too long
   // to measure is not said to fall short.
   bool FallsShort() const;
+  // True when the printed coefficients were measured and fall short of the
+  // request while the design itself does not.
+  bool PrintedFallsShort() const;
 };
 
 inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
+inline constexpr std::string_view kMsgPrintedNotMet =
+    "Koeficijenti izvještaja (6 decimala) ne postižu traženo slabljenje; izvoz ih daje sa svim "
+    "ciframa.";
 
 // "Traženo slabljenje: <A> dB"
 std::string RequestedLine(const DesignSummary& summary);
@@ -70,8 +86,14 @@ std::string RequestedLine(const DesignSummary& summary);
 // there is none: "nema nepropusnog opsega", "nema propusnog opsega", "svi
 // koeficijenti su nula", "nije izmjereno (više od 2097152 koeficijenata)";
 // with a quantised figure it follows: "Postignuto slabljenje: 89.6 dB (Q15:
-// 84.1 dB)" (not where there is no stop band).
+// 84.1 dB)", and so does the printed one: "(izvještaj, 6 decimala: 61.5
+// dB)" (neither where there is no stop band).
 std::string AttainedLine(const DesignSummary& summary, std::string_view decimalSeparator);
+
+// "Najmanja dužina riječi: 19 bita", or "Najmanja dužina riječi: nijedna od
+// 2 do 32 bita ne postiže traženo slabljenje"; empty when it was not looked
+// for.
+std::string WordLine(const DesignSummary& summary);
 
 // "Valovitost propusnog opsega: <x.xxx> dB", or "... nema propusnog opsega".
 std::string RippleLine(const DesignSummary& summary, std::string_view decimalSeparator);
@@ -81,8 +103,9 @@ std::string RippleLine(const DesignSummary& summary, std::string_view decimalSep
 // uzorka", "5 uzoraka", "24,5 uzorka").
 std::string DelayLine(const DesignSummary& summary, std::string_view decimalSeparator);
 
-// The four lines above in that order, as --summary prints them. The warning
-// kMsgAttenuationNotMet is not among them (see FallsShort).
+// The requested, attained, word (when looked for), ripple and delay lines in
+// that order, as --summary prints them. The warnings kMsgAttenuationNotMet
+// and kMsgPrintedNotMet are not among them (see FallsShort).
 std::vector<std::string> SummaryLines(const DesignSummary& summary,
                                       std::string_view decimalSeparator);
 
