@@ -21,7 +21,7 @@ namespace {
 std::string Usage() {
   return "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
          "                      [--window WINDOW [--beta B]] [--keep-even | --meet]\n"
-         "                      [--format FORMAT [--float]]\n"
+         "                      [--format FORMAT [--float] [--bits B] [--scale SCALE]]\n"
          "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
          "                      [--output FILE]\n"
          "\n"
@@ -48,7 +48,8 @@ std::string Usage() {
          "                           the centre value at both middle positions (by\n"
          "                           default an even number is raised to the next odd\n"
          "                           one); --window auto only\n"
-         "  --meet                   the shortest design that attains the attenuation:\n"
+         "  --meet                   the shortest design that attains the attenuation\n"
+         "                           (with an integer format, in its integers):\n"
          "                           the fewest coefficients (at most " +
          std::to_string(kMaxSearchedCount) +
          ") whose measured\n"
@@ -60,9 +61,24 @@ std::string Usage() {
          "  --format FORMAT          what to print: report (the default, the window's\n"
          "                           report), c (a C header of doubles), q15 or q31 (C\n"
          "                           headers of CMSIS-DSP's fixed-point types), csv\n"
-         "                           (index,value), json, octave (h = [...]); all but\n"
-         "                           the report use \".\" and round-trip exactly\n"
+         "                           (index,value), json, octave (h = [...]); for FPGA\n"
+         "                           tools the integers of a word of B bits: coe (Xilinx\n"
+         "                           coefficient file), mif (Intel memory initialisation\n"
+         "                           file), vhdl (a VHDL package), memh (Verilog's\n"
+         "                           $readmemh); all but the report use \".\" and the\n"
+         "                           floating ones round-trip exactly\n"
          "  --float                  with --format c, a float array instead of doubles\n"
+         "  --bits B                 with coe, mif, vhdl or memh, the word length, " +
+         std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits) +
+         "\n"
+         "                           (default " +
+         std::to_string(kDefaultWordBits) +
+         ")\n"
+         "  --scale SCALE            with an integer format: none, the value times\n"
+         "                           2^(B-1); pow2, times 2^k too, k the largest shift\n"
+         "                           at which the largest tap still fits, the output\n"
+         "                           to be shifted right by k bits (default pow2 for\n"
+         "                           coe, mif, vhdl and memh, none for q15 and q31)\n"
          "  --decimal-separator C    decimal separator of the coefficients, one character\n"
          "                           other than a digit, a sign or a line end\n"
          "                           (default: the one of the regional settings)\n"
@@ -72,8 +88,10 @@ std::string Usage() {
          "  --summary                instead of the report, the requested and attained\n"
          "                           stop-band attenuation, the pass-band ripple and the\n"
          "                           delay, with a warning when the filter falls short;\n"
-         "                           with --format q15 or q31, the attenuation after\n"
-         "                           quantising too\n"
+         "                           without a format, what the report's six-decimal\n"
+         "                           coefficients attain too; with an integer format,\n"
+         "                           the attenuation after quantising and the fewest\n"
+         "                           bits at which the integers attain the request\n"
          "  --output FILE            write to FILE instead of standard output; a file\n"
          "                           (or a link's target) is replaced only once all of\n"
          "                           it is written and keeps its permissions; a pipe or\n"
@@ -101,6 +119,8 @@ struct Options {
   bool crlf = false;
   std::optional<WindowKind> window;  // empty: the table's for the attenuation (auto)
   std::optional<double> beta;        // the adjustable Kaiser window's shape
+  std::optional<std::int32_t> bits;  // the word length of an integer format
+  std::optional<Scaling> scale;      // the scaling of an integer format
   bool keepEven = false;             // an even N from the formula is kept
   bool meet = false;                 // the shortest design that attains the attenuation
   bool response = false;             // the magnitude response as CSV instead of the report
@@ -117,7 +137,7 @@ constexpr std::pair<std::string_view, bool Options::*> kFlags[] = {
 };
 constexpr std::pair<std::string_view, std::optional<std::int32_t> Options::*> kNumbers[] = {
     {"--fs", &Options::fs}, {"--f1", &Options::f1},   {"--f2", &Options::f2},
-    {"--df", &Options::df}, {"--att", &Options::att},
+    {"--df", &Options::df}, {"--att", &Options::att}, {"--bits", &Options::bits},
 };
 
 struct UsageError {
@@ -255,7 +275,7 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
       if (name == numberName) number = &(options.*member);
     }
     constexpr std::string_view kValued[] = {
-        "--kind", "--decimal-separator", "--format", "--output", "--window", "--beta"};
+        "--kind", "--decimal-separator", "--format", "--output", "--window", "--beta", "--scale"};
     if (flag == nullptr && number == nullptr &&
         std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
       return UsageError{"unknown argument '" + std::string(args[i]) + "'"};
@@ -314,6 +334,14 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
                             "kaiser"};
         }
       }
+    } else if (name == "--scale") {
+      if (value == ScalingName(Scaling::None)) {
+        options.scale = Scaling::None;
+      } else if (value == ScalingName(Scaling::Pow2)) {
+        options.scale = Scaling::Pow2;
+      } else {
+        return UsageError{"option --scale: '" + std::string(value) + "' is not one of none, pow2"};
+      }
     } else if (name == "--beta") {
       options.beta = ParseShape(value, systemSeparator);
       if (!options.beta) {
@@ -352,8 +380,22 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
   if (options.format && options.response) {
     return UsageError{"options --response and --format exclude each other"};
   }
-  if (options.summary && options.format && !ExportFormatOf(*options.format).fixed) {
-    return UsageError{"option --summary takes --format q15 or q31 only"};
+  if (options.summary && options.format && !StoresIntegers(*options.format)) {
+    return UsageError{
+        "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, "
+        "memh)"};
+  }
+  if (options.bits) {
+    if (!options.format || !ExportFormatOf(*options.format).anyWord) {
+      return UsageError{"option --bits needs --format coe, mif, vhdl or memh"};
+    }
+    if (*options.bits < kMinWordBits || *options.bits > kMaxWordBits) {
+      return UsageError{"option --bits: '" + std::to_string(*options.bits) + "' is not from " +
+                        std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits)};
+    }
+  }
+  if (options.scale && (!options.format || !StoresIntegers(*options.format))) {
+    return UsageError{"option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh)"};
   }
 
   const std::pair<std::string_view, bool> required[] = {
@@ -393,6 +435,7 @@ void WriteSummary(const DesignSummary& summary, ReportSink& sink) {
     if (!sink.Line(line)) return;
   }
   if (summary.FallsShort()) sink.Line(kMsgAttenuationNotMet);
+  if (summary.PrintedFallsShort()) sink.Line(kMsgPrintedNotMet);
 }
 
 int OutputFailed(const ByteOutput& out, std::ostream& err, const std::optional<std::string>& file) {
@@ -454,39 +497,64 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
            "--window kaiser or --meet gives a design that does\n";
   }
 
+  // The integers of a format that stores them: its word length and scaling.
+  std::optional<MeetChoice::Integers> integers;
+  if (options.format && StoresIntegers(*options.format)) {
+    const auto fixed = ExportFormatOf(*options.format).fixed;
+    integers =
+        MeetChoice::Integers{options.bits.value_or(fixed ? WordOf(*fixed).bits : kDefaultWordBits),
+                             options.scale.value_or(DefaultScaling(*options.format))};
+  }
+
   std::optional<ResponseAnalysis> analysis;
   if (options.meet) {
+    const MeetChoice choice{options.window, options.beta, integers};
     MeetResult met = ShortestPassingDesign(request, kMaxSearchedCount,
-                                           begin("searching for the shortest design"),
-                                           MeetChoice{options.window, options.beta});
+                                           begin("searching for the shortest design"), choice);
+    if (met.outcome == MeetOutcome::TooLong && integers) {
+      const auto needed = FewestBitsToMeet(request, kMaxSearchedCount,
+                                           begin("looking for the word length"), choice);
+      err << IntegersRefusal(integers->bits, needed) << '\n';
+      return kExitRefused;
+    }
     if (met.outcome != MeetOutcome::Met) {
       err << MeetRefusal(met) << '\n';
       return kExitRefused;
     }
     plan = met.plan;
-    analysis = std::move(met.analysis);
+    // With integers the search's analysis is of them: the doubles' is made anew.
+    if (!integers) analysis = std::move(met.analysis);
   }
-  if ((options.response || options.summary) && !analysis) {
+  const std::optional<WordFormat> word =
+      integers
+          ? std::optional(ChooseWord(integers->bits, integers->scaling, LargestTap(request, *plan)))
+          : std::nullopt;
+  if ((options.response || options.summary) && plan->count > kMaxAnalysedCount) {
+    err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount
+        << " coefficients\n";
+    return kExitRefused;
+  }
+  if (options.response && !analysis) {
     analysis = AnalyseDesign(request, *plan, begin("measuring the response"));
-    if (!analysis) {
-      err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount
-          << " coefficients\n";
-      return kExitRefused;
-    }
   }
 
-  std::optional<QuantisedResponse> quantised;
-  if (options.summary && options.format) {
-    quantised = AnalyseQuantised(request, *plan, *ExportFormatOf(*options.format).fixed,
-                                 begin("measuring the quantised response"));
-  }
-  // What an export says the design attains, for the formats that say it.
+  // What the summary or an export says the design attains: with integers,
+  // theirs too, and the summary the fewest bits that attain it; without,
+  // what the report's printed coefficients attain.
   std::optional<DesignSummary> figures;
-  if (options.format && !options.summary && ExportFormatOf(*options.format).statesFigures) {
-    const auto fixed = ExportFormatOf(*options.format).fixed;
-    figures = analysis && !fixed
-                  ? Summarise(*analysis)
-                  : SummariseDesign(request, *plan, fixed, begin("measuring the response"));
+  if (options.summary) {
+    SummaryMeasures measures;
+    if (word) {
+      measures.word = word;
+      measures.smallestWord = integers->scaling;
+    } else {
+      measures.printed = true;
+    }
+    figures = SummariseDesign(request, *plan, measures, begin("measuring the response"));
+  } else if (options.format && ExportFormatOf(*options.format).statesFigures) {
+    figures = SummariseDesign(request, *plan,
+                              ExportMeasures(*options.format, word.value_or(WordFormat{})),
+                              begin("measuring the response"));
   }
 
   std::optional<FileWriter> file;
@@ -505,9 +573,9 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   if (options.response) {
     WriteResponse(*analysis, sink);
   } else if (options.summary) {
-    WriteSummary(Summarise(*analysis, quantised ? &*quantised : nullptr), sink);
+    WriteSummary(*figures, sink);
   } else if (options.format) {
-    WriteExport(*options.format, request, *plan, figures ? &*figures : nullptr, sink);
+    WriteExport(*options.format, request, *plan, figures ? &*figures : nullptr, sink, word);
   } else {
     WriteReport(request, *plan, options.separator.value_or(std::string(systemSeparator)), sink);
   }

@@ -99,13 +99,26 @@ class Measurements {
   // fixedBeta: the adjustable Kaiser window's shape, or empty to tune it for
   // each N.
   Measurements(const DesignRequest& request, ProgressPart progress,
-               std::optional<double> fixedBeta = std::nullopt)
+               std::optional<double> fixedBeta = std::nullopt,
+               std::optional<MeetChoice::Integers> integers = std::nullopt)
       : request_(request),
         bands_(ResponseBands(request)),
         measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
                     HasBand(bands_, BandRole::Pass)),
         progress_(progress),
-        fixedBeta_(fixedBeta) {}
+        fixedBeta_(fixedBeta),
+        integers_(integers) {}
+
+  // The taps h as the search measures them: the design's own, or with
+  // integers, the integers of its word divided by its scale.
+  void Realise(std::vector<double>& h) const {
+    if (!integers_) return;
+    double largest = 0;
+    for (const double tap : h) largest = std::max(largest, std::fabs(tap));
+    const WordFormat word = ChooseWord(integers_->bits, integers_->scaling, largest);
+    const double scale = WordScale(word);
+    for (double& tap : h) tap = Quantise(tap, word) / scale;
+  }
 
   // The plan of the window with count taps: for the adjustable Kaiser window
   // with the shape the search gave it at that count.
@@ -328,7 +341,8 @@ class Measurements {
     const ProgressPart part = progress_.Sub(done_, 1);
     const auto plan = Plan(window, count);
     if (!plan) return std::nullopt;
-    const std::vector<double> h = DesignCoefficients(request_, *plan, part.Sub(0, 0.5));
+    std::vector<double> h = DesignCoefficients(request_, *plan, part.Sub(0, 0.5));
+    Realise(h);
     if (!kept_ || kept_->window != window || kept_->count != count || kept_->beta != plan->beta) {
       return detail::AnalyseOnGrid(request_, h, 0, transform_, part.Sub(0.5, 1));
     }
@@ -393,6 +407,7 @@ class Measurements {
       h[static_cast<std::size_t>(k)] = value;
       h[static_cast<std::size_t>(count - 1 - k)] = value;
     }
+    Realise(h);
     return h;
   }
 
@@ -531,6 +546,7 @@ class Measurements {
       ruledOut_.count = 0;
     } else {
       h = DesignCoefficients(request_, *Plan(window, count), edgesPart);
+      Realise(h);
     }
     if (h.empty() || detail::AllPrintAsZero(h)) return kNoFigure;
     const double fsHz = request_.Fs;
@@ -580,6 +596,7 @@ class Measurements {
   ProgressPart progress_;
   double done_ = 0;  // the fraction of progress_ handed out so far
   std::optional<double> fixedBeta_;
+  std::optional<MeetChoice::Integers> integers_;
   std::map<std::int32_t, double> betas_;  // the adjustable Kaiser's shape by count
   // The fewest taps passing at the edges (EdgeCount) by shape, thousandths,
   // and how fast the edges' shortfall fell with N there, dB a tap (0 until
@@ -783,6 +800,10 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, const Mee
   result.outcome = MeetOutcome::Met;
   result.plan = *measurements.Plan(bestWindow, *best);
   result.analysis = measurements.Analysis(bestWindow, *best);
+  if (choice.integers) {
+    result.word = ChooseWord(choice.integers->bits, choice.integers->scaling,
+                             LargestTap(request, result.plan));
+  }
   return result;
 }
 
@@ -791,8 +812,8 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, const Mee
 MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
                                  ProgressPart progress, const MeetChoice& choice) {
   Measurements measurements(
-      request, progress,
-      choice.window == WindowKind::AdjustableKaiser ? choice.beta : std::nullopt);
+      request, progress, choice.window == WindowKind::AdjustableKaiser ? choice.beta : std::nullopt,
+      choice.integers);
   MeetResult result = Search(request, maxCount, choice, measurements);
   if (measurements.Stopped()) {
     result = MeetResult{};
@@ -815,6 +836,43 @@ std::string_view MeetRefusal(const MeetResult& result) {
     case MeetOutcome::Stopped: return kMsgMeetStopped;
   }
   return {};
+}
+
+std::optional<std::int32_t> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
+                                             ProgressPart progress, const MeetChoice& choice) {
+  if (!choice.integers) return std::nullopt;
+  std::int32_t low = std::clamp(choice.integers->bits, kMinWordBits - 1, kMaxWordBits);  // fails
+  std::int32_t high = kMaxWordBits;  // met, once tried
+  // At most six searches: kMaxWordBits, then halving.
+  constexpr int kSearches = 6;
+  int searches = 0;
+  const auto meets = [&](std::int32_t bits) {
+    MeetChoice tried = choice;
+    tried.integers->bits = bits;
+    const ProgressPart part = progress.Sub(static_cast<double>(searches) / kSearches,
+                                           static_cast<double>(searches + 1) / kSearches);
+    ++searches;
+    return ShortestPassingDesign(request, maxCount, part, tried).outcome == MeetOutcome::Met;
+  };
+  if (low >= high || !meets(high)) return std::nullopt;
+  while (high - low > 1 && !progress.StopRequested()) {
+    const std::int32_t middle = low + (high - low) / 2;
+    (meets(middle) ? high : low) = middle;
+  }
+  if (progress.StopRequested()) return std::nullopt;
+  progress.Set(1);
+  return high;
+}
+
+std::string IntegersRefusal(std::int32_t bits, std::optional<std::int32_t> needed) {
+  std::string text = "S " + std::to_string(bits) + " " +
+                     std::string(BosnianCountNoun(bits, "bitom", "bita", "bita")) +
+                     " traženo slabljenje nije dostižno";
+  if (needed) {
+    return text + "; potrebno je najmanje " + std::to_string(*needed) + " " +
+           std::string(BosnianCountNoun(*needed, "bit", "bita", "bita")) + ".";
+  }
+  return text + ", a ni sa " + std::to_string(kMaxWordBits) + " bita.";
 }
 
 }  // namespace korvena

@@ -148,8 +148,7 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan&
   const std::int64_t zeros = stored - plan.count;
   std::string text;
   for (std::int64_t k = 0; k < stored; ++k) {
-    const double value =
-        k < zeros ? 0.0 : coefficient.At(static_cast<std::int32_t>(k - zeros));
+    const double value = k < zeros ? 0.0 : coefficient.At(static_cast<std::int32_t>(k - zeros));
     text = "    ";
     if (fixed) {
       const std::int32_t integer = Quantise(value, word);
@@ -356,6 +355,16 @@ std::int64_t StoredCount(ExportFormat format, std::int32_t count) {
   const std::int64_t n = count < 0 ? 0 : count;
   if (format != ExportFormat::Q15) return n;
   return std::max<std::int64_t>(4, n + n % 2);
+}
+
+SummaryMeasures ExportMeasures(ExportFormat format, WordFormat word) {
+  SummaryMeasures measures;
+  if (StoresIntegers(format)) {
+    measures.word = word;
+  } else if (ExportFormatOf(format).statesFigures) {
+    measures.printed = true;
+  }
+  return measures;
 }
 
 Scaling DefaultScaling(ExportFormat format) {

@@ -123,24 +123,15 @@ std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const
                                              std::optional<FixedPoint> fixed = std::nullopt,
                                              ProgressPart progress = {});
 
-// What SummariseDesign measures besides the design itself.
-struct SummaryMeasures {
-  // The figure after quantising to this word.
-  std::optional<WordFormat> word = std::nullopt;
-  // The fewest bits whose integers, scaled so, attain the request (see
-  // SmallestWord).
-  std::optional<Scaling> smallestWord = std::nullopt;
-  // What the report's coefficients attain as printed, six decimals each.
-  bool printed = false;
-};
+// The same with what measures asks for besides.
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
                                              const SummaryMeasures& measures,
                                              ProgressPart progress = {});
 
 // The response of the design with its taps as the report prints them, six
 // decimals each. Empty as AnalyseDesign's.
-std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request,
-                                               const DesignPlan& plan, ProgressPart progress = {});
+std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request, const DesignPlan& plan,
+                                               ProgressPart progress = {});
 
 // The fewest bits, kMinWordBits to kMaxWordBits, of a word chosen with
 // scaling (ChooseWord) whose integers of the design attain the request:

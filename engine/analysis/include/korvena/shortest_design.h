@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "korvena/analysis.h"
@@ -38,13 +39,24 @@ struct MeetChoice {
   // With the adjustable Kaiser window alone, its shape fixed; empty to tune
   // the shape for each N.
   std::optional<double> beta = std::nullopt;
+  // The integers each design is stored as, when it must attain the request
+  // with them: a word of `bits` bits, its shift chosen by `scaling` for that
+  // design's own largest tap (ChooseWord). Empty to measure the doubles.
+  struct Integers {
+    std::int32_t bits = 16;
+    Scaling scaling = Scaling::Pow2;
+  };
+  std::optional<Integers> integers = std::nullopt;
 };
 
 struct MeetResult {
   MeetOutcome outcome = MeetOutcome::TooLong;
-  DesignPlan plan;                           // when Met
-  std::optional<ResponseAnalysis> analysis;  // of plan, when Met
-  Unmeasured reason = Unmeasured::None;      // when CannotMeet or NothingToMeet
+  DesignPlan plan;  // when Met
+  // Of plan, when Met; with MeetChoice::integers, of its integers divided by
+  // the word's scale.
+  std::optional<ResponseAnalysis> analysis;
+  std::optional<WordFormat> word;        // the integers' word, with MeetChoice::integers
+  Unmeasured reason = Unmeasured::None;  // when CannotMeet or NothingToMeet
   // What the search measured: designs analysed on the full grid (an FFT
   // each), and designs ruled out at their stop-band edges alone (O(N) each).
   std::int32_t analysed = 0;
@@ -88,5 +100,18 @@ inline constexpr std::string_view kMsgMeetTooLong =
     "Nijedan prozor ne postiže traženo slabljenje s najviše 1000000 koeficijenata !";
 static_assert(SaysNumber(kMsgMeetTooLong, kMaxSearchedCount, " koeficijenata"));
 inline constexpr std::string_view kMsgMeetStopped = "Traženje je prekinuto !";
+
+// The fewest bits above choice.integers->bits with which the search finds a
+// design whose integers attain the request, or empty when kMaxWordBits do
+// not (or the search is stopped). More bits attain more: the word lengths
+// are bisected, a search each.
+std::optional<std::int32_t> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
+                                             ProgressPart progress, const MeetChoice& choice);
+
+// Why no design attains the request in integers of `bits` bits: "S 16 bita
+// traženo slabljenje nije dostižno; potrebno je najmanje 19 bita.", with the
+// fewest bits that can (FewestBitsToMeet), or that none up to kMaxWordBits
+// can.
+std::string IntegersRefusal(std::int32_t bits, std::optional<std::int32_t> needed);
 
 }  // namespace korvena

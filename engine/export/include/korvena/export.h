@@ -97,6 +97,11 @@ bool WriteExport(ExportFormat format, const DesignRequest& request, const Design
 
 inline constexpr std::int32_t kDefaultWordBits = 16;
 
+// What an export's figures are measured with: none for CSV; the integers of
+// word for the formats that store them; the doubles and the report's printed
+// coefficients for the others.
+SummaryMeasures ExportMeasures(ExportFormat format, WordFormat word);
+
 // The word of a format that stores integers when none is chosen: Q15's or
 // Q31's (k = 0, as CMSIS-DSP expects), otherwise kDefaultWordBits scaled by a
 // power of two for the design's largest tap.

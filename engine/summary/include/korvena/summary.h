@@ -74,6 +74,17 @@ struct DesignSummary {
   bool PrintedFallsShort() const;
 };
 
+// What a summary is to say besides what the design attains (the analysis's
+// SummariseDesign measures it).
+struct SummaryMeasures {
+  // The figure after quantising to this word.
+  std::optional<WordFormat> word = std::nullopt;
+  // The fewest bits whose integers, scaled so, attain the request.
+  std::optional<Scaling> smallestWord = std::nullopt;
+  // What the report's coefficients attain as printed, six decimals each.
+  bool printed = false;
+};
+
 inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
 inline constexpr std::string_view kMsgPrintedNotMet =
     "Koeficijenti izvještaja (6 decimala) ne postižu traženo slabljenje; izvoz ih daje sa svim "
