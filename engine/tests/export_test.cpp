@@ -22,13 +22,15 @@ constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 // The export with the figures its format states, measured as the command
 // line and the window measure them.
 std::vector<std::string> Export(ExportFormat format, const DesignRequest& request,
-                                const DesignPlan& plan) {
+                                const DesignPlan& plan,
+                                std::optional<WordFormat> word = std::nullopt) {
+  if (!word && StoresIntegers(format)) word = DefaultWord(format, request, plan);
   std::optional<DesignSummary> figures;
   if (ExportFormatOf(format).statesFigures) {
-    figures = SummariseDesign(request, plan, ExportFormatOf(format).fixed);
+    figures = SummariseDesign(request, plan, ExportMeasures(format, word.value_or(WordFormat{})));
   }
   LineCollector sink;
-  EXPECT_TRUE(WriteExport(format, request, plan, figures ? &*figures : nullptr, sink));
+  EXPECT_TRUE(WriteExport(format, request, plan, figures ? &*figures : nullptr, sink, word));
   return sink.lines;
 }
 
@@ -140,13 +142,103 @@ TEST(WriteExport, ReadsBackToTheDesign) {
       EXPECT_EQ(Parse<float>(floats[k]), static_cast<float>(taps[k])) << Describe(design);
       EXPECT_EQ(Parse<std::int32_t>(q31[k]), Quantise(taps[k], FixedPoint::Q31))
           << Describe(design);
-      EXPECT_EQ(Parse<std::int32_t>(q15[k]), Quantise(taps[k], FixedPoint::Q15))
+      // Q15's padding zeros lead the array.
+      EXPECT_EQ(Parse<std::int32_t>(q15[q15.size() - n + k]), Quantise(taps[k], FixedPoint::Q15))
           << Describe(design);
       EXPECT_EQ(Parse<double>(octave[k]), taps[k]) << Describe(design);
       EXPECT_EQ(Parse<double>(json[k]), taps[k]) << Describe(design);
       EXPECT_EQ(csv[k + 1], std::to_string(k) + "," + doubles[k]) << Describe(design);
     }
-    for (std::size_t k = n; k < q15.size(); ++k) EXPECT_EQ(q15[k], "0") << Describe(design);
+    for (std::size_t k = 0; k < q15.size() - n; ++k) EXPECT_EQ(q15[k], "0") << Describe(design);
+  }
+}
+
+// The integers of a file for FPGA tools, in the order of the taps.
+std::vector<std::int64_t> FpgaIntegers(ExportFormat format, const std::vector<std::string>& lines,
+                                       std::int32_t bits) {
+  std::vector<std::int64_t> integers;
+  const auto fromHex = [&](std::string_view hex) {
+    std::uint64_t pattern = 0;
+    const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), pattern, 16);
+    EXPECT_TRUE(error == std::errc() && end == hex.data() + hex.size()) << hex;
+    EXPECT_EQ(hex.size(), static_cast<std::size_t>((bits + 3) / 4)) << hex;
+    const auto top = std::uint64_t{1} << (bits - 1);
+    return pattern >= top ? static_cast<std::int64_t>(pattern) - 2 * static_cast<std::int64_t>(top)
+                          : static_cast<std::int64_t>(pattern);
+  };
+  switch (format) {
+    case ExportFormat::Coe: {
+      // Every line after coefdata= holds one, a comma after each but the
+      // last, which ends with ";".
+      auto line = std::find(lines.begin(), lines.end(), "coefdata=");
+      EXPECT_NE(line, lines.end());
+      for (; line != lines.end() && ++line != lines.end();) {
+        std::string value = *line;
+        const char end = std::next(line) == lines.end() ? ';' : ',';
+        EXPECT_TRUE(value.ends_with(end)) << value;
+        value.pop_back();
+        integers.push_back(Parse<std::int64_t>(value));
+      }
+      break;
+    }
+    case ExportFormat::Vhdl:
+      for (const std::string& value :
+           Values(lines, "  constant KORVENA_FIR_COEFFICIENTS : korvena_fir_array := (", "  );")) {
+        integers.push_back(Parse<std::int64_t>(value.starts_with("0 => ") ? value.substr(5) : value));
+      }
+      break;
+    case ExportFormat::Mif:
+      for (const std::string& value : Values(lines, "CONTENT BEGIN", "END;")) {
+        const std::size_t colon = value.find(" : ");
+        EXPECT_EQ(value.substr(0, colon), std::to_string(integers.size()));
+        integers.push_back(fromHex(std::string_view(value).substr(colon + 3, value.size() - colon - 4)));
+      }
+      break;
+    case ExportFormat::Memh:
+      for (const std::string& line : lines) {
+        if (!line.starts_with("//")) integers.push_back(fromHex(line));
+      }
+      break;
+    default: ADD_FAILURE() << "not a format for FPGA tools";
+  }
+  return integers;
+}
+
+// Every file for FPGA tools holds the design's integers in the word it
+// states, for words of 2 to 32 bits, scaled or not.
+TEST(WriteExport, FpgaFormatsHoldTheIntegers) {
+  for (const Design& design : kDesigns) {
+    const DesignPlan plan = *PlanDesign(design.request, design.even);
+    const std::vector<double> taps = Taps(design.request, plan);
+    for (const std::int32_t bits : {2, 7, 16, 24, 32}) {
+      for (const Scaling scaling : {Scaling::None, Scaling::Pow2}) {
+        const WordFormat word = ChooseWord(bits, scaling, LargestTap(design.request, plan));
+        for (const ExportFormat format :
+             {ExportFormat::Coe, ExportFormat::Mif, ExportFormat::Vhdl, ExportFormat::Memh}) {
+          const auto lines = Export(format, design.request, plan, word);
+          const auto integers = FpgaIntegers(format, lines, bits);
+          ASSERT_EQ(integers.size(), taps.size()) << Describe(design) << ", " << int(format);
+          for (std::size_t k = 0; k < taps.size(); ++k) {
+            EXPECT_EQ(integers[k], Quantise(taps[k], word))
+                << Describe(design) << ", " << int(format) << ", B " << bits << ", k " << k;
+          }
+          // The word and the shift are stated, and how to undo the shift.
+          const std::string mark = format == ExportFormat::Coe    ? "; "
+                                   : format == ExportFormat::Memh ? "// "
+                                                                  : "-- ";
+          const std::string stated = mark + "Riječ od " + std::to_string(bits) +
+                                     " bita, pomak k = " + std::to_string(word.shift) + ":";
+          EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                  [&](const std::string& line) { return line.starts_with(stated); }))
+              << Describe(design) << ", " << int(format) << ", B " << bits;
+          const bool undo = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with(mark + "Izlaz filtra treba pomjeriti udesno za " +
+                                    std::to_string(word.shift) + " bit");
+          });
+          EXPECT_EQ(undo, word.shift > 0) << Describe(design) << ", " << int(format);
+        }
+      }
+    }
   }
 }
 
@@ -158,7 +250,7 @@ TEST(WriteExport, FixedPointSaturates) {
   ASSERT_EQ(one.count, 1);
   const std::string open15 = "static const q15_t korvena_fir[KORVENA_FIR_TAPS] = {";
   const std::string open31 = "static const q31_t korvena_fir[KORVENA_FIR_TAPS] = {";
-  EXPECT_EQ(Values(Export(ExportFormat::Q15, negative, one), open15, "};").front(), "-32768");
+  EXPECT_EQ(Values(Export(ExportFormat::Q15, negative, one), open15, "};").back(), "-32768");
   EXPECT_EQ(Values(Export(ExportFormat::Q31, negative, one), open31, "};").front(),
             "(-2147483647 - 1)");
 
@@ -166,7 +258,9 @@ TEST(WriteExport, FixedPointSaturates) {
   const DesignRequest nearOne{FilterKind::LowPass, 1000000, 499995, 0, 5, 20};
   const DesignPlan wide = *PlanDesign(nearOne);
   const std::size_t centre = static_cast<std::size_t>(wide.count / 2);
-  EXPECT_EQ(Values(Export(ExportFormat::Q15, nearOne, wide), open15, "};").at(centre), "32767");
+  // One padding zero leads the Q15 array.
+  EXPECT_EQ(Values(Export(ExportFormat::Q15, nearOne, wide), open15, "};").at(centre + 1),
+            "32767");
   EXPECT_EQ(Values(Export(ExportFormat::Q31, nearOne, wide), open31, "};").at(centre),
             "2147472911");
 }
@@ -195,8 +289,10 @@ TEST(Quantise, RoundsToNearestAndSaturates) {
   }
 }
 
-// CMSIS-DSP's Q15 FIR takes an even count of at least 4: trailing zeros make
-// it up, and the comment says so.
+// CMSIS-DSP's Q15 FIR takes an even count of at least 4: zeros at the start
+// of the array make it up, which CMSIS-DSP, reading the array in reverse,
+// puts at the end of the filter, so the delay stays (N-1)/2; the comment
+// says so.
 TEST(WriteExport, Q15PadsToAnEvenCountOfAtLeastFour) {
   const DesignRequest lowPass{FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
   const struct {
@@ -205,15 +301,15 @@ TEST(WriteExport, Q15PadsToAnEvenCountOfAtLeastFour) {
     const char* note;  // the padding line of the comment, or "" for none
   } cases[] = {
       {53, 54,
-       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj je dodana "
-       "jedna nula."},
+       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na početak je dodana "
+       "jedna nula,"},
       {50, 50, ""},
       {3, 4,
-       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj je dodana "
-       "jedna nula."},
+       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na početak je dodana "
+       "jedna nula,"},
       {1, 4,
-       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na kraj su dodane 3 "
-       "nule."},
+       "arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na početak su dodane 3 "
+       "nule,"},
   };
   for (const auto& c : cases) {
     const DesignPlan plan = *PlanWith(lowPass, WindowKind::Hamming, c.count);
@@ -224,9 +320,24 @@ TEST(WriteExport, Q15PadsToAnEvenCountOfAtLeastFour) {
                         "#define KORVENA_FIR_TAPS " + std::to_string(c.stored)),
               lines.end())
         << c.count;
-    const bool noted =
-        std::find(lines.begin(), lines.end(), std::string(" * ") + c.note) != lines.end();
-    EXPECT_EQ(noted, *c.note != '\0') << c.count;
+    const auto note = std::find(lines.begin(), lines.end(), std::string(" * ") + c.note);
+    EXPECT_EQ(note != lines.end(), *c.note != '\0') << c.count;
+    if (note != lines.end()) {
+      EXPECT_EQ(*std::next(note), c.stored - c.count == 1
+                                      ? " * koju CMSIS-DSP uzima posljednju, pa kašnjenje "
+                                        "ostaje kako je navedeno."
+                                      : " * koje CMSIS-DSP uzima posljednje, pa kašnjenje "
+                                        "ostaje kako je navedeno.")
+          << c.count;
+    }
+    // The array: the padding zeros, then the taps from the first.
+    const auto values = Values(lines, "static const q15_t korvena_fir[KORVENA_FIR_TAPS] = {", "};");
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(c.stored)) << c.count;
+    const auto zeros = static_cast<std::size_t>(c.stored - c.count);
+    for (std::size_t k = 0; k < zeros; ++k) EXPECT_EQ(values[k], "0") << c.count;
+    EXPECT_EQ(Parse<std::int32_t>(values[zeros]),
+              Quantise(CoefficientGenerator(lowPass.Kind, plan).At(0), FixedPoint::Q15))
+        << c.count;
   }
 }
 
@@ -244,7 +355,13 @@ TEST(WriteExport, CommentsStateWhatTheDesignAttains) {
   const auto octave = Export(ExportFormat::Octave, kaiser, plan);
   EXPECT_TRUE(has(q15, " *   Postignuto slabljenje: 89.6 dB (Q15: 73.9 dB)"));
   EXPECT_TRUE(has(q31, " *   Postignuto slabljenje: 89.6 dB (Q31: 89.6 dB)"));
-  EXPECT_TRUE(has(c, " *   Postignuto slabljenje: 89.6 dB"));
+  // The floating formats state what the report's six decimals attain too.
+  EXPECT_TRUE(has(c, " *   Postignuto slabljenje: 89.6 dB (izvještaj, 6 decimala: 88.8 dB)"));
+  // The formats for FPGA tools state their word's figure, the shift and
+  // how to undo it.
+  const auto coe = Export(ExportFormat::Coe, kaiser, plan);
+  EXPECT_TRUE(has(coe, ";   Postignuto slabljenje: 89.6 dB (16 bita, k = 1: 81.6 dB)"));
+  EXPECT_TRUE(has(coe, "; Izlaz filtra treba pomjeriti udesno za 1 bit (podijeliti sa 2^1)."));
   EXPECT_TRUE(has(c, " *   Prozorska funckija: Kaizer"));
   EXPECT_TRUE(has(c, " *   Kašnjenje: 46 uzoraka (5.750 ms)"));
   EXPECT_TRUE(has(octave, "%   Broj koeficijenata: 93"));
@@ -282,14 +399,14 @@ TEST(WriteExport, StopsWhenTheSinkDoes) {
   // Kaiser, N 571000001: no format computes past the refused line.
   const DesignRequest request{FilterKind::LowPass, 100000000, 1500, 0, 1, 80};
   const DesignPlan plan = *PlanDesign(request);
-  for (const ExportFormat format :
-       {ExportFormat::C, ExportFormat::CFloat, ExportFormat::Q15, ExportFormat::Q31,
-        ExportFormat::Csv, ExportFormat::Json, ExportFormat::Octave}) {
+  for (const ExportFormatInfo& info : kExportFormats) {
     Refusing sink;
-    const auto figures = SummariseDesign(request, plan, ExportFormatOf(format).fixed);
+    const auto figures = SummariseDesign(request, plan, info.fixed);
     ASSERT_TRUE(figures);
-    EXPECT_FALSE(WriteExport(format, request, plan, &*figures, sink)) << int(format);
-    EXPECT_EQ(sink.lines, 30) << int(format);
+    const auto word = StoresIntegers(info.format) ? std::optional(WordFormat{18, 1}) : std::nullopt;
+    EXPECT_FALSE(WriteExport(info.format, request, plan, &*figures, sink, word))
+        << int(info.format);
+    EXPECT_EQ(sink.lines, 30) << int(info.format);
   }
 }
 

@@ -442,8 +442,7 @@ std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
                                                   ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
   std::vector<double> taps = DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
-  const double scale = WordScale(word);
-  for (double& tap : taps) tap = Quantise(tap, word) / scale;
+  for (double& tap : taps) tap = WordValue(Quantise(tap, word), word);
   auto analysis = detail::AnalyseOnGrid(request, taps, 0, progress.Sub(kCoefficientsShare, 1));
   if (!analysis) return std::nullopt;
   return QuantisedResponse{word, std::move(*analysis)};
@@ -485,8 +484,7 @@ std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const Des
                                            0.05 + 0.95 * (index + 1) / kWords);
     if (part.StopRequested()) return std::nullopt;
     const WordFormat word = ChooseWord(bits, scaling, largest);
-    const double scale = WordScale(word);
-    for (std::size_t k = 0; k < h.size(); ++k) integers[k] = Quantise(h[k], word) / scale;
+    for (std::size_t k = 0; k < h.size(); ++k) integers[k] = WordValue(Quantise(h[k], word), word);
     // The edges bound the attained figure from above.
     if (-MagnitudeDb(detail::WorstAtStopEdges(bands, integers, fsHz)) < request.Attenuation) {
       continue;

@@ -116,8 +116,7 @@ class Measurements {
     double largest = 0;
     for (const double tap : h) largest = std::max(largest, std::fabs(tap));
     const WordFormat word = ChooseWord(integers_->bits, integers_->scaling, largest);
-    const double scale = WordScale(word);
-    for (double& tap : h) tap = Quantise(tap, word) / scale;
+    for (double& tap : h) tap = WordValue(Quantise(tap, word), word);
   }
 
   // The plan of the window with count taps: for the adjustable Kaiser window

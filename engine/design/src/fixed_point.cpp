@@ -55,11 +55,15 @@ std::string WordLabel(WordFormat word) {
 
 double WordScale(WordFormat word) { return std::ldexp(1.0, word.bits - 1 + word.shift); }
 
+double WordValue(std::int32_t integer, WordFormat word) {
+  return std::ldexp(static_cast<double>(integer), -(word.bits - 1 + word.shift));
+}
+
 std::int32_t Quantise(double value, WordFormat word) {
-  const double scale = WordScale(word);
   const double top = std::ldexp(1.0, word.bits - 1);
-  // The product is exact: the scale is a power of two.
-  const double scaled = std::round(value * scale);
+  // Exact but where it overflows (and saturates): the scale is a power of
+  // two, which ldexp applies even where it is past the range of a double.
+  const double scaled = std::round(std::ldexp(value, word.bits - 1 + word.shift));
   if (std::isnan(scaled)) return 0;
   if (scaled >= top) return static_cast<std::int32_t>(top - 1);
   if (scaled <= -top) return static_cast<std::int32_t>(-top);

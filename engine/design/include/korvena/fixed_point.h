@@ -52,8 +52,12 @@ WordFormat WordOf(FixedPoint format);
 // 2^(B-1) - 1; k = 0 where largest is 0, NaN or infinite.
 WordFormat ChooseWord(std::int32_t bits, Scaling scaling, double largest);
 
-// 2^(B-1+k): a stored integer divided by this is its value.
+// 2^(B-1+k): a stored integer divided by this is its value (infinite past
+// the range of a double: see WordValue).
 double WordScale(WordFormat word);
+
+// The value an integer of word stands for: integer / 2^(B-1+k), exact.
+double WordValue(std::int32_t integer, WordFormat word);
 
 // The integer that stores value in word, saturated; NaN stores 0.
 std::int32_t Quantise(double value, WordFormat word);
