@@ -185,19 +185,25 @@ TEST(ReportTool, ExportFormats) {
       {"c", false, ExportFormat::C},           {"c", true, ExportFormat::CFloat},
       {"q15", false, ExportFormat::Q15},       {"q31", false, ExportFormat::Q31},
       {"csv", false, ExportFormat::Csv},       {"json", false, ExportFormat::Json},
-      {"octave", false, ExportFormat::Octave},
+      {"octave", false, ExportFormat::Octave}, {"coe", false, ExportFormat::Coe},
+      {"mif", false, ExportFormat::Mif},       {"vhdl", false, ExportFormat::Vhdl},
+      {"memh", false, ExportFormat::Memh},
   };
   for (const auto& c : cases) {
     std::vector<std::string_view> args = LowPassWith({"--format", c.name});
     if (c.floats) args.push_back("--float");
     const ToolRun run = RunTool(args, ",");
     ASSERT_EQ(run.status, kExitOk) << run.err;
-    // The figures the formats state, as the tool measures them.
-    const auto figures = SummariseDesign(request, plan, ExportFormatOf(c.format).fixed);
+    // The figures the formats state, as the tool measures them, and the
+    // integers in the format's own word.
+    const auto word = StoresIntegers(c.format) ? std::optional(DefaultWord(c.format, request, plan))
+                                               : std::nullopt;
+    const auto figures =
+        SummariseDesign(request, plan, ExportMeasures(c.format, word.value_or(WordFormat{})));
     ASSERT_TRUE(figures);
     LineCollector lines;
     WriteExport(c.format, request, plan,
-                ExportFormatOf(c.format).statesFigures ? &*figures : nullptr, lines);
+                ExportFormatOf(c.format).statesFigures ? &*figures : nullptr, lines, word);
     std::string expected;
     for (const std::string& line : lines.lines) expected += line + '\n';
     EXPECT_EQ(run.out, expected) << c.name;
@@ -214,6 +220,53 @@ TEST(ReportTool, SummaryAfterQuantising) {
       << q15.out;
   // Q15 keeps the Kaiser design 16 dB short of what was asked.
   EXPECT_TRUE(q15.out.ends_with("Filtar ne postiže traženo slabljenje !\n")) << q15.out;
+
+  // A word for FPGA tools: its figure, and the fewest bits that attain the
+  // request, with the same scaling.
+  const std::vector<std::string_view> bandStop = {"--kind", "bs",   "--fs",     "8000", "--f1",
+                                                  "1500",   "--f2", "2500",     "--df", "500",
+                                                  "--att",  "80",   "--summary"};
+  const auto with = [&](std::initializer_list<std::string_view> more) {
+    std::vector<std::string_view> args = bandStop;
+    args.insert(args.end(), more);
+    return args;
+  };
+  const struct {
+    std::vector<std::string_view> args;
+    const char* out;
+  } cases[] = {
+      {with({"--format", "coe"}),
+       "Traženo slabljenje: 80 dB\n"
+       "Postignuto slabljenje: 89.7 dB (Q15: 76.6 dB)\n"
+       "Najmanja dužina riječi: 17 bita\n"
+       "Valovitost propusnog opsega: 0.000 dB\n"
+       "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
+      {with({"--format", "mif", "--bits", "20", "--scale", "none"}),
+       "Traženo slabljenje: 80 dB\n"
+       "Postignuto slabljenje: 89.7 dB (20 bita: 90.2 dB)\n"
+       "Najmanja dužina riječi: 17 bita\n"
+       "Valovitost propusnog opsega: 0.000 dB\n"
+       "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
+      // The shortest design whose 16-bit integers attain 80 dB.
+      {with({"--format", "coe", "--meet"}),
+       "Traženo slabljenje: 80 dB\n"
+       "Postignuto slabljenje: 89.2 dB (Q15: 80.2 dB)\n"
+       "Najmanja dužina riječi: 16 bita\n"
+       "Valovitost propusnog opsega: 0.000 dB\n"
+       "Kašnjenje: 47 uzoraka (5.875 ms)\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+  // No design of 12-bit integers attains it: the refusal names the fewest
+  // bits that can.
+  const ToolRun refused = RunTool(with({"--format", "vhdl", "--bits", "12", "--meet"}));
+  EXPECT_EQ(refused.status, kExitRefused);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "S 12 bita traženo slabljenje nije dostižno; potrebno je najmanje 16 bita.\n");
 }
 
 // --output replaces its file only once all of it is written; a file it cannot
@@ -336,7 +389,8 @@ TEST(ReportTool, MalformedArguments) {
        "options --response and --summary exclude each other"},
       {LowPassWith({"--summary=yes"}), "option --summary takes no value"},
       {LowPassWith({"--format", "pdf"}),
-       "option --format: 'pdf' is not one of report, c, q15, q31, csv, json, octave"},
+       "option --format: 'pdf' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
+       "vhdl, memh"},
       {LowPassWith({"--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "q15", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "csv", "--decimal-separator", ","}),
@@ -344,7 +398,21 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--format", "json", "--response"}),
        "options --response and --format exclude each other"},
       {LowPassWith({"--format", "c", "--summary"}),
-       "option --summary takes --format q15 or q31 only"},
+       "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh)"},
+      // Word lengths and scalings, and the formats they go with.
+      {LowPassWith({"--bits", "12"}), "option --bits needs --format coe, mif, vhdl or memh"},
+      {LowPassWith({"--format", "q15", "--bits", "12"}),
+       "option --bits needs --format coe, mif, vhdl or memh"},
+      {LowPassWith({"--format", "coe", "--bits", "33"}), "option --bits: '33' is not from 2 to 32"},
+      {LowPassWith({"--format", "mif", "--bits", "1"}), "option --bits: '1' is not from 2 to 32"},
+      {LowPassWith({"--format", "vhdl", "--bits", "1x"}),
+       "option --bits: '1x' is not a whole number between -2147483648 and 2147483647"},
+      {LowPassWith({"--format", "memh", "--scale", "pow3"}),
+       "option --scale: 'pow3' is not one of none, pow2"},
+      {LowPassWith({"--format", "csv", "--scale", "none"}),
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh)"},
+      {LowPassWith({"--scale", "pow2"}),
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh)"},
       {LowPassWith({"--output="}), "option --output needs a file name"},
       // Windows and shapes, and what makes no sense with them.
       {LowPassWith({"--window", "kaizer"}),
@@ -434,13 +502,13 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
   } cases[] = {
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary"},
        "Traženo slabljenje: 50 dB\n"
-       "Postignuto slabljenje: 51.6 dB\n"
+       "Postignuto slabljenje: 51.6 dB (izvještaj, 6 decimala: 51.5 dB)\n"
        "Valovitost propusnog opsega: 0.021 dB\n"
        "Kašnjenje: 26 uzoraka (3.250 ms)\n"},
       {{"--kind", "bp", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "60", "--summary", "--decimal-separator", ","},
        "Traženo slabljenje: 60 dB\n"
-       "Postignuto slabljenje: 73.5 dB\n"
+       "Postignuto slabljenje: 73.5 dB (izvještaj, 6 decimala: 73.6 dB)\n"
        "Valovitost propusnog opsega: 0.002 dB\n"
        "Kašnjenje: 44 uzorka (5.500 ms)\n"},
       // Kept even, the band-stop has no centre tap of its own: the pass band
@@ -448,32 +516,32 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "80", "--summary", "--crlf", "--keep-even"},
        "Traženo slabljenje: 80 dB\r\n"
-       "Postignuto slabljenje: 2.5 dB\r\n"
+       "Postignuto slabljenje: 2.5 dB (izvještaj, 6 decimala: 2.5 dB)\r\n"
        "Valovitost propusnog opsega: 6.021 dB\r\n"
        "Kašnjenje: 45.5 uzorka (5.688 ms)\r\n"
        "Filtar ne postiže traženo slabljenje !\r\n"},
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "80", "--summary"},
        "Traženo slabljenje: 80 dB\n"
-       "Postignuto slabljenje: 89.7 dB\n"
+       "Postignuto slabljenje: 89.7 dB (izvještaj, 6 decimala: 89.2 dB)\n"
        "Valovitost propusnog opsega: 0.000 dB\n"
        "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
       {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30", "--summary"},
        "Traženo slabljenje: 30 dB\n"
-       "Postignuto slabljenje: 43.9 dB\n"
+       "Postignuto slabljenje: 43.9 dB (izvještaj, 6 decimala: 43.9 dB)\n"
        "Valovitost propusnog opsega: 0.055 dB\n"
        "Kašnjenje: 25 uzoraka (3.125 ms)\n"},
       // Hamming N 53 reaches 51.6 dB of 53; N 57 reaches 55.2.
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary"},
        "Traženo slabljenje: 53 dB\n"
-       "Postignuto slabljenje: 51.6 dB\n"
+       "Postignuto slabljenje: 51.6 dB (izvještaj, 6 decimala: 51.5 dB)\n"
        "Valovitost propusnog opsega: 0.021 dB\n"
        "Kašnjenje: 26 uzoraka (3.250 ms)\n"
        "Filtar ne postiže traženo slabljenje !\n"},
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary",
         "--meet"},
        "Traženo slabljenje: 53 dB\n"
-       "Postignuto slabljenje: 54.0 dB\n"
+       "Postignuto slabljenje: 54.0 dB (izvještaj, 6 decimala: 54.0 dB)\n"
        "Valovitost propusnog opsega: 0.020 dB\n"
        "Kašnjenje: 26 uzoraka (3.250 ms)\n"},
   };

@@ -184,14 +184,16 @@ std::vector<std::int64_t> FpgaIntegers(ExportFormat format, const std::vector<st
     case ExportFormat::Vhdl:
       for (const std::string& value :
            Values(lines, "  constant KORVENA_FIR_COEFFICIENTS : korvena_fir_array := (", "  );")) {
-        integers.push_back(Parse<std::int64_t>(value.starts_with("0 => ") ? value.substr(5) : value));
+        integers.push_back(
+            Parse<std::int64_t>(value.starts_with("0 => ") ? value.substr(5) : value));
       }
       break;
     case ExportFormat::Mif:
       for (const std::string& value : Values(lines, "CONTENT BEGIN", "END;")) {
         const std::size_t colon = value.find(" : ");
         EXPECT_EQ(value.substr(0, colon), std::to_string(integers.size()));
-        integers.push_back(fromHex(std::string_view(value).substr(colon + 3, value.size() - colon - 4)));
+        integers.push_back(
+            fromHex(std::string_view(value).substr(colon + 3, value.size() - colon - 4)));
       }
       break;
     case ExportFormat::Memh:
@@ -228,8 +230,9 @@ TEST(WriteExport, FpgaFormatsHoldTheIntegers) {
                                                                   : "-- ";
           const std::string stated = mark + "Riječ od " + std::to_string(bits) +
                                      " bita, pomak k = " + std::to_string(word.shift) + ":";
-          EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                  [&](const std::string& line) { return line.starts_with(stated); }))
+          EXPECT_TRUE(
+              std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.starts_with(stated); }))
               << Describe(design) << ", " << int(format) << ", B " << bits;
           const bool undo = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return line.starts_with(mark + "Izlaz filtra treba pomjeriti udesno za " +
@@ -259,8 +262,7 @@ TEST(WriteExport, FixedPointSaturates) {
   const DesignPlan wide = *PlanDesign(nearOne);
   const std::size_t centre = static_cast<std::size_t>(wide.count / 2);
   // One padding zero leads the Q15 array.
-  EXPECT_EQ(Values(Export(ExportFormat::Q15, nearOne, wide), open15, "};").at(centre + 1),
-            "32767");
+  EXPECT_EQ(Values(Export(ExportFormat::Q15, nearOne, wide), open15, "};").at(centre + 1), "32767");
   EXPECT_EQ(Values(Export(ExportFormat::Q31, nearOne, wide), open31, "};").at(centre),
             "2147472911");
 }

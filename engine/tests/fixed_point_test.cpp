@@ -34,10 +34,10 @@ TEST(ChooseWord, LargestShiftThatFits) {
     std::int32_t shift;
   } cases[] = {
       {16, Scaling::None, 0.01, 0},
-      {16, Scaling::Pow2, 0.3, 1},      // 19660.8 fits, 39321.6 does not
-      {16, Scaling::Pow2, 0.25, 1},     // 16384 fits; 32768 is past the top
-      {16, Scaling::Pow2, 0.5, 0},      // a power of two: 16384, never 32768
-      {16, Scaling::Pow2, 0.49999, 1},  // 32767.3 rounds to the top itself
+      {16, Scaling::Pow2, 0.3, 1},              // 19660.8 fits, 39321.6 does not
+      {16, Scaling::Pow2, 0.25, 1},             // 16384 fits; 32768 is past the top
+      {16, Scaling::Pow2, 0.5, 0},              // a power of two: 16384, never 32768
+      {16, Scaling::Pow2, 0.49999, 1},          // 32767.3 rounds to the top itself
       {16, Scaling::Pow2, 32767.5 / 65536, 0},  // 32767.5 rounds past it
       {2, Scaling::Pow2, 0.2, 1},               // 0.8 rounds to 1, the top
       {32, Scaling::Pow2, 0.75, 0},
@@ -136,8 +136,8 @@ TEST(Quantise, DesignsAgainstAnIndependentComputation) {
 
 // The fewest bits: that word attains the request, one bit fewer does not.
 TEST(SmallestWord, TheWordAttainsAndOneBitFewerDoesNot) {
-  const auto attained = [](const DesignRequest& request, const DesignPlan& plan,
-                           std::int32_t bits, Scaling scaling) {
+  const auto attained = [](const DesignRequest& request, const DesignPlan& plan, std::int32_t bits,
+                           Scaling scaling) {
     const auto quantised =
         AnalyseQuantised(request, plan, ChooseWord(bits, scaling, LargestTap(request, plan)));
     return quantised && quantised->analysis.attainedAttenuationDb
