@@ -14,7 +14,9 @@
 //                                   coefficients (CoefficientGenerator);
 //                                   checks.h: ValidateInputs, the fields'
 //                                   limits and the messages; fixed_point.h:
-//                                   Quantise; progress.h: Progress, shared by a
+//                                   words of 2 to 32 bits and their shift
+//                                   (ChooseWord), Quantise; progress.h:
+//                                   Progress, shared by a
 //                                   long computation and its watcher
 //   report/    Korvena::report      report.h: the plain-text report, streamed
 //                                   line by line (WriteReport) or line by
@@ -23,11 +25,15 @@
 //                                   values (DesignSummary), and its Bosnian
 //                                   lines
 //   analysis/  Korvena::analysis    analysis.h: the measured response on
-//                                   FFTW (AnalyseDesign, Summarise);
+//                                   FFTW (AnalyseDesign, Summarise), of the
+//                                   integers and of the printed report too,
+//                                   the fewest bits (SmallestWord);
 //                                   shortest_design.h: the shortest design
-//                                   that attains a request
-//   export/    Korvena::exports     export.h: C headers, Q15, Q31, CSV, JSON
-//                                   and Octave, the table of formats
+//                                   that attains a request, in doubles or
+//                                   in integers
+//   export/    Korvena::exports     export.h: C headers, Q15, Q31, CSV, JSON,
+//                                   Octave, and COE, MIF, VHDL and $readmemh
+//                                   for FPGA tools, the table of formats
 //   output/    Korvena::file_output file_output.h: files replaced whole,
 //                                   standard output, report lines through one
 //                                   buffer, cleanup on signals
