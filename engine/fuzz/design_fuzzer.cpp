@@ -70,6 +70,27 @@ void CheckRounding(double value, int decimals) {
   if (digits != std::to_string(*fast)) __builtin_trap();
 }
 
+// Any value in any word: a word within its limits stores the integer
+// nearest to the value, or saturates; the value it stands for is within half
+// a step of the value.
+void CheckWord(double value, std::int32_t bits, std::int32_t shift) {
+  const korvena::WordFormat word{bits, shift};
+  const std::int32_t integer = korvena::Quantise(value, word);
+  korvena::WordValue(integer, word);
+  korvena::PrintedCoefficient(value);
+  if (bits < korvena::kMinWordBits || bits > korvena::kMaxWordBits || shift < 0 ||
+      shift > korvena::kMaxWordShift || !std::isfinite(value)) {
+    return;
+  }
+  const std::int64_t top = std::int64_t{1} << (bits - 1);
+  if (integer < -top || integer > top - 1) __builtin_trap();
+  const double scaled = std::ldexp(value, bits - 1 + shift);
+  if (scaled > -static_cast<double>(top) && scaled < static_cast<double>(top - 1) &&
+      std::fabs(scaled - integer) > 0.5) {
+    __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckRounding(figure, decimals);
   korvena::FormatFixed(figure, decimals, separator);
+  CheckWord(figure, request.F2, request.Df);
 
   korvena::ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs);
   const auto plan = korvena::PlanDesign(request);
@@ -117,14 +139,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // measure the design for their comment, so one export a run keeps the
   // fuzzer quick.
   const auto format = static_cast<korvena::ExportFormat>(
-      static_cast<unsigned>(decimals) % (static_cast<unsigned>(korvena::ExportFormat::Octave) + 1));
+      static_cast<unsigned>(decimals) % (static_cast<unsigned>(korvena::ExportFormat::Memh) + 1));
   if (plan->count <= kMaxExportedCount) {
+    // Integers in a word of any length the input gives, scaled or not.
+    const korvena::WordFormat word = korvena::ChooseWord(
+        request.F2 % 40, request.F1 % 2 == 0 ? korvena::Scaling::None : korvena::Scaling::Pow2,
+        korvena::LargestTap(request, *plan));
     std::optional<korvena::DesignSummary> figures;
     if (korvena::ExportFormatOf(format).statesFigures) {
-      figures = korvena::SummariseDesign(request, *plan, korvena::ExportFormatOf(format).fixed);
+      figures = korvena::SummariseDesign(request, *plan, korvena::ExportMeasures(format, word));
     }
     CheckingSink exported;
-    if (!korvena::WriteExport(format, request, *plan, figures ? &*figures : nullptr, exported))
+    if (!korvena::WriteExport(format, request, *plan, figures ? &*figures : nullptr, exported,
+                              word))
       __builtin_trap();
   }
 

@@ -53,13 +53,29 @@ std::string WordLabel(WordFormat word) {
   return label;
 }
 
-double WordScale(WordFormat word) { return std::ldexp(1.0, word.bits - 1 + word.shift); }
+namespace {
+
+// A word within the limits: whatever a caller passes, the arithmetic below
+// stays defined.
+WordFormat Within(WordFormat word) {
+  return {std::clamp(word.bits, kMinWordBits, kMaxWordBits),
+          std::clamp(word.shift, 0, kMaxWordShift)};
+}
+
+}  // namespace
+
+double WordScale(WordFormat word) {
+  word = Within(word);
+  return std::ldexp(1.0, word.bits - 1 + word.shift);
+}
 
 double WordValue(std::int32_t integer, WordFormat word) {
+  word = Within(word);
   return std::ldexp(static_cast<double>(integer), -(word.bits - 1 + word.shift));
 }
 
 std::int32_t Quantise(double value, WordFormat word) {
+  word = Within(word);
   const double top = std::ldexp(1.0, word.bits - 1);
   // Exact but where it overflows (and saturates): the scale is a power of
   // two, which ldexp applies even where it is past the range of a double.

@@ -59,7 +59,8 @@ double WordScale(WordFormat word);
 // The value an integer of word stands for: integer / 2^(B-1+k), exact.
 double WordValue(std::int32_t integer, WordFormat word);
 
-// The integer that stores value in word, saturated; NaN stores 0.
+// The integer that stores value in word, saturated; NaN stores 0. Here and
+// below a word's bits and shift are taken within their limits.
 std::int32_t Quantise(double value, WordFormat word);
 
 // "Q15" and "Q31" for their words, otherwise "<B> bita", with ", k = <k>"
