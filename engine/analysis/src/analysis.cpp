@@ -454,8 +454,8 @@ std::optional<QuantisedResponse> AnalyseQuantised(const DesignRequest& request,
   return AnalyseQuantised(request, plan, WordOf(format), progress);
 }
 
-std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request,
-                                               const DesignPlan& plan, ProgressPart progress) {
+std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request, const DesignPlan& plan,
+                                               ProgressPart progress) {
   if (request.Fs <= 0) return std::nullopt;
   std::vector<double> taps = DesignCoefficients(request, plan, progress.Sub(0, kCoefficientsShare));
   for (double& tap : taps) tap = PrintedCoefficient(tap);
@@ -480,8 +480,8 @@ std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const Des
   constexpr int kWords = kMaxWordBits - kMinWordBits + 1;
   for (std::int32_t bits = kMinWordBits; bits <= kMaxWordBits; ++bits) {
     const int index = bits - kMinWordBits;
-    const ProgressPart part = progress.Sub(0.05 + 0.95 * index / kWords,
-                                           0.05 + 0.95 * (index + 1) / kWords);
+    const ProgressPart part =
+        progress.Sub(0.05 + 0.95 * index / kWords, 0.05 + 0.95 * (index + 1) / kWords);
     if (part.StopRequested()) return std::nullopt;
     const WordFormat word = ChooseWord(bits, scaling, largest);
     for (std::size_t k = 0; k < h.size(); ++k) integers[k] = WordValue(Quantise(h[k], word), word);
@@ -531,12 +531,12 @@ std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const D
     return summary;
   }
   // Progress: the design, then each further measure an equal share.
-  const int parts = 1 + (fixed ? 1 : 0) + (measures.printed ? 1 : 0) +
-                    (measures.smallestWord ? 4 : 0);
+  const int parts =
+      1 + (fixed ? 1 : 0) + (measures.printed ? 1 : 0) + (measures.smallestWord ? 4 : 0);
   int done = 0;
   const auto next = [&](int share) {
-    const ProgressPart part = progress.Sub(static_cast<double>(done) / parts,
-                                           static_cast<double>(done + share) / parts);
+    const ProgressPart part =
+        progress.Sub(static_cast<double>(done) / parts, static_cast<double>(done + share) / parts);
     done += share;
     return part;
   };

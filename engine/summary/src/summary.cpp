@@ -86,7 +86,8 @@ std::string DelayLine(const DesignSummary& summary, std::string_view decimalSepa
 
 std::vector<std::string> SummaryLines(const DesignSummary& summary,
                                       std::string_view decimalSeparator) {
-  std::vector<std::string> lines = {RequestedLine(summary), AttainedLine(summary, decimalSeparator)};
+  std::vector<std::string> lines = {RequestedLine(summary),
+                                    AttainedLine(summary, decimalSeparator)};
   if (summary.smallestWord) lines.push_back(WordLine(summary));
   lines.push_back(RippleLine(summary, decimalSeparator));
   lines.push_back(DelayLine(summary, decimalSeparator));
