@@ -95,11 +95,11 @@ class ResponseDialog : public QDialog {
   void btnPostigniClick();
   // Asks for a file and a format and writes the design's export there.
   void btnIzvozClick();
+
+ private:
   // Measures the design again for the form of its taps the controls now
   // show; stopped, the controls go back to the form shown.
   void WordChoiceChanged();
-
- private:
   void Show(MeasuredDesign measured);
   void ShowUnmeasured();
   // The form of the taps the controls show.
@@ -125,7 +125,7 @@ class ResponseDialog : public QDialog {
   QLabel* lblDuzinaRijeci;         // "Najmanja dužina riječi: ...", with integers only
   QLabel* lblValovitost;           // "Valovitost propusnog opsega: ..."
   QLabel* lblKasnjenje;            // "Kašnjenje: ..."
-  QLabel* lblUpozorenje;           // the red warning; hidden while the design meets the request
+  QLabel* lblUpozorenje;           // red; hidden while the design (or the word's integers) attains
   QLabel* lblUpozorenjeIzvjestaj;  // red: the report's printed coefficients fall short
   QLabel* lblPromjena;       // what "Postigni traženo slabljenje" changed, or why it could not
   QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
