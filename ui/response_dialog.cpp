@@ -257,13 +257,13 @@ std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& reques
                                             std::optional<korvena::ResponseAnalysis> known) {
   // Progress: each analysis an equal share, the fewest bits (a few
   // analyses, most ruled out at the stop-band edges) four.
-  const int parts = (known ? 0 : 1) + 1 + (choice.integers ? 4 : 1);
+  const int shares = (known ? 0 : 1) + 1 + (choice.integers ? 4 : 1);
   int done = 0;
   const auto next = [&](int share) {
-    const korvena::ProgressPart part =
-        progress.Sub(static_cast<double>(done) / parts, static_cast<double>(done + share) / parts);
+    const korvena::ProgressPart slice = progress.Sub(static_cast<double>(done) / shares,
+                                                     static_cast<double>(done + share) / shares);
     done += share;
-    return part;
+    return slice;
   };
   MeasuredDesign measured{choice, {}, {}, {}};
   if (known) {
