@@ -17,6 +17,16 @@ constexpr double kMeasuringShare = 0.3;
 
 }  // namespace
 
+std::optional<korvena::WordFormat> ExportWord(korvena::ExportFormat format,
+                                              const WordChoice& choice,
+                                              const korvena::DesignRequest& request,
+                                              const korvena::DesignPlan& plan) {
+  if (!choice.integers || !korvena::StoresIntegers(format)) return std::nullopt;
+  const auto fixed = korvena::ExportFormatOf(format).fixed;
+  const std::int32_t bits = fixed ? korvena::WordOf(*fixed).bits : choice.bits;
+  return korvena::ChooseWord(bits, choice.scaling, korvena::LargestTap(request, plan));
+}
+
 const QList<ExportChoice>& ExportChoices() {
   static const QList<ExportChoice> choices = [] {
     const auto text = [](std::string_view view) {
@@ -37,17 +47,22 @@ const QList<ExportChoice>& ExportChoices() {
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,
-                              korvena::ProgressPart progress) {
+                              const WordChoice& word, korvena::ProgressPart progress) {
   const auto reason = [](const korvena::FileWriter& file) {
     return QString::fromLocal8Bit(file.Failure());
   };
   // What the design attains, for the formats that state it: measured first,
   // so that a file is never left half written while the analysis runs.
   std::optional<korvena::DesignSummary> figures;
+  std::optional<korvena::WordFormat> stored;
   korvena::ProgressPart writing = progress;
+  if (choice.format) stored = ExportWord(*choice.format, word, request, plan);
   if (choice.format && korvena::ExportFormatOf(*choice.format).statesFigures) {
-    figures = korvena::SummariseDesign(request, plan, korvena::ExportFormatOf(*choice.format).fixed,
-                                       progress.Sub(0, kMeasuringShare));
+    const korvena::WordFormat measured =
+        stored ? *stored : korvena::DefaultWord(*choice.format, request, plan);
+    figures =
+        korvena::SummariseDesign(request, plan, korvena::ExportMeasures(*choice.format, measured),
+                                 progress.Sub(0, kMeasuringShare));
     if (progress.StopRequested()) return {false, true, {}};
     writing = progress.Sub(kMeasuringShare, 1);
   }
@@ -55,9 +70,10 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
   if (!file.Open()) return {false, false, reason(file)};
   korvena::LineOutput lines(file, choice.format ? "\n" : "\r\n", writing,
                             std::int64_t{plan.count} + kOtherLines);
-  const bool all = choice.format ? korvena::WriteExport(*choice.format, request, plan,
-                                                        figures ? &*figures : nullptr, lines)
-                                 : korvena::WriteReport(request, plan, decimalSeparator, lines);
+  const bool all = choice.format
+                       ? korvena::WriteExport(*choice.format, request, plan,
+                                              figures ? &*figures : nullptr, lines, stored)
+                       : korvena::WriteReport(request, plan, decimalSeparator, lines);
   if (all && lines.Flush() && file.Commit()) return {true, false, {}};
   // Destroyed uncommitted, the writer removes its temporary file.
   if (lines.Stopped()) return {false, true, {}};

@@ -4,12 +4,33 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "korvena/design.h"
 #include "korvena/export.h"
+#include "korvena/fixed_point.h"
 #include "korvena/progress.h"
+
+// The integers the formats that store them are written in: a word of `bits`
+// bits whose shift `scaling` chooses (korvena::ChooseWord); Q15 and Q31 keep
+// their 16 and 32 bits and take the scaling. Without integers each format
+// takes its own word (korvena::DefaultWord).
+struct WordChoice {
+  bool integers = false;  // false: the taps as doubles, floating point
+  std::int32_t bits = korvena::kDefaultWordBits;
+  korvena::Scaling scaling = korvena::Scaling::Pow2;
+  friend bool operator==(const WordChoice&, const WordChoice&) = default;
+};
+
+// The word format stores the taps of request, designed by plan, in under
+// choice; empty for a format that stores no integers, and for every format
+// when choice has no integers.
+std::optional<korvena::WordFormat> ExportWord(korvena::ExportFormat format,
+                                              const WordChoice& choice,
+                                              const korvena::DesignRequest& request,
+                                              const korvena::DesignPlan& plan);
 
 // One entry of the save dialog's list of types.
 struct ExportChoice {
@@ -31,9 +52,13 @@ struct ExportOutcome {
 // Writes what choice names for request, designed by plan, to path: the report
 // with CR LF line ends and the given decimal separator, as the clipboard takes
 // it, or an export with LF. The file is replaced only once all of it is
-// written; a failure or a stop leaves it as it was. progress hears how far the
-// writing is and may stop it. Safe to call on a worker thread.
+// written; a failure or a stop leaves it as it was. An export that stores
+// integers stores them in the word of `word` (ExportWord), and says what
+// that word's integers attain; the others say what the doubles and the
+// report's printed coefficients attain (korvena::ExportMeasures). progress
+// hears how far the writing is and may stop it. Safe to call on a worker
+// thread.
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,
-                              korvena::ProgressPart progress = {});
+                              const WordChoice& word = {}, korvena::ProgressPart progress = {});

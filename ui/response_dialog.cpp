@@ -3,14 +3,20 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -45,7 +51,39 @@ constexpr double kDbFloor = -300;
 const QColor kPassShade(0, 150, 0, 36);
 const QColor kStopShade(200, 0, 0, 30);
 const QColor kResponseColour(0, 70, 190);
+const QColor kWordColour(230, 120, 0);
 const QColor kRequestColour(200, 0, 0);
+
+// The scaling list's entries, in this order.
+constexpr korvena::Scaling kScalings[] = {korvena::Scaling::None, korvena::Scaling::Pow2};
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The word's length field: Enter takes the number typed and leaves the
+// dialog open, rather than pressing its default button too.
+class WordSpin : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QSpinBox::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
+  }
+};
+
+// True when the design falls short of its request, or, with integers, when
+// they do.
+bool ShortOfRequest(const MeasuredDesign& measured) {
+  const korvena::DesignSummary& summary = measured.summary;
+  if (summary.FallsShort()) return true;
+  if (!measured.choice.integers || !summary.quantised) return false;
+  korvena::DesignSummary stored = summary;
+  stored.attained = summary.quantised->attained;
+  return stored.FallsShort();
+}
 
 // A step of 1, 2 or 5 times a power of ten that cuts span into at most
 // `ticks` parts.
@@ -83,7 +121,10 @@ QAreaSeries* Shade(const korvena::Band& band, double bottomDb, double topDb) {
   return area;
 }
 
-QChart* MakeChart(const korvena::ResponseAnalysis& analysis) {
+// The response of analysis, and with word, the word's over it, both named in
+// the legend.
+QChart* MakeChart(const korvena::ResponseAnalysis& analysis,
+                  const korvena::QuantisedResponse* word) {
   const double halfFsHz =
       analysis.gridStepHz *
       static_cast<double>(std::max<std::size_t>(analysis.magnitude.size(), 1) - 1);
@@ -126,11 +167,29 @@ QChart* MakeChart(const korvena::ResponseAnalysis& analysis) {
   for (const korvena::Band& band : analysis.bands) series.push_back(Shade(band, bottomDb, topDb));
   QPen requestPen(kRequestColour, 1, Qt::DashLine);
   series.push_back(Curve({{0, -requestedDb}, {halfFsHz, -requestedDb}}, requestPen));
-  series.push_back(Curve(outline, QPen(kResponseColour, 1.5)));
+  QLineSeries* doubles = Curve(outline, QPen(kResponseColour, 1.5));
+  doubles->setObjectName(QStringLiteral("serOdziv"));
+  doubles->setName(QStringLiteral("pomični zarez"));
+  series.push_back(doubles);
+  QLineSeries* integers = nullptr;
+  if (word) {
+    integers = Curve(ResponseOutline(word->analysis, kPlotColumns), QPen(kWordColour, 1.5));
+    integers->setObjectName(QStringLiteral("serRijec"));
+    integers->setName(Text(korvena::WordLabel(word->word)));
+    series.push_back(integers);
+  }
   for (QAbstractSeries* s : series) {
     chart->addSeries(s);
     s->attachAxis(axisX);
     s->attachAxis(axisY);
+  }
+  // The legend names the two curves only.
+  if (integers) {
+    for (QLegendMarker* marker : chart->legend()->markers()) {
+      marker->setVisible(marker->series() == doubles || marker->series() == integers);
+    }
+    chart->legend()->setAlignment(Qt::AlignTop);
+    chart->legend()->show();
   }
   return chart;
 }
@@ -186,15 +245,51 @@ QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int co
   return points;
 }
 
+WordChoice& LastWordChoice() {
+  static WordChoice last;
+  return last;
+}
+
 std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& request,
                                             const korvena::DesignPlan& plan,
-                                            korvena::ProgressPart progress) {
-  auto analysis = korvena::AnalyseDesign(request, plan, progress.Sub(0, 0.5));
-  if (!analysis || progress.StopRequested()) return std::nullopt;
-  auto q15 =
-      korvena::AnalyseQuantised(request, plan, korvena::FixedPoint::Q15, progress.Sub(0.5, 1));
+                                            const WordChoice& choice,
+                                            korvena::ProgressPart progress,
+                                            std::optional<korvena::ResponseAnalysis> known) {
+  // Progress: each analysis an equal share, the fewest bits (a few
+  // analyses, most ruled out at the stop-band edges) four.
+  const int shares = (known ? 0 : 1) + 1 + (choice.integers ? 4 : 1);
+  int done = 0;
+  const auto next = [&](int share) {
+    const korvena::ProgressPart slice = progress.Sub(static_cast<double>(done) / shares,
+                                                     static_cast<double>(done + share) / shares);
+    done += share;
+    return slice;
+  };
+  MeasuredDesign measured{choice, {}, {}, {}};
+  if (known) {
+    measured.analysis = std::move(*known);
+  } else {
+    auto analysis = korvena::AnalyseDesign(request, plan, next(1));
+    if (!analysis || progress.StopRequested()) return std::nullopt;
+    measured.analysis = std::move(*analysis);
+  }
+  const korvena::WordFormat word =
+      choice.integers
+          ? korvena::ChooseWord(choice.bits, choice.scaling, korvena::LargestTap(request, plan))
+          : korvena::WordOf(korvena::FixedPoint::Q15);
+  measured.quantised = korvena::AnalyseQuantised(request, plan, word, next(1));
   if (progress.StopRequested()) return std::nullopt;
-  return MeasuredDesign{std::move(*analysis), std::move(q15)};
+  measured.summary =
+      korvena::Summarise(measured.analysis, measured.quantised ? &*measured.quantised : nullptr);
+  if (choice.integers) {
+    measured.summary.smallestWord = korvena::DesignSummary::WordNeed{
+        korvena::SmallestWord(request, plan, choice.scaling, next(4))};
+  } else if (const auto printed = korvena::AnalysePrinted(request, plan, next(1))) {
+    measured.summary.printed =
+        korvena::Attained{printed->unmeasured, printed->attainedAttenuationDb};
+  }
+  if (progress.StopRequested()) return std::nullopt;
+  return measured;
 }
 
 ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
@@ -218,8 +313,32 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   lblBezOdziva->setWordWrap(true);
   lblBezOdziva->hide();
 
+  // The taps' form: floating point unless "Cijeli brojevi" is ticked.
+  chkCijeli = new QCheckBox(QStringLiteral("Cijeli brojevi od"), this);
+  chkCijeli->setObjectName(QStringLiteral("chkCijeli"));
+  chkCijeli->setToolTip(QStringLiteral("Bez kvačice koeficijenti su brojevi s pomičnim zarezom."));
+  sbRijec = new WordSpin(this);
+  sbRijec->setObjectName(QStringLiteral("sbRijec"));
+  sbRijec->setRange(korvena::kMinWordBits, korvena::kMaxWordBits);
+  sbRijec->setSuffix(QStringLiteral(" bita"));
+  // A number typed counts once it is whole: Enter, or the focus leaving.
+  sbRijec->setKeyboardTracking(false);
+  cbSkaliranje = new QComboBox(this);
+  cbSkaliranje->setObjectName(QStringLiteral("cbSkaliranje"));
+  for (const korvena::Scaling scaling : kScalings) {
+    cbSkaliranje->addItem(scaling == korvena::Scaling::None ? QStringLiteral("bez skaliranja")
+                                                            : QStringLiteral("skaliranje 2^k"));
+  }
+  choice_ = measured ? measured->choice : LastWordChoice();
+  ShowChoice(choice_);
+  connect(chkCijeli, &QCheckBox::toggled, this, &ResponseDialog::WordChoiceChanged);
+  connect(sbRijec, &QSpinBox::valueChanged, this, &ResponseDialog::WordChoiceChanged);
+  connect(cbSkaliranje, &QComboBox::currentIndexChanged, this, &ResponseDialog::WordChoiceChanged);
+
   lblTrazeno = MakeLabel(this, "lblTrazeno");
   lblPostignuto = MakeLabel(this, "lblPostignuto");
+  lblDuzinaRijeci = MakeLabel(this, "lblDuzinaRijeci");
+  lblDuzinaRijeci->hide();
   lblValovitost = MakeLabel(this, "lblValovitost");
   lblKasnjenje = MakeLabel(this, "lblKasnjenje");
   lblUpozorenje = MakeLabel(this, "lblUpozorenje");
@@ -228,6 +347,11 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   QPalette warning = lblUpozorenje->palette();
   warning.setColor(QPalette::WindowText, Qt::red);
   lblUpozorenje->setPalette(warning);
+  lblUpozorenjeIzvjestaj = MakeLabel(this, "lblUpozorenjeIzvjestaj");
+  lblUpozorenjeIzvjestaj->setText(Text(korvena::kMsgPrintedNotMet));
+  lblUpozorenjeIzvjestaj->setWordWrap(true);
+  lblUpozorenjeIzvjestaj->setPalette(warning);
+  lblUpozorenjeIzvjestaj->hide();
   lblPromjena = MakeLabel(this, "lblPromjena");
   lblPromjena->hide();
 
@@ -247,10 +371,17 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   buttons->addWidget(btnIzvoz);
   buttons->addStretch();
   buttons->addWidget(btnZatvori);
+  auto* word = new QHBoxLayout;
+  word->addWidget(chkCijeli);
+  word->addWidget(sbRijec);
+  word->addWidget(cbSkaliranje);
+  word->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(chtOdziv, 1);
-  for (QLabel* line : {lblBezOdziva, lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje,
-                       lblUpozorenje, lblPromjena, lblIzvoz}) {
+  layout->addLayout(word);
+  for (QLabel* line :
+       {lblBezOdziva, lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost, lblKasnjenje,
+        lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena, lblIzvoz}) {
     layout->addWidget(line);
   }
   layout->addLayout(buttons);
@@ -264,7 +395,8 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
 void ResponseDialog::ShowUnmeasured() {
   // Beyond the analysis a design still has its coefficients to export.
   chtOdziv->hide();
-  for (QLabel* line : {lblTrazeno, lblPostignuto, lblValovitost, lblKasnjenje, lblUpozorenje}) {
+  for (QLabel* line : {lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost, lblKasnjenje,
+                       lblUpozorenje, lblUpozorenjeIzvjestaj}) {
     line->hide();
   }
   btnPostigni->hide();
@@ -276,51 +408,129 @@ void ResponseDialog::ShowUnmeasured() {
   lblBezOdziva->show();
 }
 
-void ResponseDialog::Show(const MeasuredDesign& measured) {
+void ResponseDialog::Show(MeasuredDesign measured) {
   const korvena::ResponseAnalysis& analysis = measured.analysis;
   // The view hands the chart it showed (at first one of its own) back.
   const std::unique_ptr<QChart> shown(chtOdziv->chart());
-  chtOdziv->setChart(MakeChart(analysis));
+  chtOdziv->setChart(MakeChart(
+      analysis, measured.choice.integers && measured.quantised ? &*measured.quantised : nullptr));
 
-  // Beside the design's attenuation, what its taps attain stored as Q15.
-  const korvena::DesignSummary summary =
-      korvena::Summarise(analysis, measured.q15 ? &*measured.q15 : nullptr);
+  // Beside the design's attenuation, what its taps attain as integers: Q15's
+  // and the printed report's for the doubles, or the chosen word's.
+  const korvena::DesignSummary& summary = measured.summary;
   lblTrazeno->setText(QString::fromStdString(korvena::RequestedLine(summary)));
   lblPostignuto->setText(QString::fromStdString(korvena::AttainedLine(summary, decimalSeparator_)));
+  const std::string wordLine = korvena::WordLine(summary);
+  lblDuzinaRijeci->setText(QString::fromStdString(wordLine));
+  lblDuzinaRijeci->setVisible(!wordLine.empty());
   lblValovitost->setText(QString::fromStdString(korvena::RippleLine(summary, decimalSeparator_)));
   lblKasnjenje->setText(QString::fromStdString(korvena::DelayLine(summary, decimalSeparator_)));
-  lblUpozorenje->setVisible(summary.FallsShort());
+  const bool fallsShort = ShortOfRequest(measured);
+  lblUpozorenje->setVisible(fallsShort);
+  lblUpozorenjeIzvjestaj->setVisible(summary.PrintedFallsShort());
   // The search can only help where a design of the request can pass.
-  btnPostigni->setVisible(summary.FallsShort() && replace_ &&
+  btnPostigni->setVisible(fallsShort && replace_ &&
                           summary.attained.unmeasured == korvena::Unmeasured::None);
+  shown_ = std::move(measured);
+}
+
+WordChoice ResponseDialog::ControlsChoice() const {
+  const int scaling =
+      std::clamp(cbSkaliranje->currentIndex(), 0, static_cast<int>(std::size(kScalings)) - 1);
+  return WordChoice{chkCijeli->isChecked(), sbRijec->value(), kScalings[scaling]};
+}
+
+void ResponseDialog::ShowChoice(const WordChoice& choice) {
+  const QSignalBlocker quietBox(chkCijeli);
+  const QSignalBlocker quietBits(sbRijec);
+  const QSignalBlocker quietScaling(cbSkaliranje);
+  chkCijeli->setChecked(choice.integers);
+  sbRijec->setValue(choice.bits);
+  const auto scaling = std::find(std::begin(kScalings), std::end(kScalings), choice.scaling);
+  cbSkaliranje->setCurrentIndex(static_cast<int>(scaling - std::begin(kScalings)));
+  // The word's controls mean something with integers only.
+  sbRijec->setEnabled(choice.integers);
+  cbSkaliranje->setEnabled(choice.integers);
+}
+
+void ResponseDialog::WordChoiceChanged() {
+  const WordChoice wanted = ControlsChoice();
+  ShowChoice(wanted);
+  if (wanted == choice_) return;
+  if (shown_) {
+    std::optional<MeasuredDesign> measured;
+    // The doubles' response stays: only the integers' figures are new.
+    if (plan_.count > kResponseWorkerCount) {
+      RunLongTask(this, QStringLiteral("Mjerenje odziva (%1 koeficijenata)…").arg(plan_.count),
+                  [&](korvena::Progress& progress) {
+                    measured = MeasureDesign(request_, plan_, wanted,
+                                             korvena::ProgressPart(&progress), shown_->analysis);
+                  });
+    } else {
+      std::optional<BusyCursor> busy;
+      if (plan_.count > kResponseBusyCount) busy.emplace();
+      measured = MeasureDesign(request_, plan_, wanted, {}, shown_->analysis);
+    }
+    // Stopped, the dialog shows the form it showed before.
+    if (!measured) {
+      ShowChoice(choice_);
+      return;
+    }
+    Show(std::move(*measured));
+  }
+  choice_ = wanted;
+  LastWordChoice() = wanted;
+  // Why no design attained the request was said of the form shown before.
+  if (refusalShown_) {
+    lblPromjena->hide();
+    refusalShown_ = false;
+  }
 }
 
 void ResponseDialog::btnPostigniClick() {
+  const WordChoice choice = choice_;
+  korvena::MeetChoice wanted;
+  if (choice.integers) wanted.integers = korvena::MeetChoice::Integers{choice.bits, choice.scaling};
   korvena::MeetResult met;
-  std::optional<korvena::QuantisedResponse> q15;
+  std::optional<std::int32_t> needed;
+  std::optional<MeasuredDesign> measured;
   const bool searched = RunLongTask(
       this, QStringLiteral("Traženje najkraćeg filtra koji postiže traženo slabljenje…"),
       [&](korvena::Progress& progress) {
         const korvena::ProgressPart whole(&progress);
-        met =
-            korvena::ShortestPassingDesign(request_, korvena::kMaxSearchedCount, whole.Sub(0, 0.9));
+        met = korvena::ShortestPassingDesign(request_, korvena::kMaxSearchedCount,
+                                             whole.Sub(0, 0.6), wanted);
+        if (met.outcome == korvena::MeetOutcome::TooLong && wanted.integers) {
+          // No design's integers attain it: how many bits would.
+          needed = korvena::FewestBitsToMeet(request_, korvena::kMaxSearchedCount,
+                                             whole.Sub(0.6, 1), wanted);
+          return;
+        }
         if (met.outcome != korvena::MeetOutcome::Met) return;
-        q15 = korvena::AnalyseQuantised(request_, met.plan, korvena::FixedPoint::Q15,
-                                        whole.Sub(0.9, 1));
+        // With integers the search's analysis is of them: the doubles' is made anew.
+        std::optional<korvena::ResponseAnalysis> known;
+        if (!wanted.integers) known = std::move(met.analysis);
+        measured = MeasureDesign(request_, met.plan, choice, whole.Sub(0.6, 1), std::move(known));
       });
   // Stopped, the dialog and the design stay as they were.
   if (!searched) return;
-  lblPromjena->show();
   if (met.outcome != korvena::MeetOutcome::Met) {
-    const std::string_view refusal = korvena::MeetRefusal(met);
-    lblPromjena->setText(QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size())));
+    const std::string refusal = met.outcome == korvena::MeetOutcome::TooLong && wanted.integers
+                                    ? korvena::IntegersRefusal(choice.bits, needed)
+                                    : std::string(korvena::MeetRefusal(met));
+    lblPromjena->setText(QString::fromStdString(refusal));
+    lblPromjena->show();
+    refusalShown_ = true;
     btnPostigni->hide();
     return;
   }
+  if (!measured) return;
   lblPromjena->setText(ChangeLine(plan_, met.plan, QString::fromStdString(decimalSeparator_)));
+  lblPromjena->show();
+  refusalShown_ = false;
   plan_ = met.plan;
   replace_(plan_);
-  Show(MeasuredDesign{std::move(*met.analysis), std::move(q15)});
+  Show(std::move(*measured));
 }
 
 void ResponseDialog::btnIzvozClick() {
@@ -350,7 +560,7 @@ void ResponseDialog::btnIzvozClick() {
   const QString shown = QDir::toNativeSeparators(path);
   ExportOutcome outcome;
   RunLongTask(this, QStringLiteral("Zapisivanje: %1").arg(shown), [&](korvena::Progress& progress) {
-    outcome = WriteExportFile(path, chosen, request_, plan_, decimalSeparator_,
+    outcome = WriteExportFile(path, chosen, request_, plan_, decimalSeparator_, choice_,
                               korvena::ProgressPart(&progress));
   });
   if (outcome.written) {
@@ -394,20 +604,21 @@ QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan&
 void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
                         const QString& decimalSeparator, QWidget* parent,
                         ResponseDialog::ReplaceDesign replace) {
+  const WordChoice choice = LastWordChoice();
   std::optional<MeasuredDesign> measured;
   if (plan.count > korvena::kMaxAnalysedCount) {
     // Nothing to measure: the dialog says so.
   } else if (plan.count > kResponseWorkerCount) {
-    const bool done =
-        RunLongTask(parent, QStringLiteral("Mjerenje odziva (%1 koeficijenata)…").arg(plan.count),
-                    [&](korvena::Progress& progress) {
-                      measured = MeasureDesign(request, plan, korvena::ProgressPart(&progress));
-                    });
+    const bool done = RunLongTask(
+        parent, QStringLiteral("Mjerenje odziva (%1 koeficijenata)…").arg(plan.count),
+        [&](korvena::Progress& progress) {
+          measured = MeasureDesign(request, plan, choice, korvena::ProgressPart(&progress));
+        });
     if (!done) return;
   } else {
     std::optional<BusyCursor> busy;
     if (plan.count > kResponseBusyCount) busy.emplace();
-    measured = MeasureDesign(request, plan);
+    measured = MeasureDesign(request, plan, choice);
   }
   std::optional<ResponseDialog> dialog;
   {

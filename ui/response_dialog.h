@@ -1,11 +1,16 @@
 // The "Frekvencijski odziv" dialog of step 5: the magnitude response of the
 // design in the report box, in dB against Hz from 0 to Fs/2, with its pass and
 // stop bands shaded and a line at the requested attenuation; under the plot
-// the requested and attained figures (korvena/analysis.h, the attained one
-// also after quantising to Q15), a warning in red when the design falls short
-// of the request, with a button that puts the shortest design that attains
-// it in the report box instead, and "Izvoz…", which writes the coefficients
-// to a file in one of the export formats (korvena/export.h).
+// the taps' form, the doubles or the integers of a word of 2 to 32 bits with
+// its scaling, and the requested and attained figures (korvena/analysis.h):
+// for the doubles, beside what they attain, what Q15 and the report's printed
+// coefficients attain; for a word, what its integers attain, plotted over the
+// doubles' response, and the fewest bits that attain the request. A warning
+// in red when the design falls short of the request, with a button that puts
+// the shortest design that attains it (in the word's integers, when one is
+// chosen) in the report box instead, and "Izvoz…", which writes the
+// coefficients to a file in one of the export formats (korvena/export.h),
+// integers in the chosen word.
 #pragma once
 
 #include <QDialog>
@@ -17,13 +22,17 @@
 #include <optional>
 #include <string>
 
+#include "export_file.h"
 #include "korvena/analysis.h"
 #include "korvena/design.h"
 #include "korvena/progress.h"
 
 class QChartView;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 // Designs with more coefficients than this take long enough to analyse that
 // the dialog shows the busy cursor meanwhile.
@@ -32,18 +41,29 @@ inline constexpr std::int32_t kResponseBusyCount = 20000;
 // progress and "Prekini" (about 0.05 s of work at this length).
 inline constexpr std::int32_t kResponseWorkerCount = 100000;
 
-// What the dialog shows of a design: its response and what its taps attain
-// stored as Q15.
+// The taps' form the last response dialog showed, kept while the program
+// runs: the next dialog opens with it.
+WordChoice& LastWordChoice();
+
+// What the dialog shows of a design measured for a form of its taps.
 struct MeasuredDesign {
-  korvena::ResponseAnalysis analysis;
-  std::optional<korvena::QuantisedResponse> q15;
+  WordChoice choice;                   // the form it was measured for
+  korvena::ResponseAnalysis analysis;  // of the doubles
+  // Without integers, of the taps stored as Q15; with them, of the integers
+  // of the chosen word (ChooseWord for the design's largest tap).
+  std::optional<korvena::QuantisedResponse> quantised;
+  // The figures: without integers with Q15's and the printed coefficients';
+  // with them with the word's and the fewest bits that attain the request.
+  korvena::DesignSummary summary;
 };
 
-// Measures the design of request by plan; empty when the analysis does not
-// reach it (see AnalyseDesign) or progress asked to stop.
-std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& request,
-                                            const korvena::DesignPlan& plan,
-                                            korvena::ProgressPart progress = {});
+// Measures the design of request by plan for choice; empty when the analysis
+// does not reach it (see AnalyseDesign) or progress asked to stop. A known
+// analysis of the doubles is taken instead of being made again.
+std::optional<MeasuredDesign> MeasureDesign(
+    const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+    const WordChoice& choice = {}, korvena::ProgressPart progress = {},
+    std::optional<korvena::ResponseAnalysis> known = std::nullopt);
 
 // The response in (Hz, dB) thinned for a plot about `columns` wide: the grid
 // points of each column give their lowest and highest value, in frequency
@@ -58,11 +78,13 @@ class ResponseDialog : public QDialog {
   // Puts a design of the request in the place of the one shown.
   using ReplaceDesign = std::function<void(const korvena::DesignPlan& plan)>;
 
-  // measured is what request designed by plan attains; decimalSeparator is
-  // the one of the regional settings, for the figures under the plot. Without
-  // replace the dialog offers no other design.
+  // measured is what request designed by plan attains, for the taps' form
+  // the dialog opens with; decimalSeparator is the one of the regional
+  // settings, for the figures under the plot. Without replace the dialog
+  // offers no other design.
   // Without a measure (a design too long for the analysis) the dialog says so
-  // in place of the plot and the figures, and still exports.
+  // in place of the plot and the figures, opens with LastWordChoice, and
+  // still exports.
   ResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
                  const std::optional<MeasuredDesign>& measured, const QString& decimalSeparator,
                  ReplaceDesign replace, QWidget* parent = nullptr);
@@ -75,22 +97,36 @@ class ResponseDialog : public QDialog {
   void btnIzvozClick();
 
  private:
-  void Show(const MeasuredDesign& measured);
+  // Measures the design again for the form of its taps the controls now
+  // show; stopped, the controls go back to the form shown.
+  void WordChoiceChanged();
+  void Show(MeasuredDesign measured);
   void ShowUnmeasured();
+  // The form of the taps the controls show.
+  WordChoice ControlsChoice() const;
+  void ShowChoice(const WordChoice& choice);
 
   korvena::DesignRequest request_;
   korvena::DesignPlan plan_;  // the design shown
   std::string decimalSeparator_;
   ReplaceDesign replace_;
+  WordChoice choice_;                    // the form of the taps shown and exported
+  std::optional<MeasuredDesign> shown_;  // empty while the design is beyond the analysis
+  bool refusalShown_ = false;            // lblPromjena says why no design was found
 
   // Each control's object name is its name here.
-  QChartView* chtOdziv;
-  QLabel* lblBezOdziva;      // in place of the plot when the design is too long to analyse
-  QLabel* lblTrazeno;        // "Traženo slabljenje: ..."
-  QLabel* lblPostignuto;     // "Postignuto slabljenje: ..."
-  QLabel* lblValovitost;     // "Valovitost propusnog opsega: ..."
-  QLabel* lblKasnjenje;      // "Kašnjenje: ..."
-  QLabel* lblUpozorenje;     // the red warning; hidden while the design meets the request
+  QChartView* chtOdziv;            // the doubles' response ("serOdziv") and the word's ("serRijec")
+  QCheckBox* chkCijeli;            // "Cijeli brojevi": the taps as integers of a word
+  QSpinBox* sbRijec;               // the word's length, 2 to 32 bits
+  QComboBox* cbSkaliranje;         // "bez skaliranja" or "skaliranje 2^k"
+  QLabel* lblBezOdziva;            // in place of the plot when the design is too long to analyse
+  QLabel* lblTrazeno;              // "Traženo slabljenje: ..."
+  QLabel* lblPostignuto;           // "Postignuto slabljenje: ..."
+  QLabel* lblDuzinaRijeci;         // "Najmanja dužina riječi: ...", with integers only
+  QLabel* lblValovitost;           // "Valovitost propusnog opsega: ..."
+  QLabel* lblKasnjenje;            // "Kašnjenje: ..."
+  QLabel* lblUpozorenje;           // red; hidden while the design (or the word's integers) attains
+  QLabel* lblUpozorenjeIzvjestaj;  // red: the report's printed coefficients fall short
   QLabel* lblPromjena;       // what "Postigni traženo slabljenje" changed, or why it could not
   QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
   QPushButton* btnIzvoz;     // "Izvoz…": the coefficients to a file, in a format for code

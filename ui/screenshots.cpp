@@ -9,6 +9,7 @@
 
 #include "controls.h"
 #include "main.h"
+#include "response_dialog.h"
 #include "spin_edit.h"
 #include "toolkit_language.h"
 
@@ -83,6 +84,12 @@ int main(int argc, char* argv[]) {
   next->click();
   ok = SaveResponse(window, folder, QStringLiteral("response_short.png")) && ok;
   attenuation->setText(QStringLiteral("50"));
+
+  // The same design stored as integers of 12 bits, scaled by a power of two:
+  // their response over the doubles'.
+  LastWordChoice() = WordChoice{true, 12, korvena::Scaling::Pow2};
+  ok = SaveResponse(window, folder, QStringLiteral("response_integers.png")) && ok;
+  LastWordChoice() = WordChoice{};
 
   // Back to step 3 with an f1 the low-pass check refuses.
   Find<FlatButton>(window, "btnNoviFilter")->click();

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -12,14 +14,19 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "controls.h"
 #include "export_file.h"
@@ -76,12 +83,92 @@ QStringList ToStep5(const QString& kind, const QString& attenuationDb) {
   return {"N", kind, "N", "N", "seSlabljenje=" + attenuationDb, "N"};
 }
 
+// Band-stop, Fs 8000, F1 1500, F2 2500, Df 500, 80 dB: Kaiser, 93 taps,
+// 89,7 dB; as Q15 76,6 dB.
+QStringList BandStop80() { return ToStep5(QStringLiteral("rbTip4"), QStringLiteral("80")); }
+
+// Low-pass, Fs 8000, F1 300, Df 400, 60 dB: Blackman, 111 taps, 73,5 dB;
+// its largest tap is under 1/4, so a power-of-two scaling shifts by 2.
+QStringList LowPass60() { return {"N", "N", "seF1=300", "seDF=400", "N", "seSlabljenje=60", "N"}; }
+
+// Low-pass, Fs 1000000, F1 1000, Df 100, 80 dB: Kaiser, 57101 taps, 89,9 dB;
+// the report's six decimals attain 61,5 dB of it.
+QStringList LongLowPass80() {
+  return {"N", "N", "seFS=1000000", "seF1=1000", "seDF=100", "N", "seSlabljenje=80", "N"};
+}
+
+// The request and design the wizard makes of a list of actions above.
+struct Design {
+  korvena::DesignRequest request;
+  korvena::DesignPlan plan;
+};
+
+// Clicks "Odziv filtra", runs act on the dialog it opens, and closes it with
+// "Zatvori"; false when no dialog opened or it did not close.
+bool WithResponse(TfrmMain& window, const std::function<void(ResponseDialog&)>& act) {
+  bool closed = false;
+  const OnceModal<ResponseDialog> run([&](ResponseDialog& dialog) {
+    act(dialog);
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
+    closed = !dialog.isVisible();
+  });
+  QTest::mouseClick(Control<FlatButton>(window, "btnOdziv"), Qt::LeftButton);
+  return run.Ran() && closed;
+}
+
+// Sets the form of the taps as a user does: "Cijeli brojevi" ticked for a
+// word, its length typed and ended with Enter, the scaling picked from the
+// keyboard; without bits, "Cijeli brojevi" cleared.
+void ChooseForm(ResponseDialog& dialog, std::optional<int> bits,
+                korvena::Scaling scaling = korvena::Scaling::Pow2) {
+  auto* integers = Control<QCheckBox>(dialog, "chkCijeli");
+  if (integers->isChecked() != bits.has_value()) {
+    QTest::mouseClick(integers, Qt::LeftButton, {}, QPoint(6, integers->height() / 2));
+  }
+  if (!bits) return;
+  auto* list = Control<QComboBox>(dialog, "cbSkaliranje");
+  const QString wanted = scaling == korvena::Scaling::None ? QStringLiteral("bez skaliranja")
+                                                           : QStringLiteral("skaliranje 2^k");
+  for (int i = 0; i < list->count() && list->currentText() != wanted; ++i) {
+    QTest::keyClick(list, list->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+  }
+  auto* length = Control<QSpinBox>(dialog, "sbRijec");
+  QTest::keyClick(length, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(length, QString::number(*bits));
+  QTest::keyClick(length, Qt::Key_Return);
+}
+
+// The curve of the chart named name (serOdziv, serRijec), if it has one.
+QLineSeries* Curve(ResponseDialog& dialog, const QString& name) {
+  for (QAbstractSeries* series : Control<QChartView>(dialog, "chtOdziv")->chart()->series()) {
+    if (series->objectName() == name) return qobject_cast<QLineSeries*>(series);
+  }
+  return nullptr;
+}
+
+// The highest dB of a curve from lowHz to highHz.
+double HighestDb(const QLineSeries& curve, double lowHz, double highHz) {
+  double highest = -1000;
+  for (const QPointF& point : curve.points()) {
+    if (point.x() >= lowHz && point.x() <= highHz) highest = std::max(highest, point.y());
+  }
+  return highest;
+}
+
+// The text of a label when it shows, else empty.
+QString Shown(ResponseDialog& dialog, const char* name) {
+  auto* label = Control<QLabel>(dialog, name);
+  return label->isHidden() ? QString() : label->text();
+}
+
 }  // namespace
 
 class ResponseDialogTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Each test opens its first dialog with the doubles.
+  void init() { LastWordChoice() = WordChoice{}; }
   void buttonSitsBesideCopy();
   void linesOfTheDesignInTheReport_data();
   void linesOfTheDesignInTheReport();
@@ -100,6 +187,16 @@ class ResponseDialogTest : public QObject {
   void longDesignMeasuredOnAWorker();
   void measuringStops();
   void meetStops();
+  void integersOfAWord_data();
+  void integersOfAWord();
+  void meetInIntegers_data();
+  void meetInIntegers();
+  void exportStoresTheChosenWord_data();
+  void exportStoresTheChosenWord();
+  void formIsRememberedAcrossDialogs();
+  void printedReportWarns_data();
+  void printedReportWarns();
+  void wordChangeOnAWorkerStops();
 };
 
 // "Odziv filtra" takes the free place left of "Copy to Clipboard"; the report
@@ -140,23 +237,31 @@ void ResponseDialogTest::linesOfTheDesignInTheReport_data() {
 
   QTest::newRow("default low-pass, Hamming N 53")
       << 1 << "50"
-      << QStringList{"Traženo slabljenje: 50 dB", "Postignuto slabljenje: 51,6 dB (Q15: 51,8 dB)",
+      << QStringList{"Traženo slabljenje: 50 dB",
+                     "Postignuto slabljenje: 51,6 dB (Q15: 51,8 dB) (izvještaj, 6 decimala: 51,5 "
+                     "dB)",
                      "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 26 uzoraka (3,250 ms)"}
       << false;
   QTest::newRow("high-pass 30 dB, Hanning N 51")
       << 2 << "30"
-      << QStringList{"Traženo slabljenje: 30 dB", "Postignuto slabljenje: 43,9 dB (Q15: 44,1 dB)",
+      << QStringList{"Traženo slabljenje: 30 dB",
+                     "Postignuto slabljenje: 43,9 dB (Q15: 44,1 dB) (izvještaj, 6 decimala: 43,9 "
+                     "dB)",
                      "Valovitost propusnog opsega: 0,055 dB", "Kašnjenje: 25 uzoraka (3,125 ms)"}
       << false;
   // The table's bound is typical only: Hamming N 53 falls short of 53 dB.
   QTest::newRow("low-pass 53 dB, Hamming N 53")
       << 1 << "53"
-      << QStringList{"Traženo slabljenje: 53 dB", "Postignuto slabljenje: 51,6 dB (Q15: 51,8 dB)",
+      << QStringList{"Traženo slabljenje: 53 dB",
+                     "Postignuto slabljenje: 51,6 dB (Q15: 51,8 dB) (izvještaj, 6 decimala: 51,5 "
+                     "dB)",
                      "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 26 uzoraka (3,250 ms)"}
       << true;
   QTest::newRow("band-pass 60 dB, Blackman N 89")
       << 3 << "60"
-      << QStringList{"Traženo slabljenje: 60 dB", "Postignuto slabljenje: 73,5 dB (Q15: 73,8 dB)",
+      << QStringList{"Traženo slabljenje: 60 dB",
+                     "Postignuto slabljenje: 73,5 dB (Q15: 73,8 dB) (izvještaj, 6 decimala: 73,6 "
+                     "dB)",
                      "Valovitost propusnog opsega: 0,002 dB", "Kašnjenje: 44 uzorka (5,500 ms)"}
       << false;
 }
@@ -224,12 +329,12 @@ void ResponseDialogTest::meetReplacesTheDesign_data() {
   QTest::newRow("53 dB: Kaiser, 53 taps")
       << "53"
       << "Prozor: Kaizer (β = 4,854), 53 koeficijenta." << 53 << 4.854
-      << "Postignuto slabljenje: 54,0 dB (Q15: 54,1 dB)";
+      << "Postignuto slabljenje: 54,0 dB (Q15: 54,1 dB) (izvještaj, 6 decimala: 54,0 dB)";
   // Hanning N 51 reaches 43,9 dB of 44; the Kaiser window 44,0 with 41.
   QTest::newRow("44 dB: Kaiser, 41 taps")
       << "44"
       << "Prozor: Kaizer (β = 3,745), 41 koeficijent." << 41 << 3.745
-      << "Postignuto slabljenje: 44,0 dB (Q15: 44,1 dB)";
+      << "Postignuto slabljenje: 44,0 dB (Q15: 44,1 dB) (izvještaj, 6 decimala: 44,0 dB)";
 }
 
 void ResponseDialogTest::meetReplacesTheDesign() {
@@ -378,9 +483,11 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   });
   QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
 
-  QCOMPARE(types, (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
-                               "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
-                               "JSON (*.json)", "Octave/MATLAB (*.m)"}));
+  QCOMPARE(types,
+           (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
+                        "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
+                        "JSON (*.json)", "Octave/MATLAB (*.m)", "Xilinx COE (*.coe)",
+                        "Intel MIF (*.mif)", "VHDL paket (*.vhd)", "Verilog $readmemh (*.mem)"}));
   const QString path = folder.filePath(written);
   QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
   QFile file(path);
@@ -393,8 +500,9 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   } else {
     const auto chosen = korvena::ExportFormat(format);
     const korvena::DesignPlan plan = *korvena::PlanDesign(request);
-    const auto figures =
-        korvena::SummariseDesign(request, plan, korvena::ExportFormatOf(chosen).fixed);
+    const auto figures = korvena::SummariseDesign(
+        request, plan,
+        korvena::ExportMeasures(chosen, korvena::DefaultWord(chosen, request, plan)));
     korvena::WriteExport(chosen, request, plan,
                          korvena::ExportFormatOf(chosen).statesFigures ? &*figures : nullptr,
                          lines);
@@ -540,7 +648,8 @@ void ResponseDialogTest::longDesignMeasuredOnAWorker() {
   const DialogLines seen = OpenResponse(wizard.window);
   QCOMPARE(seen.lines,
            (QStringList{
-               "Traženo slabljenje: 53 dB", "Postignuto slabljenje: 52,3 dB (Q15: 19,6 dB)",
+               "Traženo slabljenje: 53 dB",
+               "Postignuto slabljenje: 52,3 dB (Q15: 19,6 dB) (izvještaj, 6 decimala: 52,3 dB)",
                "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 66000 uzoraka (1650,000 ms)"}));
   QVERIFY(seen.warning);
   QVERIFY(!QApplication::overrideCursor());
@@ -594,8 +703,404 @@ void ResponseDialogTest::meetStops() {
   QVERIFY(stopped);
   QVERIFY(stillOffered);
   QVERIFY(!changeShown);
-  QCOMPARE(attained, QStringLiteral("Postignuto slabljenje: 52,3 dB (Q15: 7,4 dB)"));
+  QCOMPARE(attained,
+           QStringLiteral(
+               "Postignuto slabljenje: 52,3 dB (Q15: 7,4 dB) (izvještaj, 6 decimala: 30,0 dB)"));
   QCOMPARE(wizard.Box()->LineText(11), QStringLiteral("  Broj koeficijenata: 957001"));
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+// With "Cijeli brojevi" the figures are the word's: what its integers attain
+// and the fewest bits that attain the request, scaled alike; the plot shows
+// their response over the doubles'. Cleared, the dialog shows the doubles'
+// figures again and one curve.
+void ResponseDialogTest::integersOfAWord_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<int>("bits");
+  QTest::addColumn<int>("scaling");
+  QTest::addColumn<QString>("attained");
+  QTest::addColumn<QString>("wordLine");
+  QTest::addColumn<bool>("warning");
+  QTest::addColumn<QString>("curveName");
+  QTest::addColumn<double>("integersDb");  // the integers' attenuation
+  QTest::addColumn<double>("stopLowHz");
+  QTest::addColumn<double>("stopHighHz");
+  const int none = int(korvena::Scaling::None);
+  const int pow2 = int(korvena::Scaling::Pow2);
+  QTest::newRow("band-stop, 18 bits")
+      << BandStop80() << 18 << pow2 << "Postignuto slabljenje: 89,7 dB (18 bita: 85,2 dB)"
+      << "Najmanja dužina riječi: 17 bita" << false << "18 bita" << 85.2 << 1500.0 << 2500.0;
+  QTest::newRow("band-stop, 16 bits are Q15")
+      << BandStop80() << 16 << pow2 << "Postignuto slabljenje: 89,7 dB (Q15: 76,6 dB)"
+      << "Najmanja dužina riječi: 17 bita" << true << "Q15" << 76.6 << 1500.0 << 2500.0;
+  QTest::newRow("low-pass, 10 bits unscaled")
+      << LowPass60() << 10 << none << "Postignuto slabljenje: 73,5 dB (10 bita: 36,0 dB)"
+      << "Najmanja dužina riječi: 14 bita" << true << "10 bita" << 36.0 << 700.0 << 4000.0;
+  QTest::newRow("low-pass, 10 bits shifted by 2")
+      << LowPass60() << 10 << pow2 << "Postignuto slabljenje: 73,5 dB (10 bita, k = 2: 47,0 dB)"
+      << "Najmanja dužina riječi: 12 bita" << true << "10 bita, k = 2" << 47.0 << 700.0 << 4000.0;
+  QTest::newRow("low-pass, 12 bits shifted by 2")
+      << LowPass60() << 12 << pow2 << "Postignuto slabljenje: 73,5 dB (12 bita, k = 2: 61,5 dB)"
+      << "Najmanja dužina riječi: 12 bita" << false << "12 bita, k = 2" << 61.5 << 700.0 << 4000.0;
+}
+
+void ResponseDialogTest::integersOfAWord() {
+  QFETCH(QStringList, actions);
+  QFETCH(int, bits);
+  QFETCH(int, scaling);
+  QFETCH(QString, attained);
+  QFETCH(QString, wordLine);
+  QFETCH(bool, warning);
+  QFETCH(QString, curveName);
+  QFETCH(double, integersDb);
+  QFETCH(double, stopLowHz);
+  QFETCH(double, stopHighHz);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+
+  QString doublesLine, seenAttained, seenWord, seenName, backLine, backWord;
+  bool curveBefore = true, stillOpen = false, seenWarning = !warning, offersMeet = !warning;
+  bool legend = false, legendAfter = true, curveAfter = true, lengthEnabledAfter = true;
+  double integersHighest = 0, doublesHighest = 0;
+  const bool ran = WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    doublesLine = Shown(dialog, "lblPostignuto");
+    curveBefore = Curve(dialog, QStringLiteral("serRijec")) != nullptr;
+    ChooseForm(dialog, bits, korvena::Scaling(scaling));
+    stillOpen = dialog.isVisible();
+    seenAttained = Shown(dialog, "lblPostignuto");
+    seenWord = Shown(dialog, "lblDuzinaRijeci");
+    seenWarning = !Control<QLabel>(dialog, "lblUpozorenje")->isHidden();
+    offersMeet = !Control<QPushButton>(dialog, "btnPostigni")->isHidden();
+    QLineSeries* integers = Curve(dialog, QStringLiteral("serRijec"));
+    QLineSeries* doubles = Curve(dialog, QStringLiteral("serOdziv"));
+    if (integers && doubles) {
+      seenName = integers->name();
+      integersHighest = HighestDb(*integers, stopLowHz, stopHighHz);
+      doublesHighest = HighestDb(*doubles, stopLowHz, stopHighHz);
+    }
+    legend = Control<QChartView>(dialog, "chtOdziv")->chart()->legend()->isVisible();
+
+    ChooseForm(dialog, std::nullopt);
+    backLine = Shown(dialog, "lblPostignuto");
+    backWord = Shown(dialog, "lblDuzinaRijeci");
+    curveAfter = Curve(dialog, QStringLiteral("serRijec")) != nullptr;
+    legendAfter = Control<QChartView>(dialog, "chtOdziv")->chart()->legend()->isVisible();
+    lengthEnabledAfter = Control<QSpinBox>(dialog, "sbRijec")->isEnabled();
+  });
+  QVERIFY(ran);
+  QVERIFY(!curveBefore);
+  // Enter in the length field takes the number and leaves the dialog open.
+  QVERIFY(stillOpen);
+  QCOMPARE(seenAttained, attained);
+  QCOMPARE(seenWord, wordLine);
+  QCOMPARE(seenWarning, warning);
+  QCOMPARE(offersMeet, warning);
+  QCOMPARE(seenName, curveName);
+  QVERIFY(legend);
+  // The second curve is the integers' response: its stop band peaks at
+  // their attenuation (the grid a little under the refined figure), well
+  // above the doubles'.
+  QVERIFY2(integersHighest <= -integersDb + 0.06 && integersHighest >= -integersDb - 1,
+           qPrintable(QString::number(integersHighest)));
+  QVERIFY(doublesHighest < integersHighest - 3);
+
+  QCOMPARE(backLine, doublesLine);
+  QVERIFY(backLine.contains(u"(izvještaj, 6 decimala: "));
+  QVERIFY(backWord.isEmpty());
+  QVERIFY(!curveAfter);
+  QVERIFY(!legendAfter);
+  QVERIFY(!lengthEnabledAfter);
+}
+
+// With a word chosen, "Postigni traženo slabljenje" puts in the report box
+// the shortest design whose integers attain the request, or says how many
+// bits it would take when none does.
+void ResponseDialogTest::meetInIntegers_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<int>("bits");
+  QTest::addColumn<int>("scaling");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<QString>("attained");
+  QTest::addColumn<QString>("wordLine");
+  QTest::addColumn<int>("window");  // of the design in the report after; -1: unchanged
+  QTest::addColumn<int>("count");
+  const int none = int(korvena::Scaling::None);
+  const int pow2 = int(korvena::Scaling::Pow2);
+  QTest::newRow("band-stop, 16 bits: 95 taps")
+      << BandStop80() << 16 << pow2 << "Broj koeficijenata povećan s 93 na 95."
+      << "Postignuto slabljenje: 89,2 dB (Q15: 80,2 dB)"
+      << "Najmanja dužina riječi: 16 bita" << int(korvena::WindowKind::Kaiser) << 95;
+  QTest::newRow("band-stop, 12 bits: refused")
+      << BandStop80() << 12 << pow2
+      << "S 12 bita traženo slabljenje nije dostižno; potrebno je najmanje 16 bita."
+      << "Postignuto slabljenje: 89,7 dB (12 bita: 60,2 dB)"
+      << "Najmanja dužina riječi: 17 bita" << -1 << 93;
+  QTest::newRow("low-pass, 12 bits unscaled: refused")
+      << LowPass60() << 12 << none
+      << "S 12 bita traženo slabljenje nije dostižno; potrebno je najmanje 14 bita."
+      << "Postignuto slabljenje: 73,5 dB (12 bita: 47,0 dB)"
+      << "Najmanja dužina riječi: 14 bita" << -1 << 111;
+}
+
+void ResponseDialogTest::meetInIntegers() {
+  QFETCH(QStringList, actions);
+  QFETCH(int, bits);
+  QFETCH(int, scaling);
+  QFETCH(QString, change);
+  QFETCH(QString, attained);
+  QFETCH(QString, wordLine);
+  QFETCH(int, window);
+  QFETCH(int, count);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  const QString before = wizard.Report();
+  const bool met = window >= 0;
+
+  bool offered = false, offeredAfter = true, warningAfter = met, refusalAfterWider = true;
+  QString seenChange, seenAttained, seenWord;
+  const bool ran = WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    ChooseForm(dialog, bits, korvena::Scaling(scaling));
+    auto* meet = Control<QPushButton>(dialog, "btnPostigni");
+    offered = !meet->isHidden();
+    QTest::mouseClick(meet, Qt::LeftButton);
+    seenChange = Shown(dialog, "lblPromjena");
+    seenAttained = Shown(dialog, "lblPostignuto");
+    seenWord = Shown(dialog, "lblDuzinaRijeci");
+    offeredAfter = !meet->isHidden();
+    warningAfter = !Control<QLabel>(dialog, "lblUpozorenje")->isHidden();
+    // A refusal is said of its word: another one leaves it behind.
+    ChooseForm(dialog, bits + 1, korvena::Scaling(scaling));
+    refusalAfterWider = !Shown(dialog, "lblPromjena").isEmpty();
+  });
+  QVERIFY(ran);
+  QVERIFY(offered);
+  QCOMPARE(seenChange, change);
+  QCOMPARE(seenAttained, attained);
+  QCOMPARE(seenWord, wordLine);
+  QVERIFY(!offeredAfter);
+  QCOMPARE(warningAfter, !met);
+  QCOMPARE(refusalAfterWider, met);
+
+  if (!met) {
+    QCOMPARE(wizard.Report(), before);
+    return;
+  }
+  const korvena::DesignRequest request{korvena::FilterKind::BandStop, 8000, 1500, 2500, 500, 80};
+  const auto plan = korvena::PlanWith(request, korvena::WindowKind(window), count);
+  QVERIFY(plan);
+  korvena::LineCollector report;
+  korvena::WriteReport(request, *plan, ",", report);
+  QStringList expected;
+  for (const std::string& line : report.lines) expected << QString::fromStdString(line);
+  QCOMPARE(wizard.Report(), expected.join(u'\n'));
+}
+
+// "Izvoz…" stores the integers of the chosen word: the FPGA formats its
+// length and shift, Q15 its own 16 bits with the chosen shift; the comment
+// says what those integers attain.
+void ResponseDialogTest::exportStoresTheChosenWord_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<int>("format");
+  QTest::addColumn<int>("bits");
+  QTest::addColumn<int>("storedBits");
+  QTest::addColumn<QString>("wordComment");
+  QTest::addColumn<QString>("attainedComment");
+  using korvena::ExportFormat;
+  QTest::newRow("COE, 12 bits") << "Xilinx COE (*.coe)"
+                                << "fir.coe" << int(ExportFormat::Coe) << 12 << 12
+                                << "; Riječ od 12 bita, pomak k = 2: "
+                                << ";   Postignuto slabljenje: 73.5 dB (12 bita, k = 2: 61.5 dB)\n";
+  QTest::newRow("Q15 keeps 16 bits")
+      << "C zaglavlje, Q15 (*.h)"
+      << "fir.h" << int(ExportFormat::Q15) << 12 << 16 << " * Riječ od 16 bita, pomak k = 2: "
+      << " *   Postignuto slabljenje: 73.5 dB (16 bita, k = 2: 73.0 dB)\n";
+}
+
+void ResponseDialogTest::exportStoresTheChosenWord() {
+  QFETCH(QString, filter);
+  QFETCH(QString, written);
+  QFETCH(int, format);
+  QFETCH(int, bits);
+  QFETCH(int, storedBits);
+  QFETCH(QString, wordComment);
+  QFETCH(QString, attainedComment);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(LowPass60());
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+
+  QString reported;
+  const bool ran = WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    ChooseForm(dialog, bits, korvena::Scaling::Pow2);
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      chooser->setDirectory(folder.path());
+      auto* list = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(list);
+      for (int i = 0; i < list->count() && list->currentText() != filter; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      QCOMPARE(list->currentText(), filter);
+      chooser->selectFile(QStringLiteral("fir"));
+      QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnIzvoz"), Qt::LeftButton);
+    reported = Shown(dialog, "lblIzvoz");
+  });
+  QVERIFY(ran);
+  const QString path = folder.filePath(written);
+  QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  QVERIFY2(text.contains(wordComment.toUtf8()), text.constData());
+  QVERIFY2(text.contains(attainedComment.toUtf8()), text.constData());
+
+  // Byte for byte what the command line writes with --bits and --scale pow2.
+  const korvena::DesignRequest request{korvena::FilterKind::LowPass, 8000, 300, 2500, 400, 60};
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  const auto chosen = korvena::ExportFormat(format);
+  const korvena::WordFormat word =
+      korvena::ChooseWord(storedBits, korvena::Scaling::Pow2, korvena::LargestTap(request, plan));
+  QCOMPARE(word.shift, 2);
+  const auto figures =
+      korvena::SummariseDesign(request, plan, korvena::ExportMeasures(chosen, word));
+  QVERIFY(figures);
+  korvena::LineCollector lines;
+  korvena::WriteExport(chosen, request, plan, &*figures, lines, word);
+  QByteArray expected;
+  for (const std::string& line : lines.lines) {
+    expected.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');
+  }
+  QCOMPARE(text, expected);
+}
+
+// The form of the taps outlives its dialog: the next one opens with it,
+// measured for it, until it is changed again.
+void ResponseDialogTest::formIsRememberedAcrossDialogs() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(BandStop80());
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    ChooseForm(dialog, 18, korvena::Scaling::None);
+  }));
+  bool ticked = false, lengthEnabled = false;
+  int length = 0;
+  QString scaling, attained, word;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    ticked = Control<QCheckBox>(dialog, "chkCijeli")->isChecked();
+    length = Control<QSpinBox>(dialog, "sbRijec")->value();
+    lengthEnabled = Control<QSpinBox>(dialog, "sbRijec")->isEnabled();
+    scaling = Control<QComboBox>(dialog, "cbSkaliranje")->currentText();
+    attained = Shown(dialog, "lblPostignuto");
+    word = Shown(dialog, "lblDuzinaRijeci");
+    ChooseForm(dialog, std::nullopt);
+  }));
+  QVERIFY(ticked);
+  QCOMPARE(length, 18);
+  QVERIFY(lengthEnabled);
+  QCOMPARE(scaling, QStringLiteral("bez skaliranja"));
+  QCOMPARE(attained, QStringLiteral("Postignuto slabljenje: 89,7 dB (18 bita: 85,2 dB)"));
+  QCOMPARE(word, QStringLiteral("Najmanja dužina riječi: 17 bita"));
+
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    ticked = Control<QCheckBox>(dialog, "chkCijeli")->isChecked();
+    length = Control<QSpinBox>(dialog, "sbRijec")->value();
+    attained = Shown(dialog, "lblPostignuto");
+  }));
+  QVERIFY(!ticked);
+  QCOMPARE(length, 18);
+  QCOMPARE(attained, QStringLiteral("Postignuto slabljenje: 89,7 dB (Q15: 76,6 dB) (izvještaj, "
+                                    "6 decimala: 89,2 dB)"));
+}
+
+// With the doubles the dialog says what the report's six decimals attain,
+// and warns in red when they fall short where the design does not; a word's
+// integers are not the report's.
+void ResponseDialogTest::printedReportWarns_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QString>("attained");
+  QTest::addColumn<bool>("printedWarning");
+  QTest::newRow("default low-pass")
+      << ToStep5("rbTip1", "50")
+      << "Postignuto slabljenje: 51,6 dB (Q15: 51,8 dB) (izvještaj, 6 decimala: 51,5 dB)" << false;
+  QTest::newRow("low-pass, 57101 taps")
+      << LongLowPass80()
+      << "Postignuto slabljenje: 89,9 dB (Q15: 27,5 dB) (izvještaj, 6 decimala: 61,5 dB)" << true;
+}
+
+void ResponseDialogTest::printedReportWarns() {
+  QFETCH(QStringList, actions);
+  QFETCH(QString, attained);
+  QFETCH(bool, printedWarning);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+
+  QString seenAttained, warningText;
+  QColor colour;
+  bool designWarning = true, warningWithWord = true;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    seenAttained = Shown(dialog, "lblPostignuto");
+    warningText = Shown(dialog, "lblUpozorenjeIzvjestaj");
+    colour =
+        Control<QLabel>(dialog, "lblUpozorenjeIzvjestaj")->palette().color(QPalette::WindowText);
+    designWarning = !Control<QLabel>(dialog, "lblUpozorenje")->isHidden();
+    ChooseForm(dialog, 24);
+    warningWithWord = !Control<QLabel>(dialog, "lblUpozorenjeIzvjestaj")->isHidden();
+  }));
+  QCOMPARE(seenAttained, attained);
+  QCOMPARE(warningText,
+           printedWarning
+               ? QStringLiteral("Koeficijenti izvještaja (6 decimala) ne postižu traženo "
+                                "slabljenje; izvoz ih daje sa svim ciframa.")
+               : QString());
+  QCOMPARE(colour, QColor(Qt::red));
+  QVERIFY(!designWarning);
+  QVERIFY(!warningWithWord);
+}
+
+// Beyond kResponseWorkerCount taps a new form of the taps is measured on a
+// worker; "Prekini" leaves the dialog showing the form it showed, and the
+// next dialog opens with it.
+void ResponseDialogTest::wordChangeOnAWorkerStops() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = 3.3 * 2900000 / 10 + 1 = 957001.
+  wizard.Play({"N", "N", "seDF=10", "seFS=2900000", "N", "seSlabljenje=53", "N"});
+  QCOMPARE(wizard.Box()->LineText(11), QStringLiteral("  Broj koeficijenata: 957001"));
+  bool stopped = false, ticked = true, lengthEnabled = true;
+  QString before, after;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    before = Shown(dialog, "lblPostignuto");
+    auto* integers = Control<QCheckBox>(dialog, "chkCijeli");
+    {
+      const StopWhenShown stop;
+      QTest::mouseClick(integers, Qt::LeftButton, {}, QPoint(6, integers->height() / 2));
+      stopped = stop.Clicked();
+    }
+    ticked = integers->isChecked();
+    lengthEnabled = Control<QSpinBox>(dialog, "sbRijec")->isEnabled();
+    after = Shown(dialog, "lblPostignuto");
+  }));
+  QVERIFY(stopped);
+  QVERIFY(!ticked);
+  QVERIFY(!lengthEnabled);
+  QCOMPARE(after, before);
+  QCOMPARE(before, QStringLiteral("Postignuto slabljenje: 52,3 dB (Q15: 7,4 dB) (izvještaj, 6 "
+                                  "decimala: 30,0 dB)"));
+  QVERIFY(!LastWordChoice().integers);
   QVERIFY(!QApplication::overrideCursor());
 }
 
