@@ -434,7 +434,11 @@ void WriteSummary(const DesignSummary& summary, ReportSink& sink) {
   for (const std::string& line : SummaryLines(summary, ".")) {
     if (!sink.Line(line)) return;
   }
-  if (summary.FallsShort()) sink.Line(kMsgAttenuationNotMet);
+  if (summary.FallsShort()) {
+    sink.Line(kMsgAttenuationNotMet);
+  } else if (summary.QuantisedFallsShort()) {
+    sink.Line(kMsgIntegersNotMet);
+  }
   if (summary.PrintedFallsShort()) sink.Line(kMsgPrintedNotMet);
 }
 

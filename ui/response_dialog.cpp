@@ -79,10 +79,7 @@ class WordSpin : public QSpinBox {
 bool ShortOfRequest(const MeasuredDesign& measured) {
   const korvena::DesignSummary& summary = measured.summary;
   if (summary.FallsShort()) return true;
-  if (!measured.choice.integers || !summary.quantised) return false;
-  korvena::DesignSummary stored = summary;
-  stored.attained = summary.quantised->attained;
-  return stored.FallsShort();
+  return measured.choice.integers && summary.QuantisedFallsShort();
 }
 
 // A step of 1, 2 or 5 times a power of ten that cuts span into at most

@@ -222,7 +222,7 @@ TEST(ReportTool, SummaryAfterQuantising) {
   EXPECT_TRUE(q15.out.ends_with("Filtar ne postiže traženo slabljenje !\n")) << q15.out;
 
   // A word for FPGA tools: its figure, and the fewest bits that attain the
-  // request, with the same scaling.
+  // request, with the same scaling; integers that fall short are warned of.
   const std::vector<std::string_view> bandStop = {"--kind", "bs",   "--fs",     "8000", "--f1",
                                                   "1500",   "--f2", "2500",     "--df", "500",
                                                   "--att",  "80",   "--summary"};
@@ -240,7 +240,8 @@ TEST(ReportTool, SummaryAfterQuantising) {
        "Postignuto slabljenje: 89.7 dB (Q15: 76.6 dB)\n"
        "Najmanja dužina riječi: 17 bita\n"
        "Valovitost propusnog opsega: 0.000 dB\n"
-       "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
+       "Kašnjenje: 46 uzoraka (5.750 ms)\n"
+       "Cijeli brojevi ne postižu traženo slabljenje !\n"},
       {with({"--format", "mif", "--bits", "20", "--scale", "none"}),
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.7 dB (20 bita: 90.2 dB)\n"

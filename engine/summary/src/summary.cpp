@@ -42,6 +42,14 @@ bool DesignSummary::PrintedFallsShort() const {
   return asPrinted.FallsShort();
 }
 
+bool DesignSummary::QuantisedFallsShort() const {
+  if (!quantised) return false;
+  DesignSummary stored;
+  stored.requestedAttenuationDb = requestedAttenuationDb;
+  stored.attained = quantised->attained;
+  return stored.FallsShort();
+}
+
 std::string RequestedLine(const DesignSummary& summary) {
   return "Traženo slabljenje: " + std::to_string(summary.requestedAttenuationDb) + " dB";
 }

@@ -72,6 +72,9 @@ struct DesignSummary {
   // True when the printed coefficients were measured and fall short of the
   // request while the design itself does not.
   bool PrintedFallsShort() const;
+  // True when the quantised figure was measured and falls short of the
+  // request, as FallsShort says of the design.
+  bool QuantisedFallsShort() const;
 };
 
 // What a summary is to say besides what the design attains (the analysis's
@@ -86,6 +89,8 @@ struct SummaryMeasures {
 };
 
 inline constexpr std::string_view kMsgAttenuationNotMet = "Filtar ne postiže traženo slabljenje !";
+inline constexpr std::string_view kMsgIntegersNotMet =
+    "Cijeli brojevi ne postižu traženo slabljenje !";
 inline constexpr std::string_view kMsgPrintedNotMet =
     "Koeficijenti izvještaja (6 decimala) ne postižu traženo slabljenje; izvoz ih daje sa svim "
     "ciframa.";
