@@ -57,12 +57,6 @@ std::vector<double> Taps(const DesignRequest& request) {
   return plan ? DesignCoefficients(request, *plan) : std::vector<double>();
 }
 
-std::string Describe(const DesignRequest& r) {
-  return "kind " + std::to_string(int(r.Kind)) + ", Fs " + std::to_string(r.Fs) + ", F1 " +
-         std::to_string(r.F1) + ", F2 " + std::to_string(r.F2) + ", Df " + std::to_string(r.Df) +
-         ", " + std::to_string(r.Attenuation) + " dB";
-}
-
 TEST(DesignCoefficients, AreTheValuesTheReportPrints) {
   for (const DesignRequest& request : {kLowPass, kBandPass, kBandStop, kHighPass}) {
     const DesignPlan plan = *PlanDesign(request);

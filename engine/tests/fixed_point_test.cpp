@@ -13,15 +13,10 @@
 #include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
 #include "korvena/summary.h"
+#include "reference.h"
 
 namespace korvena {
 namespace {
-
-std::string Describe(const DesignRequest& r) {
-  return "kind " + std::to_string(int(r.Kind)) + ", Fs " + std::to_string(r.Fs) + ", F1 " +
-         std::to_string(r.F1) + ", F2 " + std::to_string(r.F2) + ", Df " + std::to_string(r.Df) +
-         ", " + std::to_string(r.Attenuation) + " dB";
-}
 
 // The shift: the largest at which the largest tap still rounds into the
 // word; none where it does not even at k = 0, or there is nothing to scale.
@@ -134,16 +129,19 @@ TEST(Quantise, DesignsAgainstAnIndependentComputation) {
   EXPECT_EQ(Quantise(CoefficientGenerator(half.Kind, plan).At(plan.count / 2), word), 16384);
 }
 
+// What the integers of a word of bits, its shift chosen by scaling for the
+// design's largest tap, attain; -inf where it is not a figure.
+double IntegersAttain(const DesignRequest& request, const DesignPlan& plan, std::int32_t bits,
+                      Scaling scaling) {
+  const auto quantised =
+      AnalyseQuantised(request, plan, ChooseWord(bits, scaling, LargestTap(request, plan)));
+  return quantised && quantised->analysis.attainedAttenuationDb
+             ? *quantised->analysis.attainedAttenuationDb
+             : -HUGE_VAL;
+}
+
 // The fewest bits: that word attains the request, one bit fewer does not.
 TEST(SmallestWord, TheWordAttainsAndOneBitFewerDoesNot) {
-  const auto attained = [](const DesignRequest& request, const DesignPlan& plan, std::int32_t bits,
-                           Scaling scaling) {
-    const auto quantised =
-        AnalyseQuantised(request, plan, ChooseWord(bits, scaling, LargestTap(request, plan)));
-    return quantised && quantised->analysis.attainedAttenuationDb
-               ? *quantised->analysis.attainedAttenuationDb
-               : -HUGE_VAL;
-  };
   const struct {
     DesignRequest request;
     Scaling scaling;
@@ -161,8 +159,8 @@ TEST(SmallestWord, TheWordAttainsAndOneBitFewerDoesNot) {
     const auto bits = SmallestWord(c.request, plan, c.scaling);
     ASSERT_TRUE(bits) << Describe(c.request);
     EXPECT_EQ(*bits, c.bits) << Describe(c.request);
-    EXPECT_GE(attained(c.request, plan, *bits, c.scaling), c.request.Attenuation);
-    EXPECT_LT(attained(c.request, plan, *bits - 1, c.scaling), c.request.Attenuation);
+    EXPECT_GE(IntegersAttain(c.request, plan, *bits, c.scaling), c.request.Attenuation);
+    EXPECT_LT(IntegersAttain(c.request, plan, *bits - 1, c.scaling), c.request.Attenuation);
   }
   // A design that falls short in doubles has no word; nor has a request with
   // no stop band.
@@ -175,14 +173,6 @@ TEST(SmallestWord, TheWordAttainsAndOneBitFewerDoesNot) {
 // The shortest design in integers: its integers attain the request, and the
 // same window two taps shorter does not, in integers of the same word.
 TEST(ShortestPassingDesign, InIntegers) {
-  const auto attained = [](const DesignRequest& request, const DesignPlan& plan,
-                           const MeetChoice::Integers& integers) {
-    const WordFormat word = ChooseWord(integers.bits, integers.scaling, LargestTap(request, plan));
-    const auto quantised = AnalyseQuantised(request, plan, word);
-    return quantised && quantised->analysis.attainedAttenuationDb
-               ? *quantised->analysis.attainedAttenuationDb
-               : -HUGE_VAL;
-  };
   const struct {
     DesignRequest request;
     MeetChoice choice;
@@ -202,13 +192,16 @@ TEST(ShortestPassingDesign, InIntegers) {
     ASSERT_TRUE(met.word && met.analysis);
     EXPECT_EQ(*met.word, ChooseWord(c.choice.integers->bits, c.choice.integers->scaling,
                                     LargestTap(c.request, met.plan)));
-    const double integers = attained(c.request, met.plan, *c.choice.integers);
+    const double integers =
+        IntegersAttain(c.request, met.plan, c.choice.integers->bits, c.choice.integers->scaling);
     EXPECT_GE(integers, c.request.Attenuation) << Describe(c.request);
     EXPECT_DOUBLE_EQ(*met.analysis->attainedAttenuationDb, integers);
     if (c.choice.window && met.plan.count > 2) {
       const DesignPlan shorter =
           *PlanWith(c.request, met.plan.window, met.plan.count - 2, met.plan.beta);
-      EXPECT_LT(attained(c.request, shorter, *c.choice.integers), c.request.Attenuation)
+      EXPECT_LT(
+          IntegersAttain(c.request, shorter, c.choice.integers->bits, c.choice.integers->scaling),
+          c.request.Attenuation)
           << Describe(c.request);
     }
   }

@@ -38,4 +38,11 @@ inline double Coefficient(std::int32_t d, FilterKind kind, WindowKind window, st
   return CoefficientGenerator(kind, window, n, fc1, fc2)(d);
 }
 
+// A request in a line, for the messages of failed expectations.
+inline std::string Describe(const DesignRequest& r) {
+  return "kind " + std::to_string(int(r.Kind)) + ", Fs " + std::to_string(r.Fs) + ", F1 " +
+         std::to_string(r.F1) + ", F2 " + std::to_string(r.F2) + ", Df " + std::to_string(r.Df) +
+         ", " + std::to_string(r.Attenuation) + " dB";
+}
+
 }  // namespace korvena

@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "korvena/progress.h"
+#include "reference.h"
 #include "stop_watcher.h"
 
 namespace korvena {
 namespace {
-
-std::string Describe(const DesignRequest& r) {
-  return "kind " + std::to_string(int(r.Kind)) + ", Fs " + std::to_string(r.Fs) + ", F1 " +
-         std::to_string(r.F1) + ", F2 " + std::to_string(r.F2) + ", Df " + std::to_string(r.Df) +
-         ", " + std::to_string(r.Attenuation) + " dB";
-}
 
 // The attained attenuation of the request with a window, N and shape of our
 // own, or -1 where it is not a figure.
