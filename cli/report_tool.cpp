@@ -541,6 +541,11 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   if (options.response && !analysis) {
     analysis = AnalyseDesign(request, *plan, begin("measuring the response"));
   }
+  const auto unmeasured = [&] {
+    err << "korvena-report: the response of this design cannot be measured\n";
+    return kExitRefused;
+  };
+  if (options.response && !analysis) return unmeasured();
 
   // What the summary or an export says the design attains: with integers,
   // theirs too, and the summary the fewest bits that attain it; without,
@@ -555,6 +560,7 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
       measures.printed = true;
     }
     figures = SummariseDesign(request, *plan, measures, begin("measuring the response"));
+    if (!figures) return unmeasured();
   } else if (options.format && ExportFormatOf(*options.format).statesFigures) {
     figures = SummariseDesign(request, *plan,
                               ExportMeasures(*options.format, word.value_or(WordFormat{})),
