@@ -74,6 +74,12 @@ void CheckRounding(double value, int decimals) {
 // nearest to the value, or saturates; the value it stands for is within half
 // a step of the value.
 void CheckWord(double value, std::int32_t bits, std::int32_t shift) {
+  // The shift chosen for any largest tap leaves that tap in the word.
+  const korvena::WordFormat chosen = korvena::ChooseWord(bits, korvena::Scaling::Pow2, value);
+  if (chosen.shift > 0 && std::fabs(std::ldexp(value, chosen.bits - 1 + chosen.shift)) >
+                              std::ldexp(1.0, chosen.bits - 1) - 0.5) {
+    __builtin_trap();
+  }
   const korvena::WordFormat word{bits, shift};
   const std::int32_t integer = korvena::Quantise(value, word);
   korvena::WordValue(integer, word);

@@ -37,8 +37,9 @@ TEST(ChooseWord, LargestShiftThatFits) {
       {2, Scaling::Pow2, 0.2, 1},               // 0.8 rounds to 1, the top
       {32, Scaling::Pow2, 0.75, 0},
       {32, Scaling::Pow2, 1e-300, 996},
-      {16, Scaling::Pow2, 1e-320, kMaxWordShift},
-      {16, Scaling::Pow2, 2.0, 0},  // saturates whatever the shift
+      {16, Scaling::Pow2, 1e-320, kMaxWordShift},  // subnormal: the ratio is infinite
+      {16, Scaling::Pow2, 1e300, 0},               // the scaled tap is infinite
+      {16, Scaling::Pow2, 2.0, 0},                 // saturates whatever the shift
       {16, Scaling::Pow2, 0.0, 0},
       {16, Scaling::Pow2, kInf, 0},
       {16, Scaling::Pow2, std::nan(""), 0},

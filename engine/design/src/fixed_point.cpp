@@ -36,8 +36,10 @@ WordFormat ChooseWord(std::int32_t bits, Scaling scaling, double largest) {
   // A first guess from the exponents, then corrected by the exact test;
   // each product with a power of two is exact.
   const auto fits = [&](std::int32_t k) { return std::round(std::ldexp(scaled, k)) <= top; };
-  std::int32_t k =
-      std::clamp(static_cast<std::int32_t>(std::floor(std::log2(top / scaled))), 0, kMaxWordShift);
+  // Clamped while a double: the ratio is infinite for a subnormal tap and
+  // zero for an infinite product.
+  const double guess = std::floor(std::log2(top / scaled));
+  auto k = static_cast<std::int32_t>(std::clamp(guess, 0.0, static_cast<double>(kMaxWordShift)));
   while (k > 0 && !fits(k)) --k;
   while (k < kMaxWordShift && fits(k + 1)) ++k;
   word.shift = fits(k) ? k : 0;
