@@ -530,9 +530,8 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
     if (!integers) analysis = std::move(met.analysis);
   }
   const std::optional<WordFormat> word =
-      integers
-          ? std::optional(ChooseWord(integers->bits, integers->scaling, LargestTap(request, *plan)))
-          : std::nullopt;
+      integers ? std::optional(ChooseWordFor(request, *plan, integers->bits, integers->scaling))
+               : std::nullopt;
   if ((options.response || options.summary) && plan->count > kMaxAnalysedCount) {
     err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount
         << " coefficients\n";

@@ -24,7 +24,7 @@ std::optional<korvena::WordFormat> ExportWord(korvena::ExportFormat format,
   if (!choice.integers || !korvena::StoresIntegers(format)) return std::nullopt;
   const auto fixed = korvena::ExportFormatOf(format).fixed;
   const std::int32_t bits = fixed ? korvena::WordOf(*fixed).bits : choice.bits;
-  return korvena::ChooseWord(bits, choice.scaling, korvena::LargestTap(request, plan));
+  return korvena::ChooseWordFor(request, plan, bits, choice.scaling);
 }
 
 const QList<ExportChoice>& ExportChoices() {

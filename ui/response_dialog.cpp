@@ -271,9 +271,8 @@ std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& reques
     measured.analysis = std::move(*analysis);
   }
   const korvena::WordFormat word =
-      choice.integers
-          ? korvena::ChooseWord(choice.bits, choice.scaling, korvena::LargestTap(request, plan))
-          : korvena::WordOf(korvena::FixedPoint::Q15);
+      choice.integers ? korvena::ChooseWordFor(request, plan, choice.bits, choice.scaling)
+                      : korvena::WordOf(korvena::FixedPoint::Q15);
   measured.quantised = korvena::AnalyseQuantised(request, plan, word, next(1));
   if (progress.StopRequested()) return std::nullopt;
   measured.summary =

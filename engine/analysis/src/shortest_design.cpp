@@ -800,8 +800,8 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, const Mee
   result.plan = *measurements.Plan(bestWindow, *best);
   result.analysis = measurements.Analysis(bestWindow, *best);
   if (choice.integers) {
-    result.word = ChooseWord(choice.integers->bits, choice.integers->scaling,
-                             LargestTap(request, result.plan));
+    result.word =
+        ChooseWordFor(request, result.plan, choice.integers->bits, choice.integers->scaling);
   }
   return result;
 }

@@ -156,4 +156,9 @@ double LargestTap(const DesignRequest& request, const DesignPlan& plan) {
   return largest;
 }
 
+WordFormat ChooseWordFor(const DesignRequest& request, const DesignPlan& plan, std::int32_t bits,
+                         Scaling scaling) {
+  return ChooseWord(bits, scaling, scaling == Scaling::None ? 0.0 : LargestTap(request, plan));
+}
+
 }  // namespace korvena

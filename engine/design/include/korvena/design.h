@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "korvena/fixed_point.h"
+
 namespace korvena {
 
 // Any byte is accepted; values past BandStop design an all-pass of ones.
@@ -214,5 +216,10 @@ class CoefficientGenerator {
 // The largest magnitude among the taps of request designed by plan, what a
 // word's shift is chosen for (korvena/fixed_point.h, ChooseWord).
 double LargestTap(const DesignRequest& request, const DesignPlan& plan);
+
+// The word of bits for the taps of request designed by plan (ChooseWord);
+// their largest is looked for only when scaling needs it.
+WordFormat ChooseWordFor(const DesignRequest& request, const DesignPlan& plan, std::int32_t bits,
+                         Scaling scaling);
 
 }  // namespace korvena
