@@ -391,7 +391,7 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--summary=yes"}), "option --summary takes no value"},
       {LowPassWith({"--format", "pdf"}),
        "option --format: 'pdf' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh"},
+       "vhdl, memh, korvena"},
       {LowPassWith({"--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "q15", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "csv", "--decimal-separator", ","}),
@@ -401,7 +401,8 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--format", "c", "--summary"}),
        "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh)"},
       // Word lengths and scalings, and the formats they go with.
-      {LowPassWith({"--bits", "12"}), "option --bits needs --format coe, mif, vhdl or memh"},
+      {LowPassWith({"--bits", "12"}),
+       "option --bits needs --format coe, mif, vhdl or memh"},
       {LowPassWith({"--format", "q15", "--bits", "12"}),
        "option --bits needs --format coe, mif, vhdl or memh"},
       {LowPassWith({"--format", "coe", "--bits", "33"}), "option --bits: '33' is not from 2 to 32"},
