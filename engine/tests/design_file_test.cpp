@@ -241,22 +241,23 @@ TEST(GivenTaps, AreMeasuredAndWrittenAsTheDesigns) {
     LineCollector fromTaps;
     ASSERT_TRUE(WriteExport(info.format, kBandPass, plan, nullptr, fromPlan));
     ASSERT_TRUE(WriteExport(info.format, kBandPass, taps, nullptr, fromTaps));
-    // The comments differ in the window only; the last N lines hold the values
-    // in every format but the ones that close with a line or more after them.
-    ASSERT_GE(fromTaps.lines.size(), taps.size()) << info.name;
-    const auto tail = [&](const LineCollector& sink) {
-      std::vector<std::string> values;
+    // The comments differ where they name the window or the design; every
+    // other line is the same.
+    const auto others = [](const LineCollector& sink) {
+      constexpr std::string_view kNaming[] = {"Prozorska", "Koeficijenti:", "(Korvena)",
+                                              "(double).", "\"window\"",    "beta"};
+      std::vector<std::string> kept;
       for (const std::string& line : sink.lines) {
-        if (line.find("Prozorska") == std::string::npos &&
-            line.find("Koeficijenti:") == std::string::npos &&
-            line.find("\"window\"") == std::string::npos &&
-            line.find("beta") == std::string::npos) {
-          values.push_back(line);
+        if (std::none_of(std::begin(kNaming), std::end(kNaming), [&](std::string_view naming) {
+              return line.find(naming) != std::string::npos;
+            })) {
+          kept.push_back(line);
         }
       }
-      return values;
+      return kept;
     };
-    EXPECT_EQ(tail(fromTaps), tail(fromPlan)) << info.name;
+    EXPECT_GE(others(fromTaps).size(), taps.size()) << info.name;
+    EXPECT_EQ(others(fromTaps), others(fromPlan)) << info.name;
   }
   LineCollector json;
   ASSERT_TRUE(WriteExport(ExportFormat::Json, kBandPass, taps, nullptr, json));

@@ -73,7 +73,10 @@ class Taps {
 std::vector<std::string> Description(ExportFormat format, const DesignRequest& request,
                                      const Taps& taps, const DesignSummary* figures,
                                      WordFormat word) {
-  std::vector<std::string> lines = {"FIR filtar projektovan metodom prozora (Korvena)", ""};
+  std::vector<std::string> lines = {taps.plan() != nullptr
+                                        ? "FIR filtar projektovan metodom prozora (Korvena)"
+                                        : "FIR filtar zadanih koeficijenata, izmjeren (Korvena)",
+                                    ""};
   // The report's own lines on the request and the design.
   for (std::string& line : RequestEcho(request)) lines.push_back(std::move(line));
   if (taps.plan() != nullptr) {
@@ -129,7 +132,8 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
     lines.emplace_back("tačno vrijednosti projekta zaokružene na float.");
   } else if (!StoresIntegers(format)) {
     lines.emplace_back("Vrijednosti su zapisane sa 17 značajnih cifara: pročitane nazad daju");
-    lines.emplace_back("tačno vrijednosti projekta (double).");
+    lines.emplace_back(taps.plan() != nullptr ? "tačno vrijednosti projekta (double)."
+                                              : "tačno zadane vrijednosti (double).");
   }
   return lines;
 }
