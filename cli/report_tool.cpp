@@ -26,12 +26,11 @@ namespace {
 std::string Usage() {
   return "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
          "                      [--window WINDOW [--beta B]] [--keep-even | --meet]\n"
-         "                      [--taps FILE]\n"
-         "       korvena-report --design FILE [--taps FILE]\n"
-         "                      [--format FORMAT [--float] [--bits B] [--scale SCALE]]\n"
+         "                      [--taps FILE] [OUTPUT]\n"
+         "       korvena-report --design FILE [--taps FILE] [OUTPUT]\n"
+         "OUTPUT:               [--format FORMAT [--float] [--bits B] [--scale SCALE]]\n"
          "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
          "                      [--output FILE]\n"
-         "  (the second form takes the same output options)\n"
          "\n"
          "Prints the design report of a linear-phase FIR filter by the window method,\n"
          "after the same checks the Korvena window runs.\n"
@@ -77,7 +76,8 @@ std::string Usage() {
          "                           design file; symmetric (linear-phase) taps only,\n"
          "                           at most " +
          std::to_string(kMaxDesignFileCount) +
-         "; with --summary, --response or --format\n"
+         "; with --summary, --response or\n"
+         "                           --format\n"
          "  --format FORMAT          what to print: report (the default, the window's\n"
          "                           report), c (a C header of doubles), q15 or q31 (C\n"
          "                           headers of CMSIS-DSP's fixed-point types), csv\n"
@@ -90,10 +90,9 @@ std::string Usage() {
          "                           recorded when given); all but the report use \".\"\n"
          "                           and the floating ones round-trip exactly\n"
          "  --float                  with --format c, a float array instead of doubles\n"
-         "  --bits B                 with coe, mif, vhdl, memh or korvena, the word length, " +
-         std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits) +
-         "\n"
-         "                           (default " +
+         "  --bits B                 with coe, mif, vhdl, memh or korvena, the word\n"
+         "                           length, " +
+         std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits) + " (default " +
          std::to_string(kDefaultWordBits) +
          ")\n"
          "  --scale SCALE            with an integer format: none, the value times\n"
