@@ -186,6 +186,10 @@ TEST(TapList, ReadsValuesAndRefusesWhatIsNoNumber) {
       {"h\r\n0.25\r\n\r\n+0.5\r\n", {0.25, 0.5}, ""},
       {"index,value\n0,0.25\n1, -0.5\n", {0.25, -0.5}, ""},
       {"0,0.25\n1,-0.5\n\n", {0.25, -0.5}, ""},
+      {"\xEF\xBB\xBF"
+       "0.25\n",
+       {0.25},
+       ""},
       {"", {}, "Datoteka koeficijenata je prazna: nema nijednu vrijednost."},
       {"\n \nindex,value\n", {}, "Datoteka koeficijenata je prazna: nema nijednu vrijednost."},
       {"0.25\nabc\n", {}, "Red 2 datoteke koeficijenata nije broj: \"abc\"."},

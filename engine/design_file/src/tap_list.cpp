@@ -53,6 +53,8 @@ bool IsHeader(std::string_view line) {
 }  // namespace
 
 TapListRead ReadTapList(std::string_view text) {
+  // A byte-order mark some tools write before UTF-8 text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start != std::string_view::npos && text[start] == '{') {
     DesignFileRead read = ReadDesignFile(text);

@@ -89,9 +89,9 @@ struct TapListRead {
 
 // Reads coefficients: one value a line, CSV "index,value" lines with or
 // without a header line, or a design file (text that begins with "{"), whose
-// taps it takes once ReadDesignFile accepts it. Blank lines are skipped and
-// lines may end in CR LF. Refuses an empty list, a line that is not a number,
-// NaN and infinities, and more than kMaxDesignFileCount values.
+// taps it takes once ReadDesignFile accepts it. Blank lines and a leading
+// UTF-8 byte-order mark are skipped, and lines may end in CR LF. Refuses an empty list, a line that
+// is not a number, NaN and infinities, and more than kMaxDesignFileCount values.
 TapListRead ReadTapList(std::string_view text);
 
 }  // namespace korvena
