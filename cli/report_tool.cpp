@@ -645,13 +645,11 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
                               : fromFile ? fromFile->bits
                                          : kDefaultWordBits),
         options.scale.value_or(fromFile ? fromFile->scaling : DefaultScaling(*options.format))};
-  } else if (options.format == ExportFormat::Korvena) {
-    if (options.bits || options.scale) {
-      integers = MeetChoice::Integers{options.bits.value_or(kDefaultWordBits),
-                                      options.scale.value_or(Scaling::Pow2)};
-    } else if (recorded) {
-      integers = MeetChoice::Integers{recorded->bits, recorded->scaling};
-    }
+  } else if (options.format == ExportFormat::Korvena &&
+             (options.bits || options.scale || recorded)) {
+    integers =
+        MeetChoice::Integers{options.bits.value_or(recorded ? recorded->bits : kDefaultWordBits),
+                             options.scale.value_or(recorded ? recorded->scaling : Scaling::Pow2)};
   }
   if (options.format == ExportFormat::Korvena) {
     chosen.integers =

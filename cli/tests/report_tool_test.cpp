@@ -723,24 +723,28 @@ TEST(ReportTool, DesignFileGivesTheSameOutputs) {
     }
   }
 
-  // A word of 12 bits, recorded: the file's word for coe, mif, vhdl and memh,
-  // and --bits over it.
+  // A word of 12 bits unscaled, recorded: the file's word for coe, mif, vhdl
+  // and memh, and --bits or --scale over either half of it.
   const std::string twelve = folder.File("twelve.korvena");
-  ASSERT_EQ(
-      RunTool(With(lowPass, {"--format", "korvena", "--bits", "12", "--output", twelve})).status,
-      kExitOk);
+  ASSERT_EQ(RunTool(With(lowPass, {"--format", "korvena", "--bits", "12", "--scale", "none",
+                                   "--output", twelve}))
+                .status,
+            kExitOk);
   const struct {
     std::vector<std::string_view> direct, fromFile;
   } words[] = {
-      {{"--format", "coe", "--bits", "12"}, {"--format", "coe"}},
-      {{"--format", "mif", "--bits", "12"}, {"--format", "mif"}},
-      {{"--format", "vhdl", "--bits", "12"}, {"--format", "vhdl"}},
-      {{"--format", "memh", "--bits", "12"}, {"--format", "memh"}},
-      {{"--format", "coe", "--bits", "12", "--summary"}, {"--format", "coe", "--summary"}},
-      {{"--format", "korvena", "--bits", "12"}, {"--format", "korvena"}},
-      {{"--format", "coe", "--bits", "9"}, {"--format", "coe", "--bits", "9"}},
-      {{"--format", "coe", "--bits", "12", "--scale", "none"},
-       {"--format", "coe", "--scale", "none"}},
+      {{"--format", "coe", "--bits", "12", "--scale", "none"}, {"--format", "coe"}},
+      {{"--format", "mif", "--bits", "12", "--scale", "none"}, {"--format", "mif"}},
+      {{"--format", "vhdl", "--bits", "12", "--scale", "none"}, {"--format", "vhdl"}},
+      {{"--format", "memh", "--bits", "12", "--scale", "none"}, {"--format", "memh"}},
+      {{"--format", "coe", "--bits", "12", "--scale", "none", "--summary"},
+       {"--format", "coe", "--summary"}},
+      {{"--format", "korvena", "--bits", "12", "--scale", "none"}, {"--format", "korvena"}},
+      {{"--format", "coe", "--bits", "9", "--scale", "none"}, {"--format", "coe", "--bits", "9"}},
+      {{"--format", "coe", "--bits", "12", "--scale", "pow2"},
+       {"--format", "coe", "--scale", "pow2"}},
+      {{"--format", "korvena", "--bits", "9", "--scale", "none"},
+       {"--format", "korvena", "--bits", "9"}},
       {{"--format", "q15"}, {"--format", "q15"}},
   };
   for (const auto& w : words) {
