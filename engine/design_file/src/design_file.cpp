@@ -205,7 +205,7 @@ std::string Described(WindowKind window, double beta) {
          std::string(field) + ").");
 }
 
-// The plan the design part states, checked against what the request and the
+// The plan the file's "design" object states, checked against what the request and the
 // options give.
 DesignPlan ReadPlan(const Json& root, const DesignRequest& request, const DesignOptions& options) {
   const Json& fields = Object(root, "", "design");
