@@ -3,14 +3,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "korvena/analysis.h"
+#include "korvena/design_file.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
 #include "korvena/shortest_design.h"
@@ -21,7 +26,9 @@ namespace {
 std::string Usage() {
   return "usage: korvena-report --kind lp|hp|bp|bs --fs HZ --f1 HZ [--f2 HZ] --df HZ --att DB\n"
          "                      [--window WINDOW [--beta B]] [--keep-even | --meet]\n"
-         "                      [--format FORMAT [--float] [--bits B] [--scale SCALE]]\n"
+         "                      [--taps FILE] [OUTPUT]\n"
+         "       korvena-report --design FILE [--taps FILE] [OUTPUT]\n"
+         "OUTPUT:               [--format FORMAT [--float] [--bits B] [--scale SCALE]]\n"
          "                      [--decimal-separator C] [--crlf] [--response | --summary]\n"
          "                      [--output FILE]\n"
          "\n"
@@ -58,6 +65,19 @@ std::string Usage() {
          "                           chosen window or one above it, whichever is shorter;\n"
          "                           with a window named, that window alone (kaiser: its\n"
          "                           shape tuned, unless --beta fixes it)\n"
+         "  --design FILE            the request and the options (--window, --beta,\n"
+         "                           --keep-even, --meet, and the word of --bits and\n"
+         "                           --scale) from a design file written by --format\n"
+         "                           korvena, instead of --kind ... --att; its taps are\n"
+         "                           checked against the design they state\n"
+         "  --taps FILE              measure and export coefficients from another tool\n"
+         "                           against the request: one value a line, CSV\n"
+         "                           index,value with or without a header line, or a\n"
+         "                           design file; symmetric (linear-phase) taps only,\n"
+         "                           at most " +
+         std::to_string(kMaxDesignFileCount) +
+         "; with --summary, --response or\n"
+         "                           --format\n"
          "  --format FORMAT          what to print: report (the default, the window's\n"
          "                           report), c (a C header of doubles), q15 or q31 (C\n"
          "                           headers of CMSIS-DSP's fixed-point types), csv\n"
@@ -65,13 +85,14 @@ std::string Usage() {
          "                           tools the integers of a word of B bits: coe (Xilinx\n"
          "                           coefficient file), mif (Intel memory initialisation\n"
          "                           file), vhdl (a VHDL package), memh (Verilog's\n"
-         "                           $readmemh); all but the report use \".\" and the\n"
-         "                           floating ones round-trip exactly\n"
+         "                           $readmemh); korvena (the design file, which\n"
+         "                           --design reads back, with --bits and --scale\n"
+         "                           recorded when given); all but the report use \".\"\n"
+         "                           and the floating ones round-trip exactly\n"
          "  --float                  with --format c, a float array instead of doubles\n"
-         "  --bits B                 with coe, mif, vhdl or memh, the word length, " +
-         std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits) +
-         "\n"
-         "                           (default " +
+         "  --bits B                 with coe, mif, vhdl, memh or korvena, the word\n"
+         "                           length, " +
+         std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits) + " (default " +
          std::to_string(kDefaultWordBits) +
          ")\n"
          "  --scale SCALE            with an integer format: none, the value times\n"
@@ -105,8 +126,9 @@ std::string Usage() {
          " coefficients.\n"
          "Work longer than about a second shows its progress on standard error when\n"
          "that is a terminal.\n"
-         "Exit status: 0 printed, 1 request refused by the checks (the messages go to\n"
-         "standard error), 2 malformed arguments, 3 the output could not be written.\n";
+         "Exit status: 0 printed, 1 request refused by the checks or a file of --design\n"
+         "or --taps refused (the messages go to standard error), 2 malformed arguments,\n"
+         "3 the output could not be written.\n";
 }
 
 struct Options {
@@ -115,6 +137,8 @@ struct Options {
   std::optional<std::string> separator;
   std::optional<ExportFormat> format;  // empty: the report
   std::optional<std::string> output;   // a file instead of standard output
+  std::optional<std::string> design;   // a design file instead of the request's options
+  std::optional<std::string> taps;     // coefficients from elsewhere to measure and export
   bool floats = false;                 // --format c with a float array
   bool crlf = false;
   std::optional<WindowKind> window;  // empty: the table's for the attenuation (auto)
@@ -274,8 +298,11 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     for (const auto& [numberName, member] : kNumbers) {
       if (name == numberName) number = &(options.*member);
     }
-    constexpr std::string_view kValued[] = {
-        "--kind", "--decimal-separator", "--format", "--output", "--window", "--beta", "--scale"};
+    constexpr std::string_view kValued[] = {"--kind",   "--decimal-separator",
+                                            "--format", "--output",
+                                            "--window", "--beta",
+                                            "--scale",  "--design",
+                                            "--taps"};
     if (flag == nullptr && number == nullptr &&
         std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
       return UsageError{"unknown argument '" + std::string(args[i]) + "'"};
@@ -325,6 +352,9 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     } else if (name == "--output") {
       if (value.empty()) return UsageError{"option --output needs a file name"};
       options.output = std::string(value);
+    } else if (name == "--design" || name == "--taps") {
+      if (value.empty()) return UsageError{"option " + std::string(name) + " needs a file name"};
+      (name == "--design" ? options.design : options.taps) = std::string(value);
     } else if (name == "--window") {
       if (value != "auto") {
         options.window = WindowNamed(value);
@@ -386,16 +416,55 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
         "memh)"};
   }
   if (options.bits) {
-    if (!options.format || !ExportFormatOf(*options.format).anyWord) {
-      return UsageError{"option --bits needs --format coe, mif, vhdl or memh"};
+    if (!options.format ||
+        (!ExportFormatOf(*options.format).anyWord && *options.format != ExportFormat::Korvena)) {
+      return UsageError{"option --bits needs --format coe, mif, vhdl, memh or korvena"};
     }
     if (*options.bits < kMinWordBits || *options.bits > kMaxWordBits) {
       return UsageError{"option --bits: '" + std::to_string(*options.bits) + "' is not from " +
                         std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits)};
     }
   }
-  if (options.scale && (!options.format || !StoresIntegers(*options.format))) {
-    return UsageError{"option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh)"};
+  if (options.scale && (!options.format || (!StoresIntegers(*options.format) &&
+                                            *options.format != ExportFormat::Korvena))) {
+    return UsageError{
+        "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"};
+  }
+  if (options.taps) {
+    const std::pair<std::string_view, bool> designing[] = {
+        {"--window", options.window.has_value()},
+        {"--beta", options.beta.has_value()},
+        {"--keep-even", options.keepEven},
+        {"--meet", options.meet},
+    };
+    for (const auto& [name, given] : designing) {
+      if (given) {
+        return UsageError{"option " + std::string(name) +
+                          " designs taps: --taps measures the ones given"};
+      }
+    }
+    if (options.format == ExportFormat::Korvena) {
+      return UsageError{"option --taps: --format korvena records a design, not taps given"};
+    }
+    if (!options.format && !options.summary && !options.response) {
+      return UsageError{"option --taps needs --summary, --response or --format"};
+    }
+  }
+  if (options.design) {
+    const std::pair<std::string_view, bool> request[] = {
+        {"--kind", options.kind.has_value()},     {"--fs", options.fs.has_value()},
+        {"--f1", options.f1.has_value()},         {"--f2", options.f2.has_value()},
+        {"--df", options.df.has_value()},         {"--att", options.att.has_value()},
+        {"--window", options.window.has_value()}, {"--beta", options.beta.has_value()},
+        {"--keep-even", options.keepEven},        {"--meet", options.meet},
+    };
+    for (const auto& [name, given] : request) {
+      if (given) {
+        return UsageError{"option " + std::string(name) +
+                          " cannot be given with --design, whose file states it"};
+      }
+    }
+    return std::nullopt;
   }
 
   const std::pair<std::string_view, bool> required[] = {
@@ -442,6 +511,31 @@ void WriteSummary(const DesignSummary& summary, ReportSink& sink) {
   if (summary.PrintedFallsShort()) sink.Line(kMsgPrintedNotMet);
 }
 
+// The bytes of a file, or why it cannot be read. Files past kMaxFileBytes
+// are refused: a design file of kMaxDesignFileCount taps takes about 60 MB.
+constexpr std::streamsize kMaxFileBytes = std::streamsize{256} << 20;
+std::optional<std::string> ReadWholeFile(const std::string& name, std::string& reason) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) {
+    reason = std::error_code(errno, std::generic_category()).message();
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[1 << 16];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(file.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMaxFileBytes) {
+      reason = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+      return std::nullopt;
+    }
+  }
+  if (file.bad()) {
+    reason = "read error";
+    return std::nullopt;
+  }
+  return text;
+}
+
 int OutputFailed(const ByteOutput& out, std::ostream& err, const std::optional<std::string>& file) {
   err << "korvena-report: cannot write " << (file ? *file : std::string("the output")) << ": "
       << out.Failure() << '\n';
@@ -463,51 +557,104 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   }
   if (options.help) return out.Write(Usage()) ? kExitOk : OutputFailed(out, err, std::nullopt);
 
+  // A file of --design or --taps, or the message that refuses it.
+  const auto readFile = [&](const std::string& name) -> std::optional<std::string> {
+    std::string reason;
+    auto text = ReadWholeFile(name, reason);
+    if (!text) err << "korvena-report: cannot read " << name << ": " << reason << '\n';
+    return text;
+  };
+
   DesignRequest request;
-  request.Kind = *options.kind;
-  request.Fs = *options.fs;
-  request.F1 = *options.f1;
-  request.F2 = options.f2.value_or(0);
-  request.Df = *options.df;
-  request.Attenuation = *options.att;
-
-  const auto messages =
-      ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs);
-  if (!messages.empty()) {
-    for (const auto message : messages) err << message << '\n';
-    return kExitRefused;
-  }
-  // The checks leave Fs and Df positive and at most 1e8, so N always fits;
-  // this guards the tool should the checks ever change.
+  DesignOptions chosen;  // the request's options, as a design file records them
   std::optional<DesignPlan> plan;
-  if (!options.window) {
-    plan = PlanDesign(request, options.keepEven ? EvenCount::Keep : EvenCount::RaiseToOdd);
-  } else if (*options.window == WindowKind::AdjustableKaiser) {
-    plan = PlanKaiser(request, options.beta);
-  } else if (auto count = CoefficientCount(*options.window, request.Df, request.Fs)) {
-    // The table's formula N for the window named, made odd.
-    if (*count % 2 == 0) ++*count;
-    plan = PlanWith(request, *options.window, *count);
-  }
-  if (!plan) {
-    err << "korvena-report: the number of coefficients does not fit in a 32-bit count\n";
-    return kExitRefused;
+  if (options.design) {
+    const auto text = readFile(*options.design);
+    if (!text) return kExitRefused;
+    DesignFileRead read = ReadDesignFile(*text);
+    if (!read.file) {
+      err << "korvena-report: " << *options.design << ":\n" << read.error << '\n';
+      return kExitRefused;
+    }
+    request = read.file->request;
+    chosen = read.file->options;
+    plan = read.file->plan;
+  } else {
+    request.Kind = *options.kind;
+    request.Fs = *options.fs;
+    request.F1 = *options.f1;
+    request.F2 = options.f2.value_or(0);
+    request.Df = *options.df;
+    request.Attenuation = *options.att;
+    const auto messages =
+        ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs);
+    if (!messages.empty()) {
+      for (const auto message : messages) err << message << '\n';
+      return kExitRefused;
+    }
+    chosen.parity = options.keepEven ? EvenCount::Keep : EvenCount::RaiseToOdd;
+    chosen.window = options.window;
+    chosen.beta = options.beta;
+    chosen.shortest = options.meet;
+    // The checks leave Fs and Df positive and at most 1e8, so N always fits;
+    // this guards the tool should the checks ever change.
+    plan = PlanFor(request, chosen);
+    if (!plan) {
+      err << "korvena-report: the number of coefficients does not fit in a 32-bit count\n";
+      return kExitRefused;
+    }
   }
 
-  if (!options.window && !options.meet && request.Attenuation > kWindows.back().maxAttenuationDb) {
+  // Coefficients from elsewhere, measured against the request.
+  std::optional<std::vector<double>> given;
+  if (options.taps) {
+    const auto text = readFile(*options.taps);
+    if (!text) return kExitRefused;
+    TapListRead read = ReadTapList(*text);
+    if (!read.error.empty()) {
+      err << "korvena-report: " << *options.taps << ":\n" << read.error << '\n';
+      return kExitRefused;
+    }
+    if (const auto k = FirstAsymmetricTap(read.taps)) {
+      err << "korvena-report: " << *options.taps << ":\nKoeficijenti nisu simetrični: h[" << *k
+          << "] se razlikuje od h[" << read.taps.size() - 1 - *k
+          << "]; mjere se samo filtri linearne faze.\n";
+      return kExitRefused;
+    }
+    given = std::move(read.taps);
+  }
+
+  if (!options.design && !options.taps && !options.window && !options.meet &&
+      request.Attenuation > kWindows.back().maxAttenuationDb) {
     err << "korvena-report: warning: the window table has no window for more than "
         << kWindows.back().maxAttenuationDb
         << " dB and gives the rectangular one, which does not attain it; "
            "--window kaiser or --meet gives a design that does\n";
   }
 
-  // The integers of a format that stores them: its word length and scaling.
+  // The integers of a format that stores them: its word length and scaling,
+  // for the word lengths of any size those a design file records unless
+  // --bits or --scale say otherwise. The design file records the ones given.
   std::optional<MeetChoice::Integers> integers;
+  const auto recorded = options.design ? chosen.integers : std::nullopt;
   if (options.format && StoresIntegers(*options.format)) {
     const auto fixed = ExportFormatOf(*options.format).fixed;
+    const auto fromFile = fixed ? std::nullopt : recorded;
+    integers = MeetChoice::Integers{
+        options.bits.value_or(fixed      ? WordOf(*fixed).bits
+                              : fromFile ? fromFile->bits
+                                         : kDefaultWordBits),
+        options.scale.value_or(fromFile ? fromFile->scaling : DefaultScaling(*options.format))};
+  } else if (options.format == ExportFormat::Korvena &&
+             (options.bits || options.scale || recorded)) {
     integers =
-        MeetChoice::Integers{options.bits.value_or(fixed ? WordOf(*fixed).bits : kDefaultWordBits),
-                             options.scale.value_or(DefaultScaling(*options.format))};
+        MeetChoice::Integers{options.bits.value_or(recorded ? recorded->bits : kDefaultWordBits),
+                             options.scale.value_or(recorded ? recorded->scaling : Scaling::Pow2)};
+  }
+  if (options.format == ExportFormat::Korvena) {
+    chosen.integers =
+        integers ? std::optional(DesignOptions::Integers{integers->bits, integers->scaling})
+                 : std::nullopt;
   }
 
   std::optional<ResponseAnalysis> analysis;
@@ -529,17 +676,28 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
     // With integers the search's analysis is of them: the doubles' is made anew.
     if (!integers) analysis = std::move(met.analysis);
   }
-  const std::optional<WordFormat> word =
-      integers ? std::optional(ChooseWordFor(request, *plan, integers->bits, integers->scaling))
-               : std::nullopt;
-  if ((options.response || options.summary) && plan->count > kMaxAnalysedCount) {
+  std::optional<WordFormat> word;
+  if (integers && given) {
+    double largest = 0;
+    for (const double tap : *given) largest = std::max(largest, std::fabs(tap));
+    word = ChooseWord(integers->bits, integers->scaling, largest);
+  } else if (integers) {
+    word = ChooseWordFor(request, *plan, integers->bits, integers->scaling);
+  }
+  if ((options.response || options.summary) && !given && plan->count > kMaxAnalysedCount) {
     err << "korvena-report: the response is measured for at most " << kMaxAnalysedCount
         << " coefficients\n";
     return kExitRefused;
   }
   if (options.response && !analysis) {
-    analysis = AnalyseDesign(request, *plan, begin("measuring the response"));
+    analysis = given ? AnalyseTaps(request, *given, begin("measuring the response"))
+                     : AnalyseDesign(request, *plan, begin("measuring the response"));
   }
+  // The figures of the taps given, or of the design.
+  const auto summarise = [&](const SummaryMeasures& measures) {
+    return given ? SummariseTaps(request, *given, measures, begin("measuring the response"))
+                 : SummariseDesign(request, *plan, measures, begin("measuring the response"));
+  };
   const auto unmeasured = [&] {
     err << "korvena-report: the response of this design cannot be measured\n";
     return kExitRefused;
@@ -556,14 +714,17 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
       measures.word = word;
       measures.smallestWord = integers->scaling;
     } else {
-      measures.printed = true;
+      // Taps given have no report to print them.
+      measures.printed = !given;
     }
-    figures = SummariseDesign(request, *plan, measures, begin("measuring the response"));
+    figures = summarise(measures);
     if (!figures) return unmeasured();
   } else if (options.format && ExportFormatOf(*options.format).statesFigures) {
-    figures = SummariseDesign(request, *plan,
-                              ExportMeasures(*options.format, word.value_or(WordFormat{})),
-                              begin("measuring the response"));
+    SummaryMeasures measures = ExportMeasures(*options.format, word.value_or(WordFormat{}));
+    // The design file states the figure of the integers it records.
+    if (*options.format == ExportFormat::Korvena) measures.word = word;
+    if (given) measures.printed = false;
+    figures = summarise(measures);
   }
 
   std::optional<FileWriter> file;
@@ -577,14 +738,17 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   const std::int64_t lines = options.response
                                  ? static_cast<std::int64_t>(analysis->magnitude.size()) + 1
                              : options.summary ? 8
+                             : given           ? static_cast<std::int64_t>(given->size()) + 40
                                                : std::int64_t{plan->count} + 40;
   LineOutput sink(target, options.crlf ? "\r\n" : "\n", begin("writing"), lines);
   if (options.response) {
     WriteResponse(*analysis, sink);
   } else if (options.summary) {
     WriteSummary(*figures, sink);
+  } else if (options.format && given) {
+    WriteExport(*options.format, request, *given, figures ? &*figures : nullptr, sink, word);
   } else if (options.format) {
-    WriteExport(*options.format, request, *plan, figures ? &*figures : nullptr, sink, word);
+    WriteExport(*options.format, request, *plan, figures ? &*figures : nullptr, sink, word, chosen);
   } else {
     WriteReport(request, *plan, options.separator.value_or(std::string(systemSeparator)), sink);
   }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -391,7 +394,7 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--summary=yes"}), "option --summary takes no value"},
       {LowPassWith({"--format", "pdf"}),
        "option --format: 'pdf' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh"},
+       "vhdl, memh, korvena"},
       {LowPassWith({"--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "q15", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "csv", "--decimal-separator", ","}),
@@ -401,9 +404,10 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--format", "c", "--summary"}),
        "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh)"},
       // Word lengths and scalings, and the formats they go with.
-      {LowPassWith({"--bits", "12"}), "option --bits needs --format coe, mif, vhdl or memh"},
+      {LowPassWith({"--bits", "12"}),
+       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
       {LowPassWith({"--format", "q15", "--bits", "12"}),
-       "option --bits needs --format coe, mif, vhdl or memh"},
+       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
       {LowPassWith({"--format", "coe", "--bits", "33"}), "option --bits: '33' is not from 2 to 32"},
       {LowPassWith({"--format", "mif", "--bits", "1"}), "option --bits: '1' is not from 2 to 32"},
       {LowPassWith({"--format", "vhdl", "--bits", "1x"}),
@@ -411,9 +415,9 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--format", "memh", "--scale", "pow3"}),
        "option --scale: 'pow3' is not one of none, pow2"},
       {LowPassWith({"--format", "csv", "--scale", "none"}),
-       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh)"},
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
       {LowPassWith({"--scale", "pow2"}),
-       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh)"},
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
       {LowPassWith({"--output="}), "option --output needs a file name"},
       // Windows and shapes, and what makes no sense with them.
       {LowPassWith({"--window", "kaizer"}),
@@ -436,6 +440,26 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--meet", "--keep-even"}), "options --keep-even and --meet exclude each other"},
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "201"},
        "option --att: '201' is above 200 dB"},
+      {{"--design", "f.korvena", "--kind", "lp"},
+       "option --kind cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--att", "50"},
+       "option --att cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--f2", "2500"},
+       "option --f2 cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--window", "kaiser"},
+       "option --window cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--keep-even"},
+       "option --keep-even cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--meet"},
+       "option --meet cannot be given with --design, whose file states it"},
+      {{"--design", ""}, "option --design needs a file name"},
+      {LowPassWith({"--taps", "h.csv"}), "option --taps needs --summary, --response or --format"},
+      {LowPassWith({"--taps", "h.csv", "--meet", "--summary"}),
+       "option --meet designs taps: --taps measures the ones given"},
+      {LowPassWith({"--taps", "h.csv", "--format", "korvena"}),
+       "option --taps: --format korvena records a design, not taps given"},
+      {LowPassWith({"--format", "csv", "--bits", "12"}),
+       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -591,6 +615,275 @@ TEST(ReportTool, ResponseOfTooLongADesignIsRefused) {
   EXPECT_EQ(run.status, kExitRefused);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "korvena-report: the response is measured for at most 2097152 coefficients\n");
+}
+
+// A folder of its own for a test's files, removed with it.
+class TestFolder {
+ public:
+  explicit TestFolder(std::string_view name)
+      : path_(std::filesystem::temp_directory_path() /
+              ("korvena-" + std::string(name) + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TestFolder() { std::filesystem::remove_all(path_); }
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  // The path of a file in it, written with text when given.
+  std::string File(std::string_view name, std::optional<std::string_view> text = std::nullopt) {
+    const std::string file = (path_ / name).string();
+    if (text) {
+      std::ofstream out(file, std::ios::binary);
+      out << *text;
+    }
+    return file;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::string_view> With(std::vector<std::string_view> args,
+                                   std::initializer_list<std::string_view> more) {
+  args.insert(args.end(), more);
+  return args;
+}
+
+// Written with --format korvena and read with --design, a design gives the
+// same report, summary, response and exports, byte for byte; the word of
+// --bits and --scale it records applies to the integer formats.
+TEST(ReportTool, DesignFileGivesTheSameOutputs) {
+  TestFolder folder("design-file");
+  const std::vector<std::string_view> lowPass = {"--kind", "lp",   "--fs", "8000",  "--f1",
+                                                 "1500",   "--df", "500",  "--att", "50"};
+  const std::vector<std::string_view> doubles[] = {
+      {},
+      {"--summary"},
+      {"--response"},
+      {"--format", "c"},
+      {"--format", "c", "--float"},
+      {"--format", "q15"},
+      {"--format", "q31"},
+      {"--format", "csv"},
+      {"--format", "json"},
+      {"--format", "octave"},
+      {"--format", "coe"},
+      {"--format", "mif"},
+      {"--format", "vhdl"},
+      {"--format", "memh"},
+      {"--format", "korvena"},
+      {"--format", "q15", "--summary"},
+      {"--decimal-separator", ","},
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string_view> design;  // the request and its options
+    bool integersDiffer;                   // --meet searches anew for an integer format
+  } cases[] = {
+      {"lowpass", lowPass, false},
+      {"bandpass",
+       {"--kind", "bp", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
+        "60"},
+       false},
+      {"bandstop",
+       {"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
+        "80"},
+       false},
+      {"highpass",
+       {"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30"},
+       false},
+      {"even",
+       {"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "250", "--att", "50",
+        "--keep-even"},
+       false},
+      {"kaiser", With(lowPass, {"--window", "kaiser"}), false},
+      {"kaiser-beta", With(lowPass, {"--window", "kaiser", "--beta", "3.25"}), false},
+      {"blackman", With(lowPass, {"--window", "blackman"}), false},
+      {"meet", With(lowPass, {"--meet"}), true},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder.File(std::string(c.name) + ".korvena");
+    const ToolRun written = RunTool(With(c.design, {"--format", "korvena", "--output", file}));
+    ASSERT_EQ(written.status, kExitOk) << c.name << written.err;
+    for (const auto& output : doubles) {
+      const bool integers = output.size() > 1 && output[0] == "--format" &&
+                            ExportFormatNamed(output[1]) &&
+                            StoresIntegers(*ExportFormatNamed(output[1]));
+      if (c.integersDiffer && integers) continue;
+      auto args = c.design;
+      args.insert(args.end(), output.begin(), output.end());
+      const ToolRun direct = RunTool(args);
+      std::vector<std::string_view> fromFile = {"--design", file};
+      fromFile.insert(fromFile.end(), output.begin(), output.end());
+      const ToolRun read = RunTool(fromFile);
+      ASSERT_EQ(read.status, kExitOk) << c.name << " " << read.err;
+      EXPECT_EQ(read.out, direct.out) << c.name << " " << (output.empty() ? "report" : output[0]);
+      EXPECT_FALSE(read.out.empty());
+    }
+  }
+
+  // A word of 12 bits unscaled, recorded: the file's word for coe, mif, vhdl
+  // and memh, and --bits or --scale over either half of it.
+  const std::string twelve = folder.File("twelve.korvena");
+  ASSERT_EQ(RunTool(With(lowPass, {"--format", "korvena", "--bits", "12", "--scale", "none",
+                                   "--output", twelve}))
+                .status,
+            kExitOk);
+  const struct {
+    std::vector<std::string_view> direct, fromFile;
+  } words[] = {
+      {{"--format", "coe", "--bits", "12", "--scale", "none"}, {"--format", "coe"}},
+      {{"--format", "mif", "--bits", "12", "--scale", "none"}, {"--format", "mif"}},
+      {{"--format", "vhdl", "--bits", "12", "--scale", "none"}, {"--format", "vhdl"}},
+      {{"--format", "memh", "--bits", "12", "--scale", "none"}, {"--format", "memh"}},
+      {{"--format", "coe", "--bits", "12", "--scale", "none", "--summary"},
+       {"--format", "coe", "--summary"}},
+      {{"--format", "korvena", "--bits", "12", "--scale", "none"}, {"--format", "korvena"}},
+      {{"--format", "coe", "--bits", "9", "--scale", "none"}, {"--format", "coe", "--bits", "9"}},
+      {{"--format", "coe", "--bits", "12", "--scale", "pow2"},
+       {"--format", "coe", "--scale", "pow2"}},
+      {{"--format", "korvena", "--bits", "9", "--scale", "none"},
+       {"--format", "korvena", "--bits", "9"}},
+      {{"--format", "q15"}, {"--format", "q15"}},
+  };
+  for (const auto& w : words) {
+    auto direct = lowPass;
+    direct.insert(direct.end(), w.direct.begin(), w.direct.end());
+    std::vector<std::string_view> fromFile = {"--design", twelve};
+    fromFile.insert(fromFile.end(), w.fromFile.begin(), w.fromFile.end());
+    const ToolRun expected = RunTool(direct);
+    const ToolRun read = RunTool(fromFile);
+    ASSERT_EQ(expected.status, kExitOk) << expected.err;
+    EXPECT_EQ(read.status, kExitOk) << read.err;
+    EXPECT_EQ(read.out, expected.out) << w.direct[1] << " " << w.direct.size();
+  }
+}
+
+// A design file the reader refuses ends the tool with its message; the
+// reader's messages themselves are the engine's tests'.
+TEST(ReportTool, RefusedDesignFileExitsWithTheReadersMessage) {
+  TestFolder folder("refused-design");
+  const std::string wrong = folder.File("wrong.korvena", R"({"format": "korvena-design"})");
+  const ToolRun run = RunTool({"--design", wrong, "--summary"});
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "korvena-report: " + wrong + ":\nNedostaje polje \"version\".\n");
+  const std::string missing = folder.File("missing.korvena");
+  const ToolRun none = RunTool({"--design", missing});
+  EXPECT_EQ(none.status, kExitRefused);
+  EXPECT_EQ(none.err, "korvena-report: cannot read " + missing + ": No such file or directory\n");
+}
+
+// |H(f)| of taps at f Hz by the direct sum, in long double.
+long double DirectMagnitude(const std::vector<double>& taps, long double hz, long double fsHz) {
+  const long double pi = 3.141592653589793238462643383279502884L;
+  long double re = 0;
+  long double im = 0;
+  for (std::size_t k = 0; k < taps.size(); ++k) {
+    const long double angle = -2 * pi * hz * static_cast<long double>(k) / fsHz;
+    re += taps[k] * std::cos(angle);
+    im += taps[k] * std::sin(angle);
+  }
+  return std::sqrt(re * re + im * im);
+}
+
+// Taps of another tool, as CSV or a value a line, with or without a header,
+// are measured against the request given: the request's stop band starts
+// within their transition, so the worst of it is its edge, where a direct
+// sum gives the figure. Converted to Q15 they are Quantise's integers.
+TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
+  TestFolder folder("taps");
+  // A Blackman low-pass cut off at 1750 Hz...
+  const DesignRequest theirs{FilterKind::LowPass, 8000, 1500, 0, 500, 70};
+  const std::vector<double> taps = DesignCoefficients(theirs, *PlanDesign(theirs));
+  ASSERT_EQ(taps.size(), 89u);
+  // ... measured against a stop band from 1800 Hz.
+  const std::vector<std::string_view> request = {"--kind", "lp",   "--fs", "8000",  "--f1",
+                                                 "1400",   "--df", "400",  "--att", "60"};
+  const double expectedDb =
+      -20 * std::log10(static_cast<double>(DirectMagnitude(taps, 1800, 8000)));
+  ASSERT_LT(expectedDb, 40);  // well within the transition
+
+  std::string csv = "index,value\n";
+  std::string csvBare;
+  std::string lines = "h\n";
+  std::string linesBare;
+  for (std::size_t k = 0; k < taps.size(); ++k) {
+    char value[32];
+    const std::string text(
+        value,
+        std::to_chars(value, value + sizeof value, taps[k], std::chars_format::general, 17).ptr);
+    csv += std::to_string(k) + "," + text + "\r\n";
+    csvBare += std::to_string(k) + "," + text + "\n";
+    lines += text + "\n";
+    linesBare += "  " + text + "\n";
+  }
+  const std::string files[] = {folder.File("header.csv", csv), folder.File("bare.csv", csvBare),
+                               folder.File("header.txt", lines),
+                               folder.File("bare.txt", linesBare)};
+  for (const std::string& file : files) {
+    const ToolRun summary = RunTool(With(request, {"--taps", file, "--summary"}));
+    ASSERT_EQ(summary.status, kExitOk) << file << summary.err;
+    const std::string attained = "Postignuto slabljenje: ";
+    const auto at = summary.out.find(attained);
+    ASSERT_NE(at, std::string::npos) << summary.out;
+    const double db = std::stod(summary.out.substr(at + attained.size()));
+    // The summary states a tenth of a dB.
+    EXPECT_NEAR(db, expectedDb, 0.05 + 1e-6) << file;
+    // The figure itself, unrounded, in the JSON export.
+    const ToolRun json = RunTool(With(request, {"--taps", file, "--format", "json"}));
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    const std::string field = "\"attained_attenuation_db\": ";
+    const auto figure = json.out.find(field);
+    ASSERT_NE(figure, std::string::npos) << json.out;
+    EXPECT_NEAR(std::stod(json.out.substr(figure + field.size())), expectedDb, 0.05) << file;
+
+    const ToolRun q15 = RunTool(With(request, {"--taps", file, "--format", "q15"}));
+    ASSERT_EQ(q15.status, kExitOk) << q15.err;
+    std::istringstream header(q15.out);
+    std::string line;
+    while (std::getline(header, line) && !line.ends_with("] = {")) {
+    }
+    std::vector<std::int32_t> integers;
+    while (std::getline(header, line) && line != "};") {
+      integers.push_back(std::stoi(line));
+    }
+    ASSERT_EQ(integers.size(), 90u);  // one zero leads an odd count
+    EXPECT_EQ(integers[0], 0);
+    for (std::size_t k = 0; k < taps.size(); ++k) {
+      EXPECT_EQ(integers[k + 1], Quantise(taps[k], FixedPoint::Q15)) << k;
+    }
+  }
+}
+
+// Tap files that cannot be measured are refused with the line or the reason.
+TEST(ReportTool, BadTapFilesAreRefused) {
+  TestFolder folder("bad-taps");
+  std::string tooMany;
+  for (std::int32_t k = 0; k <= kMaxAnalysedCount; ++k) tooMany += "0\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"empty.txt", "", "Datoteka koeficijenata je prazna: nema nijednu vrijednost."},
+      {"words.txt", "0.1\n0.2\nnula\n", "Red 3 datoteke koeficijenata nije broj: \"nula\"."},
+      {"nan.csv", "index,value\n0,0.1\n1,nan\n",
+       "Red 3 datoteke koeficijenata nije konačan broj: \"1,nan\"."},
+      {"inf.txt", "0.1\n-inf\n0.1\n", "Red 2 datoteke koeficijenata nije konačan broj: \"-inf\"."},
+      {"many.txt", tooMany, "Datoteka koeficijenata ima više od 2097152 vrijednosti."},
+      {"bent.txt", "0.1\n0.5\n0.2\n",
+       "Koeficijenti nisu simetrični: h[0] se razlikuje od h[2]; mjere se samo filtri linearne "
+       "faze."},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder.File(c.name, c.text);
+    const ToolRun run = RunTool(LowPassWith({"--taps", file, "--format", "coe"}));
+    EXPECT_EQ(run.status, kExitRefused) << c.name;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "korvena-report: " + file + ":\n" + c.message + "\n");
+  }
 }
 
 }  // namespace

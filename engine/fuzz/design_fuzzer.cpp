@@ -1,7 +1,7 @@
 // Feeds arbitrary requests to the engine: the checks, the plan and the number
 // format always, the whole report, its coefficient lines printed by worker
-// threads, every export, the measured response and the shortest passing
-// design when N is small enough to work out quickly.
+// threads, every export (a design file read back too), the measured response
+// and the shortest passing design when N is small enough to work out quickly.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "coefficient_lines.h"
 #include "korvena/analysis.h"
+#include "korvena/design_file.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
 #include "korvena/progress.h"
@@ -145,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // measure the design for their comment, so one export a run keeps the
   // fuzzer quick.
   const auto format = static_cast<korvena::ExportFormat>(
-      static_cast<unsigned>(decimals) % (static_cast<unsigned>(korvena::ExportFormat::Memh) + 1));
+      static_cast<unsigned>(decimals) %
+      (static_cast<unsigned>(korvena::ExportFormat::Korvena) + 1));
   if (plan->count <= kMaxExportedCount) {
     // Integers in a word of any length the input gives, scaled or not.
     const korvena::WordFormat word = korvena::ChooseWord(
@@ -159,6 +161,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!korvena::WriteExport(format, request, *plan, figures ? &*figures : nullptr, exported,
                               word))
       __builtin_trap();
+    // A design file reads back as the design whenever its request passes.
+    if (format == korvena::ExportFormat::Korvena) {
+      TextSink file;
+      korvena::WriteExport(format, request, *plan, figures ? &*figures : nullptr, file, word);
+      const korvena::DesignFileRead read = korvena::ReadDesignFile(file.all);
+      // An unknown kind has no name to write, and is refused.
+      const bool passes =
+          !korvena::FilterName(request.Kind).empty() &&
+          korvena::ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs)
+              .empty() &&
+          request.Attenuation >= korvena::kMinAttenuationDb &&
+          request.Attenuation <= korvena::kMaxKaiserAttenuationDb;
+      if (read.file.has_value() != passes) __builtin_trap();
+      if (read.file) {
+        const korvena::CoefficientGenerator coefficient(request.Kind, *plan);
+        for (std::int32_t k = 0; k < plan->count; ++k) {
+          if (read.file->taps[static_cast<std::size_t>(k)] != coefficient.At(k)) __builtin_trap();
+        }
+      }
+    }
   }
 
   // The measured response of the same design: finite figures, whatever the request.

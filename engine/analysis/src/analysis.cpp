@@ -462,17 +462,20 @@ std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request, con
   return detail::AnalyseOnGrid(request, taps, 0, progress.Sub(kCoefficientsShare, 1));
 }
 
-std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const DesignPlan& plan,
-                                         Scaling scaling, ProgressPart progress) {
-  if (request.Fs <= 0 || plan.count < 1 || plan.count > kMaxAnalysedCount) return std::nullopt;
+namespace {
+
+// SmallestWord of taps h, given.
+std::optional<std::int32_t> SmallestWordOf(const DesignRequest& request, std::span<const double> h,
+                                           Scaling scaling, ProgressPart progress) {
+  if (request.Fs <= 0 || h.empty() || h.size() > static_cast<std::size_t>(kMaxAnalysedCount)) {
+    return std::nullopt;
+  }
   const std::vector<Band> bands = ResponseBands(request);
   const auto has = [&](BandRole role) {
     return std::any_of(bands.begin(), bands.end(),
                        [role](const Band& band) { return band.role == role; });
   };
   if (!has(BandRole::Stop) || !has(BandRole::Pass)) return std::nullopt;
-  const std::vector<double> h = DesignCoefficients(request, plan, progress.Sub(0, 0.05));
-  if (h.empty()) return std::nullopt;
   double largest = 0;
   for (const double tap : h) largest = std::max(largest, std::fabs(tap));
   const double fsHz = request.Fs;
@@ -481,7 +484,7 @@ std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const Des
   for (std::int32_t bits = kMinWordBits; bits <= kMaxWordBits; ++bits) {
     const int index = bits - kMinWordBits;
     const ProgressPart part =
-        progress.Sub(0.05 + 0.95 * index / kWords, 0.05 + 0.95 * (index + 1) / kWords);
+        progress.Sub(static_cast<double>(index) / kWords, static_cast<double>(index + 1) / kWords);
     if (part.StopRequested()) return std::nullopt;
     const WordFormat word = ChooseWord(bits, scaling, largest);
     for (std::size_t k = 0; k < h.size(); ++k) integers[k] = WordValue(Quantise(h[k], word), word);
@@ -496,6 +499,22 @@ std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const Des
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> SmallestWord(const DesignRequest& request, const DesignPlan& plan,
+                                         Scaling scaling, ProgressPart progress) {
+  if (request.Fs <= 0 || plan.count < 1 || plan.count > kMaxAnalysedCount) return std::nullopt;
+  const std::vector<Band> bands = ResponseBands(request);
+  const auto has = [&](BandRole role) {
+    return std::any_of(bands.begin(), bands.end(),
+                       [role](const Band& band) { return band.role == role; });
+  };
+  if (!has(BandRole::Stop) || !has(BandRole::Pass)) return std::nullopt;
+  const std::vector<double> h = DesignCoefficients(request, plan, progress.Sub(0, 0.05));
+  if (h.empty()) return std::nullopt;
+  return SmallestWordOf(request, h, scaling, progress.Sub(0.05, 1));
 }
 
 DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedResponse* quantised) {
@@ -516,10 +535,55 @@ DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedRespons
 
 namespace {
 
+// The summary of taps h (a design's, or given) with what measures asks for:
+// each measure an equal share of progress but the fewest bits, four shares.
+std::optional<DesignSummary> SummariseOf(const DesignRequest& request, std::span<const double> h,
+                                         const SummaryMeasures& measures, int done, int parts,
+                                         ProgressPart progress) {
+  const auto next = [&](int share) {
+    const ProgressPart part =
+        progress.Sub(static_cast<double>(done) / parts, static_cast<double>(done + share) / parts);
+    done += share;
+    return part;
+  };
+  const auto analysis = detail::AnalyseOnGrid(request, h, 0, next(1));
+  if (!analysis) return std::nullopt;
+  std::optional<QuantisedResponse> quantised;
+  std::vector<double> taps;
+  if (measures.word) {
+    taps.assign(h.begin(), h.end());
+    for (double& tap : taps) tap = WordValue(Quantise(tap, *measures.word), *measures.word);
+    auto integers = detail::AnalyseOnGrid(request, taps, 0, next(1));
+    if (!integers) return std::nullopt;
+    quantised = QuantisedResponse{*measures.word, std::move(*integers)};
+  }
+  DesignSummary summary = Summarise(*analysis, quantised ? &*quantised : nullptr);
+  if (measures.printed) {
+    taps.assign(h.begin(), h.end());
+    for (double& tap : taps) tap = PrintedCoefficient(tap);
+    const auto printed = detail::AnalyseOnGrid(request, taps, 0, next(1));
+    if (!printed) return std::nullopt;
+    summary.printed = Attained{printed->unmeasured, printed->attainedAttenuationDb};
+  }
+  if (measures.smallestWord) {
+    const ProgressPart part = next(4);
+    summary.smallestWord =
+        DesignSummary::WordNeed{SmallestWordOf(request, h, *measures.smallestWord, part)};
+    if (part.StopRequested()) return std::nullopt;
+  }
+  return summary;
+}
+
+// The number of shares of progress SummariseOf takes for measures, and one
+// for the design's taps.
+int SummaryParts(const SummaryMeasures& measures) {
+  return 1 + 1 + (measures.word ? 1 : 0) + (measures.printed ? 1 : 0) +
+         (measures.smallestWord ? 4 : 0);
+}
+
 // SummariseDesign, with what measures asks for.
 std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const DesignPlan& plan,
                                            const SummaryMeasures& measures, ProgressPart progress) {
-  const std::optional<WordFormat>& fixed = measures.word;
   if (request.Fs <= 0) return std::nullopt;
   if (plan.count > kMaxAnalysedCount) {
     DesignSummary summary;
@@ -530,36 +594,10 @@ std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const D
     summary.delayMs = summary.delaySamples * 1000 / request.Fs;
     return summary;
   }
-  // Progress: the design, then each further measure an equal share.
-  const int parts =
-      1 + (fixed ? 1 : 0) + (measures.printed ? 1 : 0) + (measures.smallestWord ? 4 : 0);
-  int done = 0;
-  const auto next = [&](int share) {
-    const ProgressPart part =
-        progress.Sub(static_cast<double>(done) / parts, static_cast<double>(done + share) / parts);
-    done += share;
-    return part;
-  };
-  const auto analysis = AnalyseDesign(request, plan, next(1));
-  if (!analysis) return std::nullopt;
-  std::optional<QuantisedResponse> quantised;
-  if (fixed) {
-    quantised = AnalyseQuantised(request, plan, *fixed, next(1));
-    if (!quantised) return std::nullopt;
-  }
-  DesignSummary summary = Summarise(*analysis, quantised ? &*quantised : nullptr);
-  if (measures.printed) {
-    const auto printed = AnalysePrinted(request, plan, next(1));
-    if (!printed) return std::nullopt;
-    summary.printed = Attained{printed->unmeasured, printed->attainedAttenuationDb};
-  }
-  if (measures.smallestWord) {
-    const ProgressPart part = next(4);
-    summary.smallestWord =
-        DesignSummary::WordNeed{SmallestWord(request, plan, *measures.smallestWord, part)};
-    if (part.StopRequested()) return std::nullopt;
-  }
-  return summary;
+  const int parts = SummaryParts(measures);
+  const std::vector<double> h = DesignCoefficients(request, plan, progress.Sub(0, 1.0 / parts));
+  if (h.empty()) return std::nullopt;
+  return SummariseOf(request, h, measures, 1, parts, progress);
 }
 
 }  // namespace
@@ -576,6 +614,28 @@ std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const
                                              const SummaryMeasures& measures,
                                              ProgressPart progress) {
   return SummariseWith(request, plan, measures, progress);
+}
+
+std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
+                                            std::span<const double> taps, ProgressPart progress) {
+  return detail::AnalyseOnGrid(request, taps, 0, progress);
+}
+
+std::optional<DesignSummary> SummariseTaps(const DesignRequest& request,
+                                           std::span<const double> taps,
+                                           const SummaryMeasures& measures, ProgressPart progress) {
+  if (request.Fs <= 0) return std::nullopt;
+  return SummariseOf(request, taps, measures, 0, SummaryParts(measures) - 1, progress);
+}
+
+std::optional<std::size_t> FirstAsymmetricTap(std::span<const double> taps) {
+  double largest = 0;
+  for (const double tap : taps) largest = std::max(largest, std::fabs(tap));
+  const std::size_t n = taps.size();
+  for (std::size_t k = 0; k < n / 2; ++k) {
+    if (!(std::fabs(taps[k] - taps[n - 1 - k]) <= 1e-9 * largest)) return k;
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvena

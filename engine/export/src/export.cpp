@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,16 +41,50 @@ std::string FloatLiteral(double value) {
   return literal + "f";
 }
 
+// The taps an export writes: a design's, worked out one by one as they are
+// written, or given.
+class Taps {
+ public:
+  Taps(const DesignRequest& request, const DesignPlan& plan)
+      : plan_(&plan), generator_(std::in_place, request.Kind, plan), count_(plan.count) {}
+  explicit Taps(std::span<const double> given)
+      : given_(given),
+        count_(static_cast<std::int32_t>(std::min<std::size_t>(
+            given.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())))) {}
+
+  std::int32_t count() const { return count_; }
+  // Tap k, 0 <= k < count().
+  double At(std::int32_t k) const {
+    return generator_ ? generator_->At(k) : given_[static_cast<std::size_t>(k)];
+  }
+  // The design's plan; null for taps given.
+  const DesignPlan* plan() const { return plan_; }
+
+ private:
+  const DesignPlan* plan_ = nullptr;
+  std::optional<CoefficientGenerator> generator_;
+  std::span<const double> given_;
+  std::int32_t count_;
+};
+
 // The comment of an export, one line each, without comment marks: the
 // report's head, the delay and what the design attains, and for fixed point
 // how the integers are read and laid out.
 std::vector<std::string> Description(ExportFormat format, const DesignRequest& request,
-                                     const DesignPlan& plan, const DesignSummary* figures,
+                                     const Taps& taps, const DesignSummary* figures,
                                      WordFormat word) {
-  std::vector<std::string> lines = {"FIR filtar projektovan metodom prozora (Korvena)", ""};
+  std::vector<std::string> lines = {taps.plan() != nullptr
+                                        ? "FIR filtar projektovan metodom prozora (Korvena)"
+                                        : "FIR filtar zadanih koeficijenata, izmjeren (Korvena)",
+                                    ""};
   // The report's own lines on the request and the design.
   for (std::string& line : RequestEcho(request)) lines.push_back(std::move(line));
-  for (std::string& line : PlanEcho(plan, ".")) lines.push_back(std::move(line));
+  if (taps.plan() != nullptr) {
+    for (std::string& line : PlanEcho(*taps.plan(), ".")) lines.push_back(std::move(line));
+  } else {
+    lines.emplace_back("  Koeficijenti: zadani, bez prozora");
+    lines.push_back("  Broj koeficijenata: " + std::to_string(taps.count()));
+  }
   if (figures == nullptr) {
     lines.emplace_back("  Postignuto slabljenje: nije izmjereno");
   } else {
@@ -81,7 +117,7 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
   if (ExportFormatOf(format).fixed) {
     lines.push_back(
         "CMSIS-DSP uzima koeficijente obrnutim redom; filtar je simetričan, pa je to isti niz.");
-    const std::int64_t zeros = StoredCount(format, plan.count) - plan.count;
+    const std::int64_t zeros = StoredCount(format, taps.count()) - taps.count();
     if (zeros > 0) {
       lines.push_back("arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na početak " +
                       (zeros == 1 ? std::string("je dodana jedna nula")
@@ -96,7 +132,8 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
     lines.emplace_back("tačno vrijednosti projekta zaokružene na float.");
   } else if (!StoresIntegers(format)) {
     lines.emplace_back("Vrijednosti su zapisane sa 17 značajnih cifara: pročitane nazad daju");
-    lines.emplace_back("tačno vrijednosti projekta (double).");
+    lines.emplace_back(taps.plan() != nullptr ? "tačno vrijednosti projekta (double)."
+                                              : "tačno zadane vrijednosti (double).");
   }
   return lines;
 }
@@ -113,11 +150,11 @@ class Writer {
   bool ok_ = true;
 };
 
-bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
+bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
             const DesignSummary* figures, ReportSink& sink, WordFormat word) {
   Writer line(sink);
   const auto fixed = ExportFormatOf(format).fixed;
-  const std::vector<std::string> description = Description(format, request, plan, figures, word);
+  const std::vector<std::string> description = Description(format, request, taps, figures, word);
   line("/*");
   for (const std::string& text : description) {
     if (!line(text.empty() ? " *" : " * " + text)) return false;
@@ -137,18 +174,17 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan&
     line("#endif");
     line("");
   }
-  const std::int64_t stored = StoredCount(format, plan.count);
+  const std::int64_t stored = StoredCount(format, taps.count());
   line("#define " + std::string(kLengthName) + " " + std::to_string(stored));
   line("");
   line("static const " + type + " " + std::string(kArrayName) + "[" + std::string(kLengthName) +
        "] = {");
   if (!line.ok()) return false;
-  const CoefficientGenerator coefficient(request.Kind, plan);
   // Padding zeros lead the array: read in reverse, they end the filter.
-  const std::int64_t zeros = stored - plan.count;
+  const std::int64_t zeros = stored - taps.count();
   std::string text;
   for (std::int64_t k = 0; k < stored; ++k) {
-    const double value = k < zeros ? 0.0 : coefficient.At(static_cast<std::int32_t>(k - zeros));
+    const double value = k < zeros ? 0.0 : taps.At(static_cast<std::int32_t>(k - zeros));
     text = "    ";
     if (fixed) {
       const std::int32_t integer = Quantise(value, word);
@@ -165,19 +201,18 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const DesignPlan&
   return line("#endif /* " + std::string(kGuardName) + " */");
 }
 
-bool WriteCsv(const DesignRequest& request, const DesignPlan& plan, ReportSink& sink) {
+bool WriteCsv(const Taps& taps, ReportSink& sink) {
   Writer line(sink);
   if (!line("index,value")) return false;
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  for (std::int32_t k = 0; k < plan.count; ++k) {
-    if (!line(std::to_string(k) + "," + Double17(coefficient.At(k)))) {
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    if (!line(std::to_string(k) + "," + Double17(taps.At(k)))) {
       return false;
     }
   }
   return true;
 }
 
-bool WriteJson(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+bool WriteJson(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
                ReportSink& sink) {
   Writer line(sink);
   const auto field = [](std::string_view name, const std::string& value) {
@@ -197,37 +232,41 @@ bool WriteJson(const DesignRequest& request, const DesignPlan& plan, const Desig
   echo += ", \"df_hz\": " + std::to_string(request.Df) +
           ", \"attenuation_db\": " + std::to_string(request.Attenuation) + "},";
   line(echo);
-  line(field("window", quoted(WindowName(plan.window))));
-  if (plan.window == WindowKind::Kaiser) line(field("kaiser_beta", Double17(kKaiserBeta)));
-  if (plan.window == WindowKind::AdjustableKaiser) line(field("kaiser_beta", Double17(plan.beta)));
-  line(field("count", std::to_string(plan.count)));
-  line(field("delay_samples", Double17((plan.count - 1) / 2.0)));
+  if (const DesignPlan* plan = taps.plan()) {
+    line(field("window", quoted(WindowName(plan->window))));
+    if (plan->window == WindowKind::Kaiser) line(field("kaiser_beta", Double17(kKaiserBeta)));
+    if (plan->window == WindowKind::AdjustableKaiser) {
+      line(field("kaiser_beta", Double17(plan->beta)));
+    }
+  } else {
+    line(field("window", "null"));
+  }
+  line(field("count", std::to_string(taps.count())));
+  line(field("delay_samples", Double17((taps.count() - 1) / 2.0)));
   line(field("attained_attenuation_db", figures && figures->attained.db
                                             ? Double17(*figures->attained.db)
                                             : std::string("null")));
   if (!line("  \"taps\": [")) return false;
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  for (std::int32_t k = 0; k < plan.count; ++k) {
-    std::string text = "    " + Double17(coefficient.At(k));
-    if (k + 1 < plan.count) text += ',';
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    std::string text = "    " + Double17(taps.At(k));
+    if (k + 1 < taps.count()) text += ',';
     if (!line(text)) return false;
   }
   line("  ]");
   return line("}");
 }
 
-bool WriteOctave(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+bool WriteOctave(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
                  ReportSink& sink) {
   Writer line(sink);
   for (const std::string& text :
-       Description(ExportFormat::Octave, request, plan, figures, WordFormat{})) {
+       Description(ExportFormat::Octave, request, taps, figures, WordFormat{})) {
     if (!line(text.empty() ? "%" : "% " + text)) return false;
   }
   // A column read as a row, as fir1 gives its taps.
   if (!line("h = [")) return false;
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  for (std::int32_t k = 0; k < plan.count; ++k) {
-    if (!line("  " + Double17(coefficient.At(k)))) {
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    if (!line("  " + Double17(taps.At(k)))) {
       return false;
     }
   }
@@ -258,38 +297,36 @@ std::string TwosComplementHex(std::int32_t integer, std::int32_t bits) {
 
 // Xilinx's coefficient file: decimal integers after "coefdata=", one a line,
 // separated by commas, the last ending the vector with ";".
-bool WriteCoe(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+bool WriteCoe(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
               ReportSink& sink, WordFormat word) {
   Writer line(sink);
-  if (!WriteComment(line, ";", Description(ExportFormat::Coe, request, plan, figures, word))) {
+  if (!WriteComment(line, ";", Description(ExportFormat::Coe, request, taps, figures, word))) {
     return false;
   }
   line("radix=10;");
   if (!line("coefdata=")) return false;
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  for (std::int32_t k = 0; k < plan.count; ++k) {
-    const std::int32_t integer = Quantise(coefficient.At(k), word);
-    if (!line(std::to_string(integer) + (k + 1 < plan.count ? "," : ";"))) return false;
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    const std::int32_t integer = Quantise(taps.At(k), word);
+    if (!line(std::to_string(integer) + (k + 1 < taps.count() ? "," : ";"))) return false;
   }
   return true;
 }
 
 // Intel's memory initialisation file: one word a tap, its address in
 // decimal and its value in two's complement hex.
-bool WriteMif(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+bool WriteMif(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
               ReportSink& sink, WordFormat word) {
   Writer line(sink);
-  if (!WriteComment(line, "--", Description(ExportFormat::Mif, request, plan, figures, word))) {
+  if (!WriteComment(line, "--", Description(ExportFormat::Mif, request, taps, figures, word))) {
     return false;
   }
   line("WIDTH=" + std::to_string(word.bits) + ";");
-  line("DEPTH=" + std::to_string(plan.count) + ";");
+  line("DEPTH=" + std::to_string(taps.count()) + ";");
   line("ADDRESS_RADIX=UNS;");
   line("DATA_RADIX=HEX;");
   if (!line("CONTENT BEGIN")) return false;
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  for (std::int32_t k = 0; k < plan.count; ++k) {
-    const std::int32_t integer = Quantise(coefficient.At(k), word);
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    const std::int32_t integer = Quantise(taps.At(k), word);
     if (!line("    " + std::to_string(k) + " : " + TwosComplementHex(integer, word.bits) + ";")) {
       return false;
     }
@@ -299,29 +336,28 @@ bool WriteMif(const DesignRequest& request, const DesignPlan& plan, const Design
 
 // A VHDL package: the tap count, the word length, the shift and a constant
 // array of the integers.
-bool WriteVhdl(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+bool WriteVhdl(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
                ReportSink& sink, WordFormat word) {
   Writer line(sink);
-  if (!WriteComment(line, "--", Description(ExportFormat::Vhdl, request, plan, figures, word))) {
+  if (!WriteComment(line, "--", Description(ExportFormat::Vhdl, request, taps, figures, word))) {
     return false;
   }
   const auto top = std::int64_t{1} << (word.bits - 1);
   line("package korvena_fir is");
   // VHDL ignores case: every name differs from the others in letters.
-  line("  constant KORVENA_FIR_COUNT : positive := " + std::to_string(plan.count) + ";");
+  line("  constant KORVENA_FIR_COUNT : positive := " + std::to_string(taps.count()) + ";");
   line("  constant KORVENA_FIR_BITS  : positive := " + std::to_string(word.bits) + ";");
   line("  constant KORVENA_FIR_SHIFT : natural := " + std::to_string(word.shift) + ";");
   line("  subtype korvena_fir_word is integer range " + std::to_string(-top) + " to " +
        std::to_string(top - 1) + ";");
   line("  type korvena_fir_array is array (0 to KORVENA_FIR_COUNT - 1) of korvena_fir_word;");
   if (!line("  constant KORVENA_FIR_COEFFICIENTS : korvena_fir_array := (")) return false;
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  for (std::int32_t k = 0; k < plan.count; ++k) {
-    const std::int32_t integer = Quantise(coefficient.At(k), word);
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    const std::int32_t integer = Quantise(taps.At(k), word);
     // One element needs named association; the others are positional.
-    std::string text = "    " + std::string(plan.count == 1 ? "0 => " : "");
+    std::string text = "    " + std::string(taps.count() == 1 ? "0 => " : "");
     text += std::to_string(integer);
-    if (k + 1 < plan.count) text += ',';
+    if (k + 1 < taps.count()) text += ',';
     if (!line(text)) return false;
   }
   line("  );");
@@ -329,17 +365,120 @@ bool WriteVhdl(const DesignRequest& request, const DesignPlan& plan, const Desig
 }
 
 // Verilog's $readmemh: one two's complement hex word a line.
-bool WriteMemh(const DesignRequest& request, const DesignPlan& plan, const DesignSummary* figures,
+bool WriteMemh(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
                ReportSink& sink, WordFormat word) {
   Writer line(sink);
-  if (!WriteComment(line, "//", Description(ExportFormat::Memh, request, plan, figures, word))) {
+  if (!WriteComment(line, "//", Description(ExportFormat::Memh, request, taps, figures, word))) {
     return false;
   }
-  const CoefficientGenerator coefficient(request.Kind, plan);
-  for (std::int32_t k = 0; k < plan.count; ++k) {
-    if (!line(TwosComplementHex(Quantise(coefficient.At(k), word), word.bits))) return false;
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    if (!line(TwosComplementHex(Quantise(taps.At(k), word), word.bits))) return false;
   }
   return true;
+}
+
+// A figure of a design file: 17 digits, or null.
+std::string FigureOrNull(const std::optional<double>& value) {
+  return value && std::isfinite(*value) ? Double17(*value) : std::string("null");
+}
+
+// The design file (korvena/design_file.h): the request and the options on a
+// line each, the design's fields, then the taps one a line.
+bool WriteDesignFile(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
+                     ReportSink& sink, const DesignOptions& options) {
+  Writer line(sink);
+  const auto quoted = [](std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
+  };
+  line("{");
+  line("  \"format\": " + quoted(kDesignFileFormat) + ",");
+  line("  \"version\": " + std::to_string(kDesignFileVersion) + ",");
+  std::string echo = "  \"request\": {\"kind\": " + quoted(FilterName(request.Kind)) +
+                     ", \"fs_hz\": " + std::to_string(request.Fs) +
+                     ", \"f1_hz\": " + std::to_string(request.F1);
+  if (IsBandKind(request.Kind)) echo += ", \"f2_hz\": " + std::to_string(request.F2);
+  echo += ", \"df_hz\": " + std::to_string(request.Df) +
+          ", \"attenuation_db\": " + std::to_string(request.Attenuation) + "},";
+  line(echo);
+  std::string chosen =
+      "  \"options\": {\"length\": " + quoted(ParityName(options.parity)) +
+      ", \"window\": " + quoted(options.window ? WindowName(*options.window) : "auto") +
+      ", \"beta\": " + FigureOrNull(options.beta) + ", \"word\": ";
+  if (options.integers) {
+    chosen += "{\"bits\": " + std::to_string(options.integers->bits) +
+              ", \"scaling\": " + quoted(ScalingName(options.integers->scaling)) + "}";
+  } else {
+    chosen += "null";
+  }
+  chosen += ", \"shortest\": " + std::string(options.shortest ? "true" : "false") + "},";
+  line(chosen);
+  line("  \"design\": {");
+  const DesignPlan* plan = taps.plan();
+  line("    \"window\": " + (plan ? quoted(WindowName(plan->window)) : std::string("null")) + ",");
+  line("    \"beta\": " +
+       (plan && plan->window == WindowKind::AdjustableKaiser ? Double17(plan->beta)
+                                                             : std::string("null")) +
+       ",");
+  line("    \"count\": " + std::to_string(taps.count()) + ",");
+  std::optional<double> attained;
+  std::optional<double> quantised;
+  std::optional<double> ripple;
+  if (figures != nullptr) {
+    attained = figures->attained.db;
+    if (figures->quantised && options.integers) quantised = figures->quantised->attained.db;
+    ripple = figures->passBandRippleDb;
+  }
+  line("    \"attained_attenuation_db\": " + FigureOrNull(attained) + ",");
+  line("    \"quantised_attenuation_db\": " + FigureOrNull(quantised) + ",");
+  line("    \"pass_band_ripple_db\": " + FigureOrNull(ripple) + ",");
+  line("    \"delay_samples\": " + Double17((taps.count() - 1) / 2.0) + ",");
+  if (!line("    \"taps\": [")) return false;
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    std::string text = "      " + Double17(taps.At(k));
+    if (k + 1 < taps.count()) text += ',';
+    if (!line(text)) return false;
+  }
+  line("    ]");
+  line("  }");
+  return line("}");
+}
+
+// The export of taps in format, its integers (where it stores them) in word.
+bool Write(ExportFormat format, const DesignRequest& request, const Taps& taps,
+           const DesignSummary* figures, ReportSink& sink, WordFormat word,
+           const DesignOptions& options) {
+  WordFormat stored{};
+  if (StoresIntegers(format)) {
+    stored = word;
+    stored.bits = std::clamp(stored.bits, kMinWordBits, kMaxWordBits);
+    stored.shift = std::clamp(stored.shift, 0, kMaxWordShift);
+    // CMSIS-DSP's types keep their width.
+    if (const auto fixed = ExportFormatOf(format).fixed) stored.bits = WordOf(*fixed).bits;
+  }
+  switch (format) {
+    case ExportFormat::C:
+    case ExportFormat::CFloat:
+    case ExportFormat::Q15:
+    case ExportFormat::Q31: return WriteC(format, request, taps, figures, sink, stored);
+    case ExportFormat::Csv: return WriteCsv(taps, sink);
+    case ExportFormat::Json: return WriteJson(request, taps, figures, sink);
+    case ExportFormat::Octave: return WriteOctave(request, taps, figures, sink);
+    case ExportFormat::Coe: return WriteCoe(request, taps, figures, sink, stored);
+    case ExportFormat::Mif: return WriteMif(request, taps, figures, sink, stored);
+    case ExportFormat::Vhdl: return WriteVhdl(request, taps, figures, sink, stored);
+    case ExportFormat::Memh: return WriteMemh(request, taps, figures, sink, stored);
+    case ExportFormat::Korvena: return WriteDesignFile(request, taps, figures, sink, options);
+  }
+  return true;
+}
+
+// The word of a format that stores integers when none is chosen, for taps
+// whose largest magnitude is largest (see DefaultWord).
+WordFormat DefaultWordFor(ExportFormat format, double largest) {
+  if (const auto fixed = ExportFormatOf(format).fixed) return WordOf(*fixed);
+  return ChooseWord(kDefaultWordBits, Scaling::Pow2, largest);
 }
 
 }  // namespace
@@ -372,34 +511,30 @@ Scaling DefaultScaling(ExportFormat format) {
 }
 
 WordFormat DefaultWord(ExportFormat format, const DesignRequest& request, const DesignPlan& plan) {
-  if (const auto fixed = ExportFormatOf(format).fixed) return WordOf(*fixed);
-  return ChooseWord(kDefaultWordBits, Scaling::Pow2, LargestTap(request, plan));
+  if (ExportFormatOf(format).fixed) return DefaultWordFor(format, 0);
+  return DefaultWordFor(format, LargestTap(request, plan));
 }
 
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
+                 const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word,
+                 const DesignOptions& options) {
+  const WordFormat stored = word || !StoresIntegers(format) ? word.value_or(WordFormat{})
+                                                            : DefaultWord(format, request, plan);
+  return Write(format, request, Taps(request, plan), figures, sink, stored, options);
+}
+
+bool WriteExport(ExportFormat format, const DesignRequest& request, std::span<const double> taps,
                  const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word) {
-  WordFormat stored{};
-  if (StoresIntegers(format)) {
-    stored = word ? *word : DefaultWord(format, request, plan);
-    stored.bits = std::clamp(stored.bits, kMinWordBits, kMaxWordBits);
-    stored.shift = std::clamp(stored.shift, 0, kMaxWordShift);
-    // CMSIS-DSP's types keep their width.
-    if (const auto fixed = ExportFormatOf(format).fixed) stored.bits = WordOf(*fixed).bits;
+  const Taps given(taps);
+  WordFormat stored = word.value_or(WordFormat{});
+  if (!word && StoresIntegers(format)) {
+    double largest = 0;
+    for (std::int32_t k = 0; k < given.count(); ++k) {
+      largest = std::max(largest, std::fabs(given.At(k)));
+    }
+    stored = DefaultWordFor(format, largest);
   }
-  switch (format) {
-    case ExportFormat::C:
-    case ExportFormat::CFloat:
-    case ExportFormat::Q15:
-    case ExportFormat::Q31: return WriteC(format, request, plan, figures, sink, stored);
-    case ExportFormat::Csv: return WriteCsv(request, plan, sink);
-    case ExportFormat::Json: return WriteJson(request, plan, figures, sink);
-    case ExportFormat::Octave: return WriteOctave(request, plan, figures, sink);
-    case ExportFormat::Coe: return WriteCoe(request, plan, figures, sink, stored);
-    case ExportFormat::Mif: return WriteMif(request, plan, figures, sink, stored);
-    case ExportFormat::Vhdl: return WriteVhdl(request, plan, figures, sink, stored);
-    case ExportFormat::Memh: return WriteMemh(request, plan, figures, sink, stored);
-  }
-  return true;
+  return Write(format, request, given, figures, sink, stored, DesignOptions{});
 }
 
 }  // namespace korvena

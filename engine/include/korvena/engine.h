@@ -31,15 +31,23 @@
 //                                   shortest_design.h: the shortest design
 //                                   that attains a request, in doubles or
 //                                   in integers
+//   design_file/ Korvena::design_file design_file.h: the design file
+//                                   (.korvena) read back and checked against
+//                                   its redesign (ReadDesignFile), the plan of
+//                                   a request's options (PlanFor), lists of
+//                                   coefficients from other tools
+//                                   (ReadTapList); nlohmann-json, privately
 //   export/    Korvena::exports     export.h: C headers, Q15, Q31, CSV, JSON,
 //                                   Octave, and COE, MIF, VHDL and $readmemh
-//                                   for FPGA tools, the table of formats
+//                                   for FPGA tools, and the design file; the
+//                                   table of formats
 //   output/    Korvena::file_output file_output.h: files replaced whole,
 //                                   standard output, report lines through one
 //                                   buffer, cleanup on signals
 //
 // Korvena::engine, with this header, is numbers, design, report and summary:
-// everything but the analysis (and FFTW), the exports and the file output.
+// everything but the analysis (and FFTW), the design file, the exports and
+// the file output.
 // tests/ (GoogleTest), bench/ (Google Benchmark) and fuzz/ (libFuzzer) serve
 // all of them.
 //

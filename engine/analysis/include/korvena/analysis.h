@@ -128,6 +128,26 @@ std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const
                                              const SummaryMeasures& measures,
                                              ProgressPart progress = {});
 
+// The response and the figures of taps given rather than designed (from
+// another tool, say), measured against request as a design's are: the
+// quantised figure and the fewest bits with a word chosen for the largest of
+// them. Empty when there are none or more than kMaxAnalysedCount, when Fs <= 0
+// or progress asks to stop. The taps are taken as a symmetric filter's: the
+// response of taps that are not is their magnitude all the same.
+// The first index k < N/2 whose tap differs from its mirror h[N-1-k] by more
+// than 1e-9 of the largest magnitude among taps: the measures take every
+// filter for a symmetric one, and cannot measure such taps. Empty when they
+// are symmetric (NaN differs from everything).
+std::optional<std::size_t> FirstAsymmetricTap(std::span<const double> taps);
+
+std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
+                                            std::span<const double> taps,
+                                            ProgressPart progress = {});
+std::optional<DesignSummary> SummariseTaps(const DesignRequest& request,
+                                           std::span<const double> taps,
+                                           const SummaryMeasures& measures,
+                                           ProgressPart progress = {});
+
 // The response of the design with its taps as the report prints them, six
 // decimals each. Empty as AnalyseDesign's.
 std::optional<ResponseAnalysis> AnalysePrinted(const DesignRequest& request, const DesignPlan& plan,

@@ -1,8 +1,8 @@
 // A design's coefficients in the forms code takes them: a C header of doubles
 // or floats, CMSIS-DSP's Q15 and Q31 arrays, CSV, JSON and an Octave/MATLAB
-// assignment. Each is streamed line by line like the report, so any number
-// of coefficients can be written, and each uses "." as decimal separator,
-// whatever the system's.
+// assignment, and Korvena's own design file (korvena/design_file.h). Each is streamed line by line
+// like the report, so any number of coefficients can be written, and each uses "." as decimal
+// separator, whatever the system's.
 //
 // Floating values are written with 17 significant digits (9 for float), so
 // that reading them back gives the design's values exactly; fixed-point
@@ -14,9 +14,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "korvena/design.h"
+#include "korvena/design_file.h"
 #include "korvena/fixed_point.h"
 #include "korvena/report.h"
 #include "korvena/summary.h"
@@ -24,17 +26,18 @@
 namespace korvena {
 
 enum class ExportFormat : std::uint8_t {
-  C,       // C header, static const double array
-  CFloat,  // C header, static const float array
-  Q15,     // C header, q15_t array for CMSIS-DSP
-  Q31,     // C header, q31_t array for CMSIS-DSP
-  Csv,     // index,value
-  Json,    // the request, the design and the taps
-  Octave,  // h = [...].';
-  Coe,     // Xilinx coefficient file: radix=10; coefdata=...;
-  Mif,     // Intel memory initialisation file, two's complement in hex
-  Vhdl,    // VHDL package with a constant array of integers
-  Memh,    // one two's-complement hex word a line, for Verilog's $readmemh
+  C,        // C header, static const double array
+  CFloat,   // C header, static const float array
+  Q15,      // C header, q15_t array for CMSIS-DSP
+  Q31,      // C header, q31_t array for CMSIS-DSP
+  Csv,      // index,value
+  Json,     // the request, the design and the taps
+  Octave,   // h = [...].';
+  Coe,      // Xilinx coefficient file: radix=10; coefdata=...;
+  Mif,      // Intel memory initialisation file, two's complement in hex
+  Vhdl,     // VHDL package with a constant array of integers
+  Memh,     // one two's-complement hex word a line, for Verilog's $readmemh
+  Korvena,  // the design file: request, options, design and taps, read back by ReadDesignFile
 };
 
 struct ExportFormatInfo {
@@ -48,7 +51,7 @@ struct ExportFormatInfo {
 };
 
 // Every export format, in the order the window lists them.
-inline constexpr std::array<ExportFormatInfo, 11> kExportFormats{{
+inline constexpr std::array<ExportFormatInfo, 12> kExportFormats{{
     {ExportFormat::C, "c", "C zaglavlje", "h", true, std::nullopt, false},
     {ExportFormat::CFloat, "", "C zaglavlje, float", "h", true, std::nullopt, false},
     {ExportFormat::Q15, "q15", "C zaglavlje, Q15", "h", true, FixedPoint::Q15, false},
@@ -60,8 +63,9 @@ inline constexpr std::array<ExportFormatInfo, 11> kExportFormats{{
     {ExportFormat::Mif, "mif", "Intel MIF", "mif", true, std::nullopt, true},
     {ExportFormat::Vhdl, "vhdl", "VHDL paket", "vhd", true, std::nullopt, true},
     {ExportFormat::Memh, "memh", "Verilog $readmemh", "mem", true, std::nullopt, true},
+    {ExportFormat::Korvena, "korvena", "Korvena dizajn", "korvena", true, std::nullopt, false},
 }};
-static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Memh) + 1);
+static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Korvena) + 1);
 
 // The table's row of a format.
 constexpr const ExportFormatInfo& ExportFormatOf(ExportFormat format) {
@@ -91,15 +95,27 @@ std::int64_t StoredCount(ExportFormat format, std::int32_t count);
 // Formats that store integers store them in word: by default Q15's or Q31's
 // for those, and for the others 16 bits scaled by a power of two (see
 // DefaultWord). A shifted word's comment says to shift the output back.
+//
+// The design file records options as how the design was asked for; its
+// quantised figure is stated when options choose integers.
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
+                 const DesignSummary* figures, ReportSink& sink,
+                 std::optional<WordFormat> word = std::nullopt, const DesignOptions& options = {});
+
+// The same export of taps given rather than designed (from another tool, say),
+// measured against request: the comments state N and no window, and the
+// default word is chosen for the largest of taps. A design file of them names
+// no window, and ReadDesignFile refuses it. At most INT32_MAX taps are written.
+bool WriteExport(ExportFormat format, const DesignRequest& request, std::span<const double> taps,
                  const DesignSummary* figures, ReportSink& sink,
                  std::optional<WordFormat> word = std::nullopt);
 
 inline constexpr std::int32_t kDefaultWordBits = 16;
 
 // What an export's figures are measured with: none for CSV; the integers of
-// word for the formats that store them; the doubles and the report's printed
-// coefficients for the others.
+// word for the formats that store them; the doubles alone for the design
+// file (its caller adds the word it chose); the doubles and the report's
+// printed coefficients for the others.
 SummaryMeasures ExportMeasures(ExportFormat format, WordFormat word);
 
 // The word of a format that stores integers when none is chosen: Q15's or

@@ -1,0 +1,97 @@
+// The design file (.korvena): JSON of one design, read back as values.
+//
+//   {"format": "korvena-design", "version": 1,
+//    "request": {"kind": "lp", "fs_hz": 8000, "f1_hz": 1500, "df_hz": 500,
+//                "attenuation_db": 50},          (f2_hz for the band kinds)
+//    "options": {"length": "odd" | "keep-even", "window": "auto" | a name,
+//                "beta": null | B, "word": null | {"bits": B, "scaling": S},
+//                "shortest": false | true},
+//    "design":  {"window": a name, "beta": null | B, "count": N,
+//                "attained_attenuation_db": ..., "quantised_attenuation_db":
+//                ..., "pass_band_ripple_db": ..., "delay_samples": ...,
+//                "taps": [N values of 17 significant digits]}}
+//
+// The exports library writes it (ExportFormat::Korvena), line by line; this
+// library reads it, and reads lists of coefficients that other tools write.
+// Every function is total: any text gives a value or a message.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvena/design.h"
+#include "korvena/fixed_point.h"
+#include "korvena/summary.h"
+
+namespace korvena {
+
+inline constexpr std::string_view kDesignFileFormat = "korvena-design";
+inline constexpr std::int32_t kDesignFileVersion = 1;
+// The most taps a design file or a list of coefficients holds: all of them
+// are kept in memory, and the response is measured up to this count.
+inline constexpr std::int32_t kMaxDesignFileCount = kMaxAnalysedCount;
+
+// How a design was asked for, besides its request: what the command line's
+// --keep-even, --window, --beta, --bits, --scale and --meet say.
+struct DesignOptions {
+  EvenCount parity = EvenCount::RaiseToOdd;  // "odd" or "keep-even"
+  std::optional<WindowKind> window;          // empty: the table's choice ("auto")
+  std::optional<double> beta;                // the adjustable Kaiser window's shape, when given
+  // The integers the design is to be stored as, when chosen.
+  struct Integers {
+    std::int32_t bits = 16;
+    Scaling scaling = Scaling::Pow2;
+    friend bool operator==(const Integers&, const Integers&) = default;
+  };
+  std::optional<Integers> integers;
+  bool shortest = false;  // the design is the shortest that attains the request
+};
+
+// "odd" or "keep-even".
+std::string_view ParityName(EvenCount parity);
+
+// The plan options give a request without the shortest-design search: the
+// table's window and N made odd (or kept even), a window named with the
+// table's N made odd, or the adjustable Kaiser window by Kaiser's formulas.
+// Empty when N does not fit a 32-bit count.
+std::optional<DesignPlan> PlanFor(const DesignRequest& request, const DesignOptions& options);
+
+// A design file read back: the taps are those of the plan, within rounding.
+struct DesignFile {
+  DesignRequest request;
+  DesignOptions options;
+  DesignPlan plan;
+  std::vector<double> taps;
+};
+
+// A design file, or why it cannot be read.
+struct DesignFileRead {
+  std::optional<DesignFile> file;
+  std::string error;  // Bosnian, naming the field; empty when file is set
+};
+
+// Reads a design file. Refuses text that is not JSON (naming the byte),
+// another format, a newer version, a field missing or of another type (naming
+// its path, "request.fs_hz"), a request the checks refuse (their messages),
+// more than kMaxDesignFileCount taps, a design other than its options give,
+// and taps that differ from the redesign by more than 2 ulps and 4e-16
+// relative (naming the first).
+DesignFileRead ReadDesignFile(std::string_view text);
+
+// Coefficients from another tool, or why they cannot be read.
+struct TapListRead {
+  std::vector<double> taps;
+  std::string error;  // Bosnian, naming the line; empty when taps are read
+};
+
+// Reads coefficients: one value a line, CSV "index,value" lines with or
+// without a header line, or a design file (text that begins with "{"), whose
+// taps it takes once ReadDesignFile accepts it. Blank lines and a leading
+// UTF-8 byte-order mark are skipped, and lines may end in CR LF. Refuses an empty list, a line that
+// is not a number, NaN and infinities, and more than kMaxDesignFileCount values.
+TapListRead ReadTapList(std::string_view text);
+
+}  // namespace korvena
