@@ -346,6 +346,7 @@ void TfrmMain::ShowStep() {
     case 1: BringToFront(boxKorak1); break;
     case 2: BringToFront(boxKorak2); break;
     case 3: {
+      ShowEdgeTips();
       const bool band = rbTip3->isChecked() || rbTip4->isChecked();
       seF2->setEnabled(band);
       lblKorak3f2->setEnabled(band);
@@ -376,6 +377,36 @@ void TfrmMain::ShowStep() {
   }
   btnNaprijed->setEnabled(Step < 5);
   btnNazad->setEnabled(Step > 1);
+}
+
+void TfrmMain::ShowEdgeTips() {
+  // The edges f1 and f2 bound the pass band of a low-pass or band-pass and
+  // the stop band of a high-pass or band-stop; df lies beside them.
+  switch (Kind()) {
+    case korvena::FilterKind::LowPass:
+      seF1->setToolTip(QStringLiteral("Granica propusnog opsega: filter propušta od 0 do f1."));
+      seF2->setToolTip(QStringLiteral("Ne koristi se za NF filter."));
+      seDF->setToolTip(QStringLiteral("Nepropusni opseg počinje na f1 + df."));
+      break;
+    case korvena::FilterKind::HighPass:
+      seF1->setToolTip(QStringLiteral("Granica nepropusnog opsega: filter guši od 0 do f1."));
+      seF2->setToolTip(QStringLiteral("Ne koristi se za VF filter."));
+      seDF->setToolTip(QStringLiteral("Propusni opseg počinje na f1 + df."));
+      break;
+    case korvena::FilterKind::BandPass:
+      seF1->setToolTip(
+          QStringLiteral("Donja granica propusnog opsega: filter propušta od f1 do f2."));
+      seF2->setToolTip(QStringLiteral("Gornja granica propusnog opsega."));
+      seDF->setToolTip(QStringLiteral("Nepropusni opsezi sežu do f1 − df i od f2 + df."));
+      break;
+    case korvena::FilterKind::BandStop:
+      seF1->setToolTip(
+          QStringLiteral("Donja granica nepropusnog opsega: filter guši od f1 do f2."));
+      seF2->setToolTip(QStringLiteral("Gornja granica nepropusnog opsega."));
+      seDF->setToolTip(QStringLiteral("Propusni opsezi sežu do f1 − df i od f2 + df."));
+      break;
+  }
+  seFS->setToolTip(QStringLiteral("Frekvencija uzorkovanja: granice leže između 0 i fs/2."));
 }
 
 void TfrmMain::BringToFront(QGroupBox* panel) {

@@ -85,6 +85,8 @@ class TfrmMain : public QWidget {
   void CreateControls();
   void ShowStep();
   void BringToFront(QGroupBox* panel);
+  // Step 3's fields say what each edge is for the chosen kind.
+  void ShowEdgeTips();
   korvena::FilterKind Kind() const;
   korvena::DesignRequest ReadRequest() const;
   bool CheckFrequencies();
