@@ -317,6 +317,7 @@ void TfrmMain::btnNazadClick() {
 }
 
 void TfrmMain::btnNoviFilterClick() {
+  metDesign_.reset();
   Step = 1;
   ShowStep();
 }
@@ -337,6 +338,7 @@ void TfrmMain::btnOdzivClick() {
                      [this](const korvena::DesignPlan& plan) {
                        ShownDesign replaced = *shownDesign_;
                        replaced.plan = plan;
+                       metDesign_ = replaced;
                        ShowReport(replaced);
                      });
 }
@@ -368,7 +370,18 @@ void TfrmMain::ShowStep() {
         Step = 4;
       } else if (const auto design = PlanReport()) {
         BringToFront(boxKorak5);
-        ShowReport(*design);
+        // Unchanged fields show the design met for them again.
+        const auto same = [](const korvena::DesignRequest& a, const korvena::DesignRequest& b) {
+          return a.Kind == b.Kind && a.Fs == b.Fs && a.F1 == b.F1 && a.F2 == b.F2 && a.Df == b.Df &&
+                 a.Attenuation == b.Attenuation;
+        };
+        if (metDesign_ && same(metDesign_->request, design->request) &&
+            metDesign_->decimalSeparator == design->decimalSeparator) {
+          ShowReport(*metDesign_);
+        } else {
+          metDesign_.reset();
+          ShowReport(*design);
+        }
       } else {
         Step = 4;
       }

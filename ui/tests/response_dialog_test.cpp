@@ -422,6 +422,7 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   for (const std::string& line : report.lines) expected += QString::fromStdString(line) + u'\n';
   expected.chop(1);
   QCOMPARE(wizard.Report(), expected);
+  const QString metReport = expected;
   QCOMPARE(wizard.Box()->Anchor(), (ReportView::Position{0, 1}));
   QCOMPARE(wizard.Box()->Cursor(), (ReportView::Position{0, 2}));
   QCOMPARE(wizard.Box()->verticalScrollBar()->value(), 0);
@@ -436,6 +437,19 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   const DialogLines again = OpenResponse(w);
   QCOMPARE(again.lines.value(1), attained);
   QVERIFY(!again.offersMeet);
+
+  // Back and Next with the fields unchanged show it again.
+  wizard.Play({"B", "N"});
+  QCOMPARE(wizard.Report(), metReport);
+  // Another transition designs anew, and the met design is forgotten.
+  wizard.Play({"B", "B", "seDF=400", "N", "N"});
+  QVERIFY(!wizard.Report().contains(u"beta"));
+  wizard.Play({"B", "B", "seDF=500", "N", "N"});
+  QVERIFY(!wizard.Report().contains(u"beta"));
+  const DialogLines metAgain = OpenResponse(w, true);
+  QCOMPARE(metAgain.change, change);
+  wizard.Play({"R", "N", "N", "N", "N"});
+  QVERIFY(!wizard.Report().contains(u"beta"));
 }
 
 void ResponseDialogTest::changeLine_data() {
