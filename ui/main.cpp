@@ -317,6 +317,7 @@ void TfrmMain::btnNazadClick() {
 }
 
 void TfrmMain::btnNoviFilterClick() {
+  metDesign_.reset();
   Step = 1;
   ShowStep();
 }
@@ -337,6 +338,7 @@ void TfrmMain::btnOdzivClick() {
                      [this](const korvena::DesignPlan& plan) {
                        ShownDesign replaced = *shownDesign_;
                        replaced.plan = plan;
+                       metDesign_ = replaced;
                        ShowReport(replaced);
                      });
 }
@@ -346,6 +348,7 @@ void TfrmMain::ShowStep() {
     case 1: BringToFront(boxKorak1); break;
     case 2: BringToFront(boxKorak2); break;
     case 3: {
+      ShowEdgeTips();
       const bool band = rbTip3->isChecked() || rbTip4->isChecked();
       seF2->setEnabled(band);
       lblKorak3f2->setEnabled(band);
@@ -367,7 +370,18 @@ void TfrmMain::ShowStep() {
         Step = 4;
       } else if (const auto design = PlanReport()) {
         BringToFront(boxKorak5);
-        ShowReport(*design);
+        // Unchanged fields show the design met for them again.
+        const auto same = [](const korvena::DesignRequest& a, const korvena::DesignRequest& b) {
+          return a.Kind == b.Kind && a.Fs == b.Fs && a.F1 == b.F1 && a.F2 == b.F2 && a.Df == b.Df &&
+                 a.Attenuation == b.Attenuation;
+        };
+        if (metDesign_ && same(metDesign_->request, design->request) &&
+            metDesign_->decimalSeparator == design->decimalSeparator) {
+          ShowReport(*metDesign_);
+        } else {
+          metDesign_.reset();
+          ShowReport(*design);
+        }
       } else {
         Step = 4;
       }
@@ -376,6 +390,36 @@ void TfrmMain::ShowStep() {
   }
   btnNaprijed->setEnabled(Step < 5);
   btnNazad->setEnabled(Step > 1);
+}
+
+void TfrmMain::ShowEdgeTips() {
+  // The edges f1 and f2 bound the pass band of a low-pass or band-pass and
+  // the stop band of a high-pass or band-stop; df lies beside them.
+  switch (Kind()) {
+    case korvena::FilterKind::LowPass:
+      seF1->setToolTip(QStringLiteral("Granica propusnog opsega: filter propušta od 0 do f1."));
+      seF2->setToolTip(QStringLiteral("Ne koristi se za NF filter."));
+      seDF->setToolTip(QStringLiteral("Nepropusni opseg počinje na f1 + df."));
+      break;
+    case korvena::FilterKind::HighPass:
+      seF1->setToolTip(QStringLiteral("Granica nepropusnog opsega: filter guši od 0 do f1."));
+      seF2->setToolTip(QStringLiteral("Ne koristi se za VF filter."));
+      seDF->setToolTip(QStringLiteral("Propusni opseg počinje na f1 + df."));
+      break;
+    case korvena::FilterKind::BandPass:
+      seF1->setToolTip(
+          QStringLiteral("Donja granica propusnog opsega: filter propušta od f1 do f2."));
+      seF2->setToolTip(QStringLiteral("Gornja granica propusnog opsega."));
+      seDF->setToolTip(QStringLiteral("Nepropusni opsezi sežu do f1 − df i od f2 + df."));
+      break;
+    case korvena::FilterKind::BandStop:
+      seF1->setToolTip(
+          QStringLiteral("Donja granica nepropusnog opsega: filter guši od f1 do f2."));
+      seF2->setToolTip(QStringLiteral("Gornja granica nepropusnog opsega."));
+      seDF->setToolTip(QStringLiteral("Propusni opsezi sežu do f1 − df i od f2 + df."));
+      break;
+  }
+  seFS->setToolTip(QStringLiteral("Frekvencija uzorkovanja: granice leže između 0 i fs/2."));
 }
 
 void TfrmMain::BringToFront(QGroupBox* panel) {

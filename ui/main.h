@@ -85,6 +85,8 @@ class TfrmMain : public QWidget {
   void CreateControls();
   void ShowStep();
   void BringToFront(QGroupBox* panel);
+  // Step 3's fields say what each edge is for the chosen kind.
+  void ShowEdgeTips();
   korvena::FilterKind Kind() const;
   korvena::DesignRequest ReadRequest() const;
   bool CheckFrequencies();
@@ -95,6 +97,9 @@ class TfrmMain : public QWidget {
 
   std::int32_t Step = 0;
   std::optional<ShownDesign> shownDesign_;  // the design whose report the box shows
+  // The design "Postigni traženo slabljenje" put in the report box, shown
+  // again at step 5 while the fields still ask for its request.
+  std::optional<ShownDesign> metDesign_;
   MessageDisplay showMessage_;
 
   // Controls in creation order; a later one lies on top of an earlier one.

@@ -222,6 +222,16 @@ void ReportView::SelectAll() {
   anchor_ = {};
   cursor_ = End();
   viewport()->update();
+  OfferSelection();
+}
+
+void ReportView::OfferSelection() {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection() || !HasSelection()) return;
+  if (SelectedLineCount() > kMaxLazyCopiedLines) return;
+  clipboard->setMimeData(
+      new ReportMimeData(lines_, std::min(anchor_, cursor_), std::max(anchor_, cursor_), false),
+      QClipboard::Selection);
 }
 
 std::int64_t ReportView::SelectedLineCount() const {
@@ -356,6 +366,8 @@ void ReportView::MoveCursor(Position to, bool extend) {
   if (!extend) anchor_ = cursor_;
   EnsureVisible(cursor_);
   viewport()->update();
+  // A selection extended by the mouse is offered when the button is let go.
+  if (extend && !selecting_) OfferSelection();
 }
 
 void ReportView::resizeEvent(QResizeEvent* event) {
@@ -501,6 +513,16 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   cursor_ = {at.line, end};
   selecting_ = false;
   viewport()->update();
+  OfferSelection();
+}
+
+void ReportView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !selecting_) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    return;
+  }
+  selecting_ = false;
+  OfferSelection();
 }
 
 QMenu* ReportView::createStandardContextMenu() {

@@ -98,6 +98,7 @@ class ReportView : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -120,6 +121,10 @@ class ReportView : public QAbstractScrollArea {
   Position Clamp(Position position) const;
   Position End() const;
   void MoveCursor(Position to, bool extend);
+  // Offers the selection the user made as the X primary selection, as text
+  // boxes do on Linux: made when it is pasted, and only up to
+  // kMaxLazyCopiedLines; nothing where the platform has no such selection.
+  void OfferSelection();
 
   korvena::ReportLines lines_;
   Position anchor_;

@@ -1,22 +1,31 @@
 #include "response_dialog.h"
 
 #include <QAreaSeries>
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScatterSeries>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -29,10 +38,12 @@
 
 #include "controls.h"
 #include "export_file.h"
+#include "korvena/file_output.h"
 #include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
 #include "korvena/summary.h"
 #include "long_task.h"
+#include "response_plot.h"
 
 namespace {
 
@@ -191,6 +202,138 @@ QChart* MakeChart(const korvena::ResponseAnalysis& analysis,
   return chart;
 }
 
+// A value axis from low to high, ticks at round values.
+QValueAxis* MakeAxis(double low, double high, const QString& title) {
+  if (!(high > low)) high = low + 1;
+  auto* axis = new QValueAxis;
+  axis->setRange(low, high);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(NiceStep(high - low, 8));
+  axis->setLabelFormat(QStringLiteral("%.10g"));
+  axis->setTitleText(title);
+  return axis;
+}
+
+// A chart of series on the axes x and y, without a legend.
+QChart* PlainChart(QValueAxis* x, QValueAxis* y, const std::vector<QAbstractSeries*>& series) {
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  chart->setBackgroundRoundness(0);
+  chart->setMargins(QMargins(4, 4, 8, 4));
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* s : series) {
+    chart->addSeries(s);
+    s->attachAxis(x);
+    s->attachAxis(y);
+  }
+  return chart;
+}
+
+QLineSeries* NamedCurve(QList<QPointF> points, const char* name) {
+  QLineSeries* curve = Curve(std::move(points), QPen(kResponseColour, 1.5));
+  curve->setObjectName(QString::fromLatin1(name));
+  return curve;
+}
+
+// The lowest and highest y of points, widened by a share of their span
+// either side and to at least `least` in all.
+std::pair<double, double> Span(const QList<QPointF>& points, double share, double least) {
+  double low = points.isEmpty() ? 0 : points.front().y();
+  double high = low;
+  for (const QPointF& point : points) {
+    low = std::min(low, point.y());
+    high = std::max(high, point.y());
+  }
+  const double pad = std::max(share * (high - low), 0.5 * std::max(0.0, least - (high - low)));
+  return {low - pad, high + pad};
+}
+
+// The linear magnitude, with the bands shaded under it.
+QChart* LinearChart(const korvena::ResponseAnalysis& analysis) {
+  const std::vector<double>& magnitude = analysis.magnitude;
+  const QList<QPointF> outline = CurveOutline(
+      magnitude.size(), analysis.gridStepHz, [&](std::size_t i) { return magnitude[i]; },
+      kPlotColumns);
+  double peak = 1;
+  for (const QPointF& point : outline) peak = std::max(peak, point.y());
+  const double top = 0.1 * std::ceil(peak * 1.05 / 0.1);
+  const double halfFsHz = outline.isEmpty() ? 1 : outline.back().x();
+  std::vector<QAbstractSeries*> series;
+  for (const korvena::Band& band : analysis.bands) series.push_back(Shade(band, 0, top));
+  series.push_back(NamedCurve(outline, "serLinearno"));
+  return PlainChart(MakeAxis(0, halfFsHz, QStringLiteral("f [Hz]")),
+                    MakeAxis(0, top, QStringLiteral("|H|")), series);
+}
+
+// values on the frequency grid of analysis: the phase or the group delay.
+// The delay's axis spans its values where |H| is within 60 dB of its peak,
+// and at least a sample: elsewhere it can swing by whole samples.
+QChart* GridChart(const korvena::ResponseAnalysis& analysis, const std::vector<double>& values,
+                  const char* name, const QString& title, bool delay) {
+  const QList<QPointF> outline = CurveOutline(
+      values.size(), analysis.gridStepHz, [&](std::size_t i) { return values[i]; }, kPlotColumns);
+  QList<QPointF> ranged = outline;
+  if (delay) {
+    double peak = 0;
+    for (const double m : analysis.magnitude) peak = std::max(peak, m);
+    ranged.clear();
+    for (std::size_t i = 0; i < values.size() && i < analysis.magnitude.size(); ++i) {
+      if (analysis.magnitude[i] >= 1e-3 * peak) {
+        ranged.append({static_cast<double>(i) * analysis.gridStepHz, values[i]});
+      }
+    }
+  }
+  const auto [low, high] = Span(ranged, 0.05, delay ? 2 : 0.1);
+  const double halfFsHz = outline.isEmpty() ? 1 : outline.back().x();
+  return PlainChart(MakeAxis(0, halfFsHz, QStringLiteral("f [Hz]")), MakeAxis(low, high, title),
+                    {NamedCurve(outline, name)});
+}
+
+// The impulse or step response against n: stems for up to kStemCount values
+// (the stems one line that runs along 0 between them, the markers the
+// values), a line beyond.
+QChart* SampleChart(const std::vector<double>& values, const char* name, const char* stemsName,
+                    const QString& title) {
+  const std::size_t count = values.size();
+  const QList<QPointF> outline = CurveOutline(
+      count, 1, [&](std::size_t i) { return values[i]; }, kPlotColumns);
+  auto [low, high] = Span(outline, 0.08, 0);
+  low = std::min(low, 0.0);
+  high = std::max(high, 0.0);
+  std::vector<QAbstractSeries*> series;
+  if (count <= static_cast<std::size_t>(kStemCount)) {
+    QList<QPointF> stems;
+    QList<QPointF> markers;
+    for (std::size_t n = 0; n < count; ++n) {
+      const auto x = static_cast<double>(n);
+      stems << QPointF(x, 0) << QPointF(x, values[n]) << QPointF(x, 0);
+      markers << QPointF(x, values[n]);
+    }
+    QLineSeries* stemLine = NamedCurve(stems, stemsName);
+    stemLine->setPen(QPen(kResponseColour, 1));
+    auto* dots = new QScatterSeries;
+    dots->setObjectName(QString::fromLatin1(name));
+    dots->replace(markers);
+    dots->setMarkerSize(count > 200 ? 4 : 7);
+    dots->setColor(kResponseColour);
+    dots->setBorderColor(kResponseColour);
+    series = {stemLine, dots};
+  } else {
+    series = {NamedCurve(outline, name)};
+  }
+  const double last = std::max<double>(static_cast<double>(count) - 1, 1);
+  return PlainChart(MakeAxis(-0.5, last + 0.5, QStringLiteral("n")), MakeAxis(low, high, title),
+                    series);
+}
+
+// value in the dialog's decimal separator, its minus the typographic one.
+QString Figure(double value, int decimals, const std::string& separator) {
+  QString text = QString::fromStdString(korvena::FormatFixed(value, decimals, separator));
+  return text.replace(u'-', QChar(0x2212));
+}
+
 QLabel* MakeLabel(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
@@ -210,40 +353,23 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int columns) {
   const std::vector<double>& magnitude = analysis.magnitude;
-  const std::size_t size = magnitude.size();
-  const auto point = [&](std::size_t i) {
-    return QPointF(static_cast<double>(i) * analysis.gridStepHz,
-                   korvena::MagnitudeDb(magnitude[i]));
-  };
-  QList<QPointF> points;
-  const auto wanted = static_cast<std::size_t>(std::max(columns, 1));
-  if (size <= 2 * wanted) {
-    points.reserve(static_cast<qsizetype>(size));
-    for (std::size_t i = 0; i < size; ++i) points.append(point(i));
-    return points;
-  }
-  points.reserve(static_cast<qsizetype>(2 * wanted + 2));
-  // 0 Hz and Fs/2 bound the curve whatever the columns keep.
-  points.append(point(0));
-  for (std::size_t column = 0; column < wanted; ++column) {
-    const std::size_t begin = column * size / wanted;
-    const std::size_t end = (column + 1) * size / wanted;
-    std::size_t low = begin;
-    std::size_t high = begin;
-    for (std::size_t i = begin; i < end; ++i) {
-      if (magnitude[i] < magnitude[low]) low = i;
-      if (magnitude[i] > magnitude[high]) high = i;
-    }
-    for (const std::size_t i : {std::min(low, high), std::max(low, high)}) {
-      if (points.back().x() < point(i).x()) points.append(point(i));
-    }
-  }
-  if (points.back().x() < point(size - 1).x()) points.append(point(size - 1));
-  return points;
+  return CurveOutline(
+      magnitude.size(), analysis.gridStepHz,
+      [&](std::size_t i) { return korvena::MagnitudeDb(magnitude[i]); }, columns);
 }
 
 WordChoice& LastWordChoice() {
   static WordChoice last;
+  return last;
+}
+
+QSize& LastResponseSize() {
+  static QSize last;
+  return last;
+}
+
+QString& LastFolder() {
+  static QString last;
   return last;
 }
 
@@ -301,10 +427,28 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   setWindowTitle(QStringLiteral("Frekvencijski odziv"));
   setModal(true);
 
-  chtOdziv = new QChartView(this);
+  tabPrikaz = new QTabBar(this);
+  tabPrikaz->setObjectName(QStringLiteral("tabPrikaz"));
+  tabPrikaz->setExpanding(false);
+  tabPrikaz->setDrawBase(false);
+  for (const QString& caption :
+       {QStringLiteral("Amplituda [dB]"), QStringLiteral("Amplituda"), QStringLiteral("Faza"),
+        QStringLiteral("Grupno kašnjenje"), QStringLiteral("Impulsni odziv"),
+        QStringLiteral("Odziv na skok")}) {
+    tabPrikaz->addTab(caption);
+  }
+  connect(tabPrikaz, &QTabBar::currentChanged, this, &ResponseDialog::ShowView);
+  chtOdziv = new PlotView(this);
   chtOdziv->setObjectName(QStringLiteral("chtOdziv"));
   chtOdziv->setRenderHint(QPainter::Antialiasing);
-  chtOdziv->setMinimumSize(560, 340);
+  chtOdziv->setMinimumSize(480, 260);
+  chtOdziv->setToolTip(
+      QStringLiteral("Povucite mišem pravougaonik ili okrenite kotačić za uvećanje; dvoklik "
+                     "vraća cijeli prikaz."));
+  lblOcitanje = MakeLabel(this, "lblOcitanje");
+  connect(chtOdziv, &PlotView::pointed, lblOcitanje, &QLabel::setText);
+  btnCijeliPrikaz = MakeButton(this, "btnCijeliPrikaz", QStringLiteral("Cijeli prikaz"));
+  connect(btnCijeliPrikaz, &QPushButton::clicked, chtOdziv, &PlotView::ShowWhole);
   lblBezOdziva = MakeLabel(this, "lblBezOdziva");
   lblBezOdziva->setWordWrap(true);
   lblBezOdziva->hide();
@@ -354,7 +498,13 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   btnPostigni = MakeButton(this, "btnPostigni", QStringLiteral("Postigni traženo slabljenje"));
   connect(btnPostigni, &QPushButton::clicked, this, &ResponseDialog::btnPostigniClick);
   lblIzvoz = MakeLabel(this, "lblIzvoz");
+  lblIzvoz->setWordWrap(true);
   lblIzvoz->hide();
+  btnSlika = MakeButton(this, "btnSlika", QStringLiteral("Spremi sliku…"));
+  connect(btnSlika, &QPushButton::clicked, this, &ResponseDialog::btnSlikaClick);
+  lblSlika = MakeLabel(this, "lblSlika");
+  lblSlika->setWordWrap(true);
+  lblSlika->hide();
   btnIzvoz = MakeButton(this, "btnIzvoz", QStringLiteral("Izvoz…"));
   connect(btnIzvoz, &QPushButton::clicked, this, &ResponseDialog::btnIzvozClick);
   btnZatvori = new QPushButton(QStringLiteral("Zatvori"), this);
@@ -365,6 +515,7 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnPostigni);
   buttons->addWidget(btnIzvoz);
+  buttons->addWidget(btnSlika);
   buttons->addStretch();
   buttons->addWidget(btnZatvori);
   auto* word = new QHBoxLayout;
@@ -372,12 +523,19 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   word->addWidget(sbRijec);
   word->addWidget(cbSkaliranje);
   word->addStretch();
+  auto* readout = new QHBoxLayout;
+  readout->addWidget(lblOcitanje, 1);
+  readout->addWidget(btnCijeliPrikaz);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabPrikaz);
   layout->addWidget(chtOdziv, 1);
+  layout->addLayout(readout);
   layout->addLayout(word);
+  // Every line wraps rather than be cut at the dialog's edge.
   for (QLabel* line :
        {lblBezOdziva, lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost, lblKasnjenje,
-        lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena, lblIzvoz}) {
+        lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena, lblIzvoz, lblSlika}) {
+    line->setWordWrap(true);
     layout->addWidget(line);
   }
   layout->addLayout(buttons);
@@ -386,11 +544,39 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   } else {
     ShowUnmeasured();
   }
+  if (LastResponseSize().isValid()) resize(LastResponseSize().expandedTo(minimumSizeHint()));
+}
+
+void ResponseDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!main) return;
+  // The frame centred on the main window's frame, moved into the screen
+  // where it would leave it.
+  QRect frame = frameGeometry();
+  frame.moveCenter(main->frameGeometry().center());
+  if (const QScreen* shown = main->screen()) {
+    const QRect area = shown->availableGeometry();
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+  }
+  move(frame.topLeft());
+}
+
+void ResponseDialog::done(int result) {
+  LastResponseSize() = size();
+  QDialog::done(result);
 }
 
 void ResponseDialog::ShowUnmeasured() {
   // Beyond the analysis a design still has its coefficients to export.
   chtOdziv->hide();
+  tabPrikaz->hide();
+  lblOcitanje->hide();
+  btnCijeliPrikaz->hide();
+  btnSlika->hide();
   for (QLabel* line : {lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost, lblKasnjenje,
                        lblUpozorenje, lblUpozorenjeIzvjestaj}) {
     line->hide();
@@ -405,12 +591,6 @@ void ResponseDialog::ShowUnmeasured() {
 }
 
 void ResponseDialog::Show(MeasuredDesign measured) {
-  const korvena::ResponseAnalysis& analysis = measured.analysis;
-  // The view hands the chart it showed (at first one of its own) back.
-  const std::unique_ptr<QChart> shown(chtOdziv->chart());
-  chtOdziv->setChart(MakeChart(
-      analysis, measured.choice.integers && measured.quantised ? &*measured.quantised : nullptr));
-
   // Beside the design's attenuation, what its taps attain as integers: Q15's
   // and the printed report's for the doubles, or the chosen word's.
   const korvena::DesignSummary& summary = measured.summary;
@@ -428,6 +608,109 @@ void ResponseDialog::Show(MeasuredDesign measured) {
   btnPostigni->setVisible(fallsShort && replace_ &&
                           summary.attained.unmeasured == korvena::Unmeasured::None);
   shown_ = std::move(measured);
+  ShowView(static_cast<int>(view_));
+}
+
+bool ResponseDialog::MakeViews(bool phase) {
+  if (!taps_.empty() && (!phase || phase_)) return true;
+  const auto make = [&](korvena::ProgressPart progress) {
+    if (taps_.empty()) {
+      std::vector<double> taps = korvena::DesignCoefficients(request_, plan_, progress.Sub(0, 0.3));
+      if (progress.StopRequested()) return;
+      step_ = korvena::StepResponse(taps);
+      taps_ = std::move(taps);
+    }
+    if (phase && !taps_.empty() && shown_) {
+      phase_ = korvena::AnalysePhase(taps_, request_.Fs, shown_->analysis.magnitude.size(),
+                                     progress.Sub(0.3, 1));
+    }
+  };
+  if (plan_.count > kResponseWorkerCount) {
+    RunLongTask(this, QStringLiteral("Mjerenje odziva (%1 koeficijenata)…").arg(plan_.count),
+                [&](korvena::Progress& progress) { make(korvena::ProgressPart(&progress)); });
+  } else {
+    std::optional<BusyCursor> busy;
+    if (plan_.count > kResponseBusyCount) busy.emplace();
+    make({});
+  }
+  return !taps_.empty() && (!phase || phase_);
+}
+
+void ResponseDialog::ShowView(int index) {
+  if (!shown_) return;
+  auto view = static_cast<ResponseView>(std::clamp(index, 0, tabPrikaz->count() - 1));
+  const bool phase = view == ResponseView::Phase || view == ResponseView::GroupDelay;
+  const bool samples = view == ResponseView::Impulse || view == ResponseView::Step;
+  if ((phase || samples) && !MakeViews(phase)) view = ResponseView::MagnitudeDb;
+  {
+    const QSignalBlocker quiet(tabPrikaz);
+    tabPrikaz->setCurrentIndex(static_cast<int>(view));
+  }
+  view_ = view;
+
+  const korvena::ResponseAnalysis& analysis = shown_->analysis;
+  // A frequency view's readout: the grid point nearest the pointer.
+  const auto atFrequency = [this](const std::function<QString(std::size_t)>& value) {
+    return [this, value](double hz) -> QString {
+      const korvena::ResponseAnalysis& a = shown_->analysis;
+      if (a.magnitude.empty() || !(a.gridStepHz > 0)) return {};
+      const double index = std::round(hz / a.gridStepHz);
+      if (!(index >= 0) || index > static_cast<double>(a.magnitude.size() - 1)) return {};
+      const auto i = static_cast<std::size_t>(index);
+      return QStringLiteral("f = %1 Hz, %2")
+          .arg(Figure(static_cast<double>(i) * a.gridStepHz, 1, decimalSeparator_), value(i));
+    };
+  };
+  const auto atSample = [this](const std::vector<double>& values, const QString& name) {
+    return [this, &values, name](double x) -> QString {
+      const double n = std::round(x);
+      if (!(n >= 0) || n > static_cast<double>(values.size()) - 1) return {};
+      return QStringLiteral("n = %1, %2 = %3")
+          .arg(static_cast<qint64>(n))
+          .arg(name, Figure(values[static_cast<std::size_t>(n)], 6, decimalSeparator_));
+    };
+  };
+  switch (view) {
+    case ResponseView::MagnitudeDb:
+      chtOdziv->SetPlot(
+          MakeChart(analysis,
+                    shown_->choice.integers && shown_->quantised ? &*shown_->quantised : nullptr),
+          atFrequency([this](std::size_t i) {
+            return QStringLiteral("|H| = %1 dB")
+                .arg(Figure(korvena::MagnitudeDb(shown_->analysis.magnitude[i]), 1,
+                            decimalSeparator_));
+          }));
+      break;
+    case ResponseView::MagnitudeLinear:
+      chtOdziv->SetPlot(LinearChart(analysis), atFrequency([this](std::size_t i) {
+                          return QStringLiteral("|H| = %1")
+                              .arg(Figure(shown_->analysis.magnitude[i], 5, decimalSeparator_));
+                        }));
+      break;
+    case ResponseView::Phase:
+      chtOdziv->SetPlot(
+          GridChart(analysis, phase_->phase, "serFaza", QStringLiteral("φ [rad]"), false),
+          atFrequency([this](std::size_t i) {
+            return QStringLiteral("φ = %1 rad").arg(Figure(phase_->phase[i], 4, decimalSeparator_));
+          }));
+      break;
+    case ResponseView::GroupDelay:
+      chtOdziv->SetPlot(GridChart(analysis, phase_->groupDelay, "serKasnjenje",
+                                  QStringLiteral("τ [uzoraka]"), true),
+                        atFrequency([this](std::size_t i) {
+                          return QStringLiteral("τ = %1 uzoraka")
+                              .arg(Figure(phase_->groupDelay[i], 3, decimalSeparator_));
+                        }));
+      break;
+    case ResponseView::Impulse:
+      chtOdziv->SetPlot(SampleChart(taps_, "serImpuls", "serImpulsStapici", QStringLiteral("h[n]")),
+                        atSample(taps_, QStringLiteral("h[n]")));
+      break;
+    case ResponseView::Step:
+      chtOdziv->SetPlot(SampleChart(step_, "serSkok", "serSkokStapici", QStringLiteral("s[n]")),
+                        atSample(step_, QStringLiteral("s[n]")));
+      break;
+  }
 }
 
 WordChoice ResponseDialog::ControlsChoice() const {
@@ -525,6 +808,9 @@ void ResponseDialog::btnPostigniClick() {
   lblPromjena->show();
   refusalShown_ = false;
   plan_ = met.plan;
+  taps_.clear();
+  step_.clear();
+  phase_.reset();
   replace_(plan_);
   Show(std::move(*measured));
 }
@@ -545,8 +831,10 @@ void ResponseDialog::btnIzvozClick() {
       if (choice.filter == filter) chooser.setDefaultSuffix(choice.extension);
     }
   });
+  if (!LastFolder().isEmpty()) chooser.setDirectory(LastFolder());
   chooser.selectFile(QStringLiteral("korvena_fir"));
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  LastFolder() = QFileInfo(chooser.selectedFiles().front()).absolutePath();
 
   const QString filter = chooser.selectedNameFilter();
   const auto choice = std::find_if(choices.begin(), choices.end(),
@@ -571,6 +859,69 @@ void ResponseDialog::btnIzvozClick() {
                    outcome.written ? palette().color(QPalette::WindowText) : QColor(Qt::red));
   lblIzvoz->setPalette(colours);
   lblIzvoz->show();
+}
+
+void ResponseDialog::btnSlikaClick() {
+  const QString png = QStringLiteral("PNG slika (*.png)");
+  const QString svg = QStringLiteral("SVG crtež (*.svg)");
+  QFileDialog chooser(this, QStringLiteral("Spremanje slike"));
+  chooser.setObjectName(QStringLiteral("dlgSlika"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.setNameFilters({png, svg});
+  chooser.setDefaultSuffix(QStringLiteral("png"));
+  connect(&chooser, &QFileDialog::filterSelected, &chooser, [&](const QString& filter) {
+    chooser.setDefaultSuffix(filter == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+  });
+  if (!LastFolder().isEmpty()) chooser.setDirectory(LastFolder());
+  chooser.selectFile(QStringLiteral("korvena_odziv"));
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  const QString path = chooser.selectedFiles().front();
+  LastFolder() = QFileInfo(path).absolutePath();
+
+  // The name's own suffix decides, else the type chosen.
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const bool vector = suffix == u"svg" || (suffix != u"png" && chooser.selectedNameFilter() == svg);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const QSize size = chtOdziv->size();
+  if (vector) {
+    QSvgGenerator drawing;
+    drawing.setOutputDevice(&buffer);
+    drawing.setSize(size);
+    drawing.setViewBox(QRect(QPoint(0, 0), size));
+    drawing.setTitle(windowTitle());
+    QPainter painter(&drawing);
+    chtOdziv->render(&painter);
+  } else {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      chtOdziv->render(&painter);
+    }
+    image.save(&buffer, "PNG");
+  }
+  buffer.close();
+
+  const QString shown = QDir::toNativeSeparators(path);
+  korvena::FileWriter file(QFile::encodeName(path).toStdString());
+  const bool written =
+      !bytes.isEmpty() && file.Open() &&
+      file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) &&
+      file.Commit();
+  if (written) {
+    lblSlika->setText(QStringLiteral("Zapisano: %1").arg(shown));
+  } else {
+    lblSlika->setText(QStringLiteral("Nije zapisano: %1 (%2)")
+                          .arg(shown, QString::fromLocal8Bit(file.Failure())));
+  }
+  QPalette colours = lblSlika->palette();
+  colours.setColor(QPalette::WindowText,
+                   written ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+  lblSlika->setPalette(colours);
+  lblSlika->show();
 }
 
 QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after,

@@ -1,6 +1,11 @@
-// The "Frekvencijski odziv" dialog of step 5: the magnitude response of the
-// design in the report box, in dB against Hz from 0 to Fs/2, with its pass and
-// stop bands shaded and a line at the requested attenuation; under the plot
+// The "Frekvencijski odziv" dialog of step 5: the views of the design in the
+// report box, chosen with tabs above the plot: its magnitude response in dB
+// against Hz from 0 to Fs/2 (the first), with its pass and stop bands shaded
+// and a line at the requested attenuation, the magnitude on a linear scale,
+// the unwrapped phase, the group delay, the impulse response (the taps) and
+// the step response (korvena/views.h). The plot zooms (response_plot.h),
+// reads out the value under the pointer beneath it, and "Spremi sliku…"
+// writes it to a PNG or SVG file. Under the plot
 // the taps' form, the doubles or the integers of a word of 2 to 32 bits with
 // its scaling, and the requested and attained figures (korvena/analysis.h):
 // for the doubles, beside what they attain, what Q15 and the report's printed
@@ -16,16 +21,19 @@
 #include <QDialog>
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export_file.h"
 #include "korvena/analysis.h"
 #include "korvena/design.h"
 #include "korvena/progress.h"
+#include "korvena/views.h"
 
 class QChartView;
 class QCheckBox;
@@ -33,6 +41,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QTabBar;
+class PlotView;
 
 // Designs with more coefficients than this take long enough to analyse that
 // the dialog shows the busy cursor meanwhile.
@@ -41,9 +51,31 @@ inline constexpr std::int32_t kResponseBusyCount = 20000;
 // progress and "Prekini" (about 0.05 s of work at this length).
 inline constexpr std::int32_t kResponseWorkerCount = 100000;
 
+// Impulse and step responses of up to this many taps plot as stems (a line
+// from 0 to each value and a marker), longer ones as a line.
+inline constexpr std::int32_t kStemCount = 2000;
+
 // The taps' form the last response dialog showed, kept while the program
 // runs: the next dialog opens with it.
 WordChoice& LastWordChoice();
+
+// The size the user last left a response dialog at, kept while the program
+// runs: the next dialog opens with it. Invalid before the first one closes.
+QSize& LastResponseSize();
+
+// The folder the dialog last wrote a file to ("Izvoz…", "Spremi sliku…"),
+// kept while the program runs: the file choosers start there. Empty at first.
+QString& LastFolder();
+
+// The views of the dialog, in the order of its tabs.
+enum class ResponseView : std::uint8_t {
+  MagnitudeDb,      // "Amplituda [dB]"
+  MagnitudeLinear,  // "Amplituda"
+  Phase,            // "Faza"
+  GroupDelay,       // "Grupno kašnjenje"
+  Impulse,          // "Impulsni odziv"
+  Step,             // "Odziv na skok"
+};
 
 // What the dialog shows of a design measured for a form of its taps.
 struct MeasuredDesign {
@@ -95,8 +127,22 @@ class ResponseDialog : public QDialog {
   void btnPostigniClick();
   // Asks for a file and a format and writes the design's export there.
   void btnIzvozClick();
+  // Asks for a PNG or SVG file and writes the plot as shown there.
+  void btnSlikaClick();
+  // Keeps the size the user left the dialog at for the next one.
+  void done(int result) override;
+
+ protected:
+  // Opens centred over the window of its parent, within the screen.
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Shows the view of the tab at index; one that needs the phase, made on
+  // a worker for a long design and stopped there, leaves the dB view shown.
+  void ShowView(int index);
+  // Makes the taps and step response, and with phase the phase and group
+  // delay, unless made; false when the user stopped it.
+  bool MakeViews(bool phase);
   // Measures the design again for the form of its taps the controls now
   // show; stopped, the controls go back to the form shown.
   void WordChoiceChanged();
@@ -110,12 +156,24 @@ class ResponseDialog : public QDialog {
   korvena::DesignPlan plan_;  // the design shown
   std::string decimalSeparator_;
   ReplaceDesign replace_;
-  WordChoice choice_;                    // the form of the taps shown and exported
-  std::optional<MeasuredDesign> shown_;  // empty while the design is beyond the analysis
-  bool refusalShown_ = false;            // lblPromjena says why no design was found
+  WordChoice choice_;                              // the form of the taps shown and exported
+  std::optional<MeasuredDesign> shown_;            // empty while the design is beyond the analysis
+  bool refusalShown_ = false;                      // lblPromjena says why no design was found
+  ResponseView view_ = ResponseView::MagnitudeDb;  // the view shown
+  // Of the design shown, made when a view first needs them.
+  std::vector<double> taps_;
+  std::vector<double> step_;
+  std::optional<korvena::PhaseViews> phase_;
 
   // Each control's object name is its name here.
-  QChartView* chtOdziv;            // the doubles' response ("serOdziv") and the word's ("serRijec")
+  QTabBar* tabPrikaz;  // the views, in the order of ResponseView
+  // The view shown: in dB the doubles' response ("serOdziv") and the word's
+  // ("serRijec"); "serLinearno", "serFaza", "serKasnjenje"; the impulse
+  // ("serImpuls") and step ("serSkok") responses, with "serImpulsStapici" and
+  // "serSkokStapici" as stems.
+  PlotView* chtOdziv;
+  QLabel* lblOcitanje;             // the value under the pointer
+  QPushButton* btnCijeliPrikaz;    // "Cijeli prikaz": the whole plot after a zoom
   QCheckBox* chkCijeli;            // "Cijeli brojevi": the taps as integers of a word
   QSpinBox* sbRijec;               // the word's length, 2 to 32 bits
   QComboBox* cbSkaliranje;         // "bez skaliranja" or "skaliranje 2^k"
@@ -131,6 +189,8 @@ class ResponseDialog : public QDialog {
   QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
   QPushButton* btnIzvoz;     // "Izvoz…": the coefficients to a file, in a format for code
   QLabel* lblIzvoz;          // which file "Izvoz…" wrote, or why it could not
+  QPushButton* btnSlika;     // "Spremi sliku…": the plot to a PNG or SVG file
+  QLabel* lblSlika;          // which file "Spremi sliku…" wrote, or why it could not
   QPushButton* btnZatvori;   // "Zatvori"
 };
 

@@ -6,7 +6,8 @@
 #   - the five steps with the default values and Copy to Clipboard put on the
 #     X clipboard, byte for byte, korvena-report's CR LF report of the same
 #     request; and so does a report of a million coefficients, whose text is
-#     made when xclip asks for it.
+#     made when xclip asks for it;
+#   - a word double-clicked in the report box is the X primary selection.
 # Usage: clipboard_end_to_end.sh KORVENA KORVENA_REPORT
 set -euo pipefail
 
@@ -144,6 +145,22 @@ compare_clipboard() {  # korvena-report arguments
   echo "clipboard holds the report: $lines lines, each ended by CR LF"
 }
 compare_clipboard --kind lp --fs 8000 --f1 1500 --f2 2500 --df 500 --att 50
+
+# A word double-clicked in the report box is the X primary selection, as in
+# any text box: the report's first line, "Specifikacije".
+report=($((144 + 8 + 24)) $((32 + 24 + 9)))  # txtRjesenje: 8, 24 in boxKorak5
+xdotool mousemove --window "$window" "${report[@]}" click --repeat 2 --delay 80 1
+primary=""
+for _ in $(seq 50); do
+  primary=$(xclip -selection primary -o 2>/dev/null || true)
+  [[ $primary == "Specifikacije" ]] && break
+  sleep 0.1
+done
+if [[ $primary != "Specifikacije" ]]; then
+  echo "the primary selection holds '$primary', not the word double-clicked" >&2
+  exit 1
+fi
+echo "primary selection: the word double-clicked in the report box"
 
 # Back to step 3 for a sampling frequency of 30303030 Hz and a transition of
 # 100 Hz: Hamming, N = Trunc(3.3 * 30303030 / 100 + 1) = 1000001.

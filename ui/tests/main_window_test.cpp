@@ -71,6 +71,8 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase();
+  void edgeTipsFollowTheKind_data();
+  void edgeTipsFollowTheKind();
   void startState();
   void controls_data();
   void controls();
@@ -772,6 +774,42 @@ void MainWindowTest::designRefusal() {
   std::optional<korvena::DesignPlan> plan;
   if (count >= 0) plan = korvena::DesignPlan{korvena::WindowKind::Hamming, count, 0.2, 0.3};
   QCOMPARE(DesignRefusal(plan), message);
+}
+
+void MainWindowTest::edgeTipsFollowTheKind_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("f1");
+  QTest::addColumn<QString>("f2");
+  QTest::newRow("low-pass") << "rbTip1"
+                            << "Granica propusnog opsega"
+                            << "Ne koristi se";
+  QTest::newRow("high-pass") << "rbTip2"
+                             << "Granica nepropusnog opsega"
+                             << "Ne koristi se";
+  QTest::newRow("band-pass") << "rbTip3"
+                             << "Donja granica propusnog opsega"
+                             << "Gornja granica propusnog opsega";
+  QTest::newRow("band-stop") << "rbTip4"
+                             << "Donja granica nepropusnog opsega"
+                             << "Gornja granica nepropusnog opsega";
+}
+
+// Step 3's edges say which band they bound for the kind chosen in step 2,
+// after the kind changes too: the pass band of a low-pass or band-pass, the
+// stop band of a high-pass or band-stop.
+void MainWindowTest::edgeTipsFollowTheKind() {
+  QFETCH(QString, kind);
+  QFETCH(QString, f1);
+  QFETCH(QString, f2);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Another kind first, then back to step 2 for this one.
+  wizard.Play({"N", kind == u"rbTip4" ? "rbTip1" : "rbTip4", "N", "B", kind, "N"});
+  QCOMPARE(wizard.window.CurrentStep(), 3);
+  QVERIFY(Control<SpinEdit>(wizard.window, "seF1")->toolTip().startsWith(f1));
+  QVERIFY(Control<SpinEdit>(wizard.window, "seF2")->toolTip().startsWith(f2));
+  QVERIFY(!Control<SpinEdit>(wizard.window, "seDF")->toolTip().isEmpty());
+  QVERIFY(!Control<SpinEdit>(wizard.window, "seFS")->toolTip().isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -13,27 +13,36 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScatterSeries>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
+#include <QXYSeries>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <optional>
 
 #include "controls.h"
 #include "export_file.h"
 #include "korvena/analysis.h"
 #include "korvena/export.h"
+#include "korvena/views.h"
 #include "main.h"
 #include "report_view.h"
+#include "response_plot.h"
 #include "spin_edit.h"
 #include "wizard_driver.h"
 
@@ -155,6 +164,46 @@ double HighestDb(const QLineSeries& curve, double lowHz, double highHz) {
   return highest;
 }
 
+// The series of the chart shown named name, of any kind.
+QXYSeries* Series(ResponseDialog& dialog, const QString& name) {
+  for (QAbstractSeries* series : Control<QChartView>(dialog, "chtOdziv")->chart()->series()) {
+    if (series->objectName() == name) return qobject_cast<QXYSeries*>(series);
+  }
+  return nullptr;
+}
+
+// Clicks the tab of view as a user does.
+void ChooseView(ResponseDialog& dialog, ResponseView view) {
+  auto* tabs = Control<QTabBar>(dialog, "tabPrikaz");
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(static_cast<int>(view)).center());
+}
+
+// Where the value (x, y) of the chart shown lies in the view's viewport.
+QPoint PlotPoint(PlotView& view, QPointF value) {
+  return view.mapFromScene(view.chart()->mapToScene(view.chart()->mapToPosition(value)));
+}
+
+// A mouse event at point of the view's viewport, sent as the window system does.
+void SendMouse(PlotView& view, QEvent::Type type, QPoint point, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+  QMouseEvent event(type, point, view.viewport()->mapToGlobal(point), button, held, {});
+  QApplication::sendEvent(view.viewport(), &event);
+}
+
+// value as the dialog writes its figures: "," and a typographic minus.
+QString Figure(double value, int decimals) {
+  return QString::number(value, 'f', decimals).replace(u'.', u',').replace(u'-', QChar(0x2212));
+}
+
+// Opens the default low-pass's dialog and runs act on it; the design is
+// Hamming N 53.
+bool WithDefaultResponse(const std::function<void(ResponseDialog&)>& act) {
+  Wizard wizard;
+  if (!wizard.Ready()) return false;
+  wizard.Play(ToStep5("rbTip1", "50"));
+  return WithResponse(wizard.window, act);
+}
+
 // The text of a label when it shows, else empty.
 QString Shown(ResponseDialog& dialog, const char* name) {
   auto* label = Control<QLabel>(dialog, name);
@@ -197,6 +246,16 @@ class ResponseDialogTest : public QObject {
   void printedReportWarns_data();
   void printedReportWarns();
   void wordChangeOnAWorkerStops();
+  void viewsShowTheEngineValues_data();
+  void viewsShowTheEngineValues();
+  void longResponsesPlotAsLines();
+  void zoomAndWholePlot();
+  void readoutUnderThePointer_data();
+  void readoutUnderThePointer();
+  void savesThePlot_data();
+  void savesThePlot();
+  void centredAndSizeKept();
+  void labelsAndButtonsFit();
 };
 
 // "Odziv filtra" takes the free place left of "Copy to Clipboard"; the report
@@ -363,6 +422,7 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   for (const std::string& line : report.lines) expected += QString::fromStdString(line) + u'\n';
   expected.chop(1);
   QCOMPARE(wizard.Report(), expected);
+  const QString metReport = expected;
   QCOMPARE(wizard.Box()->Anchor(), (ReportView::Position{0, 1}));
   QCOMPARE(wizard.Box()->Cursor(), (ReportView::Position{0, 2}));
   QCOMPARE(wizard.Box()->verticalScrollBar()->value(), 0);
@@ -377,6 +437,19 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   const DialogLines again = OpenResponse(w);
   QCOMPARE(again.lines.value(1), attained);
   QVERIFY(!again.offersMeet);
+
+  // Back and Next with the fields unchanged show it again.
+  wizard.Play({"B", "N"});
+  QCOMPARE(wizard.Report(), metReport);
+  // Another transition designs anew, and the met design is forgotten.
+  wizard.Play({"B", "B", "seDF=400", "N", "N"});
+  QVERIFY(!wizard.Report().contains(u"beta"));
+  wizard.Play({"B", "B", "seDF=500", "N", "N"});
+  QVERIFY(!wizard.Report().contains(u"beta"));
+  const DialogLines metAgain = OpenResponse(w, true);
+  QCOMPARE(metAgain.change, change);
+  wizard.Play({"R", "N", "N", "N", "N"});
+  QVERIFY(!wizard.Report().contains(u"beta"));
 }
 
 void ResponseDialogTest::changeLine_data() {
@@ -1102,6 +1175,315 @@ void ResponseDialogTest::wordChangeOnAWorkerStops() {
                                   "decimala: 30,0 dB)"));
   QVERIFY(!LastWordChoice().integers);
   QVERIFY(!QApplication::overrideCursor());
+}
+
+void ResponseDialogTest::viewsShowTheEngineValues_data() {
+  QTest::addColumn<int>("view");
+  QTest::addColumn<QString>("series");
+  QTest::addColumn<int>("what");  // 0 |H|, 1 phase, 2 delay, 3 taps, 4 step
+  QTest::newRow("linear magnitude") << int(ResponseView::MagnitudeLinear) << "serLinearno" << 0;
+  QTest::newRow("phase") << int(ResponseView::Phase) << "serFaza" << 1;
+  QTest::newRow("group delay") << int(ResponseView::GroupDelay) << "serKasnjenje" << 2;
+  QTest::newRow("impulse stems' markers") << int(ResponseView::Impulse) << "serImpuls" << 3;
+  QTest::newRow("step stems' markers") << int(ResponseView::Step) << "serSkok" << 4;
+}
+
+// Each view plots the engine's values of the default low-pass (Hamming N
+// 53) point for point: the grid from 0 to Fs/2, or n from 0 to 52. Its
+// group delay is 26 samples, its step response ends at the sum of its taps,
+// and the impulse response's stems run from 0 to each tap.
+void ResponseDialogTest::viewsShowTheEngineValues() {
+  QFETCH(int, view);
+  QFETCH(QString, series);
+  QFETCH(int, what);
+  const korvena::DesignRequest request = DefaultRequest();
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  QCOMPARE(plan.count, 53);
+  const std::vector<double> taps = korvena::DesignCoefficients(request, plan);
+  const korvena::ResponseAnalysis analysis = *korvena::AnalyseDesign(request, plan);
+  const korvena::PhaseViews phase =
+      *korvena::AnalysePhase(taps, request.Fs, analysis.magnitude.size());
+  const std::vector<double> step = korvena::StepResponse(taps);
+  const std::vector<double>* expected[] = {&analysis.magnitude, &phase.phase, &phase.groupDelay,
+                                           &taps, &step};
+  const double xStep = what < 3 ? analysis.gridStepHz : 1.0;
+
+  QList<QPointF> shown;
+  QList<QPointF> stems;
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    QVERIFY(Series(dialog, "serOdziv"));  // the dB view first
+    ChooseView(dialog, ResponseView(view));
+    QCOMPARE(Control<QTabBar>(dialog, "tabPrikaz")->currentIndex(), view);
+    QVERIFY(!Series(dialog, "serOdziv"));
+    QXYSeries* curve = Series(dialog, series);
+    QVERIFY(curve);
+    shown = curve->points();
+    if (what >= 3) {
+      QVERIFY(qobject_cast<QScatterSeries*>(curve));
+      QXYSeries* stemLine = Series(dialog, what == 3 ? "serImpulsStapici" : "serSkokStapici");
+      QVERIFY(stemLine);
+      stems = stemLine->points();
+    }
+  }));
+  const std::vector<double>& values = *expected[what];
+  QCOMPARE(shown.size(), static_cast<qsizetype>(values.size()));
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    QCOMPARE(shown[i].x(), static_cast<double>(i) * xStep);
+    QCOMPARE(shown[i].y(), values[static_cast<std::size_t>(i)]);
+  }
+  if (what == 2) {
+    for (const QPointF& point : shown) QVERIFY(std::fabs(point.y() - 26) < 1e-3);
+  }
+  if (what == 4) QCOMPARE(shown.back().y(), std::accumulate(taps.begin(), taps.end(), 0.0));
+  if (what >= 3) {
+    // Each stem: from 0 up (or down) to the value and back, at its n.
+    QCOMPARE(stems.size(), 3 * shown.size());
+    for (qsizetype n = 0; n < shown.size(); ++n) {
+      QCOMPARE(stems[3 * n], QPointF(shown[n].x(), 0));
+      QCOMPARE(stems[3 * n + 1], shown[n]);
+      QCOMPARE(stems[3 * n + 2], QPointF(shown[n].x(), 0));
+    }
+  }
+}
+
+// The impulse response of more than kStemCount taps is a line, thinned.
+void ResponseDialogTest::longResponsesPlotAsLines() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Low-pass, Fs 8000, F1 1500, Df 5, 50 dB: Hamming, 5281 taps.
+  wizard.Play({"N", "N", "seDF=5", "N", "N"});
+  const korvena::DesignRequest request{korvena::FilterKind::LowPass, 8000, 1500, 2500, 5, 50};
+  const std::int32_t count = korvena::PlanDesign(request)->count;
+  QVERIFY(count > kStemCount);
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    ChooseView(dialog, ResponseView::Impulse);
+    QXYSeries* line = Series(dialog, "serImpuls");
+    QVERIFY(line);
+    QVERIFY(qobject_cast<QLineSeries*>(line));
+    QVERIFY(!Series(dialog, "serImpulsStapici"));
+    QVERIFY(line->count() <= 2402);
+    QCOMPARE(line->points().front().x(), 0.0);
+    QCOMPARE(line->points().back().x(), double(count - 1));
+  }));
+}
+
+// The wheel zooms about the pointer, a rectangle drawn with the mouse zooms
+// into it, and "Cijeli prikaz" or a double click shows the whole plot again.
+void ResponseDialogTest::zoomAndWholePlot() {
+  QVERIFY(WithDefaultResponse([](ResponseDialog& dialog) {
+    auto* plot = Control<PlotView>(dialog, "chtOdziv");
+    const QRectF whole = plot->Shown();
+    QCOMPARE(whole.left(), 0.0);
+    QCOMPARE(whole.right(), 4000.0);
+
+    const QPoint at = PlotPoint(*plot, {1000, -40});
+    QWheelEvent wheel(at, plot->viewport()->mapToGlobal(at), {}, QPoint(0, 240), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot->viewport(), &wheel);
+    const QRectF wheeled = plot->Shown();
+    QVERIFY(wheeled.width() < 0.7 * whole.width());
+    QVERIFY(wheeled.left() < 1000 && 1000 < wheeled.right());
+    QVERIFY(std::fabs(wheeled.height()) < 0.7 * std::fabs(whole.height()));
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnCijeliPrikaz"), Qt::LeftButton);
+    QCOMPARE(plot->Shown(), whole);
+
+    // A rectangle from (500 Hz, -10 dB) to (1500 Hz, -60 dB).
+    const QPoint from = PlotPoint(*plot, {500, -10});
+    const QPoint to = PlotPoint(*plot, {1500, -60});
+    SendMouse(*plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*plot, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    SendMouse(*plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(*plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const QRectF drawn = plot->Shown();
+    QVERIFY2(std::fabs(drawn.left() - 500) < 20, qPrintable(QString::number(drawn.left())));
+    QVERIFY2(std::fabs(drawn.right() - 1500) < 20, qPrintable(QString::number(drawn.right())));
+    QVERIFY(std::fabs(drawn.top() + 10) < 2 && std::fabs(drawn.bottom() + 60) < 2);
+    QTest::mouseDClick(plot->viewport(), Qt::LeftButton, {}, (from + to) / 2);
+    QCOMPARE(plot->Shown(), whole);
+  }));
+}
+
+void ResponseDialogTest::readoutUnderThePointer_data() {
+  QTest::addColumn<int>("view");
+  QTest::addColumn<double>("x");
+  QTest::newRow("dB at 1000 Hz") << int(ResponseView::MagnitudeDb) << 1000.0;
+  QTest::newRow("group delay at 500 Hz") << int(ResponseView::GroupDelay) << 500.0;
+  QTest::newRow("impulse at n 26") << int(ResponseView::Impulse) << 26.0;
+}
+
+// Under the plot, the value of the curve at the grid point or sample nearest
+// the pointer, in the dialog's decimal separator; nothing once the pointer
+// leaves the plot.
+void ResponseDialogTest::readoutUnderThePointer() {
+  QFETCH(int, view);
+  QFETCH(double, x);
+  const korvena::DesignRequest request = DefaultRequest();
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  const std::vector<double> taps = korvena::DesignCoefficients(request, plan);
+  const korvena::ResponseAnalysis analysis = *korvena::AnalyseDesign(request, plan);
+  QString read;
+  QString left;
+  double pointed = -1;  // the pointer's x on the axis
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    ChooseView(dialog, ResponseView(view));
+    auto* plot = Control<PlotView>(dialog, "chtOdziv");
+    const QRectF shown = plot->Shown();
+    const QPoint at = PlotPoint(*plot, {x, 0.5 * (shown.top() + shown.bottom())});
+    pointed = plot->chart()->mapToValue(plot->chart()->mapFromScene(plot->mapToScene(at))).x();
+    SendMouse(*plot, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    read = Control<QLabel>(dialog, "lblOcitanje")->text();
+    SendMouse(*plot, QEvent::MouseMove, QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+    left = Control<QLabel>(dialog, "lblOcitanje")->text();
+  }));
+  QString expected;
+  if (view == int(ResponseView::Impulse)) {
+    QCOMPARE(std::lround(pointed), 26L);
+    expected = "n = 26, h[n] = " + Figure(taps[26], 6);
+  } else {
+    // A pixel is a few hertz: the grid point nearest the pointer.
+    QVERIFY(std::fabs(pointed - x) < 20);
+    const auto i = static_cast<std::size_t>(std::lround(pointed / analysis.gridStepHz));
+    expected = "f = " + Figure(double(i) * analysis.gridStepHz, 1) + " Hz, ";
+    expected += view == int(ResponseView::GroupDelay)
+                    ? QStringLiteral("τ = 26,000 uzoraka")
+                    : "|H| = " + Figure(korvena::MagnitudeDb(analysis.magnitude[i]), 1) + " dB";
+  }
+  QCOMPARE(read, expected);
+  QCOMPARE(left, QString());
+}
+
+void ResponseDialogTest::savesThePlot_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("written");
+  QTest::newRow("PNG") << "PNG slika (*.png)"
+                       << "odziv"
+                       << "odziv.png";
+  QTest::newRow("SVG") << "SVG crtež (*.svg)"
+                       << "odziv"
+                       << "odziv.svg";
+  QTest::newRow("SVG by its name") << "PNG slika (*.png)"
+                                   << "odziv.svg"
+                                   << "odziv.svg";
+}
+
+// "Spremi sliku…" offers PNG and SVG and writes the plot as shown: a PNG of
+// the plot's size, or an SVG document; the next chooser starts in the folder
+// written to.
+void ResponseDialogTest::savesThePlot() {
+  QFETCH(QString, filter);
+  QFETCH(QString, typed);
+  QFETCH(QString, written);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  LastFolder().clear();
+  QStringList types;
+  QString reported;
+  QSize plotSize;
+  QString startedIn;
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    plotSize = Control<QChartView>(dialog, "chtOdziv")->size();
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      types = chooser->nameFilters();
+      chooser->setDirectory(folder.path());
+      auto* list = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(list);
+      for (int i = 0; i < types.size() && list->currentText() != filter; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      QCOMPARE(list->currentText(), filter);
+      chooser->selectFile(typed);
+      QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnSlika"), Qt::LeftButton);
+    reported = Control<QLabel>(dialog, "lblSlika")->text();
+    // The next chooser, "Izvoz…"'s too, starts where the picture went.
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      startedIn = chooser->directory().absolutePath();
+      chooser->reject();
+    });
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnIzvoz"), Qt::LeftButton);
+  }));
+  QCOMPARE(types, (QStringList{"PNG slika (*.png)", "SVG crtež (*.svg)"}));
+  const QString path = QDir(folder.path()).filePath(written);
+  QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
+  QCOMPARE(startedIn, QDir(folder.path()).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  if (written.endsWith(u".png")) {
+    const QImage image = QImage::fromData(bytes, "PNG");
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), plotSize);
+  } else {
+    QVERIFY(bytes.startsWith("<?xml") || bytes.startsWith("<svg"));
+    QVERIFY(bytes.contains("</svg>"));
+  }
+}
+
+// The dialog opens centred over the main window (moved into the screen
+// where it would leave it), and at the size the user left the last one at.
+void ResponseDialogTest::centredAndSizeKept() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(ToStep5("rbTip1", "50"));
+  LastResponseSize() = QSize();
+  const auto expectedPlace = [&](const QWidget& dialog) {
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(wizard.window.frameGeometry().center());
+    const QRect area = wizard.window.screen()->availableGeometry();
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    return frame.topLeft();
+  };
+  QSize left;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    QCOMPARE(dialog.frameGeometry().topLeft(), expectedPlace(dialog));
+    left = dialog.minimumSizeHint() + QSize(31, 17);
+    dialog.resize(left);
+  }));
+  QCOMPARE(LastResponseSize(), left);
+  // A main window elsewhere: the next dialog, of the size left, is centred
+  // over it.
+  wizard.window.move(240, 170);
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    QCOMPARE(dialog.size(), left);
+    QCOMPARE(dialog.frameGeometry().topLeft(), expectedPlace(dialog));
+    const QPoint centre = dialog.frameGeometry().center();
+    const QPoint main = wizard.window.frameGeometry().center();
+    const QRect area = wizard.window.screen()->availableGeometry();
+    if (dialog.frameGeometry().height() < area.height() / 2) {
+      QVERIFY((centre - main).manhattanLength() <= 2);
+    }
+  }));
+}
+
+// Every label wraps rather than be cut, and every button is as wide as its
+// caption needs, "Postigni traženo slabljenje" too.
+void ResponseDialogTest::labelsAndButtonsFit() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Low-pass 53 dB: Hamming N 53 falls short, so the meet button shows.
+  wizard.Play(ToStep5("rbTip1", "53"));
+  QVERIFY(WithResponse(wizard.window, [](ResponseDialog& dialog) {
+    QVERIFY(Control<QPushButton>(dialog, "btnPostigni")->isVisible());
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+      // The readout is one short line.
+      if (label->window() == &dialog && label->objectName() != u"lblOcitanje")
+        QVERIFY2(label->wordWrap(), qPrintable(label->objectName()));
+    }
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+      QVERIFY(button->width() > button->fontMetrics().horizontalAdvance(button->text()));
+    }
+  }));
 }
 
 QTEST_MAIN(ResponseDialogTest)

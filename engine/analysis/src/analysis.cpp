@@ -62,13 +62,6 @@ constexpr double kPlannedShare = 0.3;
 constexpr double kFilledShare = 0.4;
 constexpr double kTransformedShare = 0.9;
 
-// The FFTW planner is not thread-safe [FFTW]; plans are made and destroyed
-// under this lock, executed outside it.
-std::mutex& PlannerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 // How far a magnitude is from what its band wants: its size in a stop band,
 // its distance from 1 in a pass band. Larger is worse.
 double Badness(BandRole role, double magnitude) {
@@ -187,6 +180,15 @@ bool PrintsAsZero(double tap) {
 
 }  // namespace
 
+namespace detail {
+
+std::mutex& PlannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace detail
+
 std::vector<Band> ResponseBands(const DesignRequest& request) {
   if (request.Fs <= 0) return {};
   const double half = request.Fs / 2.0;
@@ -281,7 +283,7 @@ std::int64_t FftLength(std::int32_t count, int gridDoublings) {
 
 GridTransform::~GridTransform() {
   {
-    const std::lock_guard lock(PlannerMutex());
+    const std::lock_guard lock(detail::PlannerMutex());
     for (fftw_plan plan : plans_) {
       if (plan != nullptr) fftw_destroy_plan(plan);
     }
@@ -295,7 +297,7 @@ fftw_plan GridTransform::PlanFor(std::int64_t fftLength) {
   if (plan == nullptr) {
     // In place: L reals in, L/2 + 1 complex values out over the same
     // 2 (L/2 + 1) doubles [FFTW]. FFTW_ESTIMATE leaves the buffer alone.
-    const std::lock_guard lock(PlannerMutex());
+    const std::lock_guard lock(detail::PlannerMutex());
     plan = fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer_,
                                 reinterpret_cast<fftw_complex*>(buffer_), FFTW_ESTIMATE);
   }
@@ -323,7 +325,7 @@ std::span<const double> GridTransform::Magnitudes(std::span<const double> h, std
   progress.Set(kFilledShare);
   fftw_execute_dft_r2c(plan, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
   if (!keepPlans_) {
-    const std::lock_guard lock(PlannerMutex());
+    const std::lock_guard lock(detail::PlannerMutex());
     fftw_destroy_plan(plan);
     plans_[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(fftLength)))] =
         nullptr;

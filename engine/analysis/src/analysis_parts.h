@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,6 +18,10 @@
 struct fftw_plan_s;  // FFTW's plan, as fftw3.h declares it
 
 namespace korvena::detail {
+
+// The FFTW planner is not thread-safe [FFTW 5.4]; every plan of the analysis
+// library is made and destroyed under this lock, and executed outside it.
+std::mutex& PlannerMutex();
 
 // Elements a long loop handles between two looks at its progress: a few
 // milliseconds of the dearest of them (a Kaiser tap), so a stop request is
