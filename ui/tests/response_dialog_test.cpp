@@ -556,11 +556,11 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   });
   QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
 
-  QCOMPARE(types,
-           (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
-                        "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
-                        "JSON (*.json)", "Octave/MATLAB (*.m)", "Xilinx COE (*.coe)",
-                        "Intel MIF (*.mif)", "VHDL paket (*.vhd)", "Verilog $readmemh (*.mem)"}));
+  QCOMPARE(types, (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
+                               "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
+                               "JSON (*.json)", "Octave/MATLAB (*.m)", "Xilinx COE (*.coe)",
+                               "Intel MIF (*.mif)", "VHDL paket (*.vhd)",
+                               "Verilog $readmemh (*.mem)", "Korvena dizajn (*.korvena)"}));
   const QString path = folder.filePath(written);
   QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
   QFile file(path);
