@@ -2,7 +2,9 @@
 # The Debian package as a user gets it: its file list, its dependencies, and
 # its contents unpacked into a temporary folder, where the packaged
 # korvena-report prints the default design as the build's does, the manual
-# page renders, and the validators accept the desktop entry and the metainfo.
+# page renders, the validators accept the desktop entry and the metainfo, and
+# the shared MIME database built from the package gives design files their
+# type, which the desktop entry opens.
 # Usage: package_test.sh PACKAGE.deb BUILD_KORVENA_REPORT
 set -euo pipefail
 package=$1
@@ -19,6 +21,7 @@ expected_files=(
   ./usr/share/applications/korvena.desktop
   ./usr/share/icons/hicolor/scalable/apps/korvena.svg
   ./usr/share/man/man1/korvena-report.1.gz
+  ./usr/share/mime/packages/korvena.xml
 )
 listing=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for file in "${expected_files[@]}"; do
@@ -50,10 +53,19 @@ warnings=$(groff -man -ww -z -K utf8 "$root/korvena-report.1" 2>&1)
 
 desktop-file-validate "$root/usr/share/applications/korvena.desktop" ||
   fail "desktop-file-validate refuses the desktop entry"
+grep -qx 'MimeType=application/x-korvena-design;' "$root/usr/share/applications/korvena.desktop" ||
+  fail "the desktop entry does not open design files"
+# The MIME database as update-mime-database builds it from the package.
+mkdir -p "$root/mime/packages"
+cp "$root/usr/share/mime/packages/korvena.xml" "$root/mime/packages/"
+update-mime-database "$root/mime" 2>/dev/null ||
+  fail "update-mime-database refuses usr/share/mime/packages/korvena.xml"
+grep -qx '50:application/x-korvena-design:\*\.korvena' "$root/mime/globs2" ||
+  fail "the MIME database does not give *.korvena its type: $(cat "$root/mime/globs2")"
 appstreamcli validate --no-net "$root/${metainfo#./}" >/dev/null ||
   fail "appstreamcli refuses $metainfo: $(appstreamcli validate --no-net "$root/${metainfo#./}")"
 
 size=$(stat -c %s "$package")
 echo "package $(basename "$package"): $size bytes, file list, dependencies, report, manual page," \
-  "desktop entry and metainfo as expected"
+  "desktop entry, MIME type and metainfo as expected"
 echo "Depends: $depends"

@@ -14,7 +14,7 @@ if [[ "${1:-}" == "--test" ]]; then
     clang libclang-rt-dev clang-format clang-tidy
     xvfb xauth xdotool xclip x11-utils openbox
     dpkg-dev file desktop-file-utils appstream groff-base locales
-    srecord ghdl iverilog
+    srecord ghdl iverilog shared-mime-info
   )
 fi
 
