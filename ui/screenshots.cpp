@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QTabBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -35,12 +36,14 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
   return true;
 }
 
-// Opens the response dialog of step 5 and saves it. The dialog is modal, so
-// it is saved and closed from inside its own event loop.
-bool SaveResponse(TfrmMain& window, const QDir& folder, const QString& name) {
+// Opens the response dialog of step 5, shows its view number `view` and
+// saves it. The dialog is modal, so it is saved and closed from inside its
+// own event loop.
+bool SaveResponse(TfrmMain& window, const QDir& folder, const QString& name, int view = 0) {
   bool saved = false;
   QTimer::singleShot(0, [&] {
     if (QWidget* dialog = QApplication::activeModalWidget()) {
+      if (view != 0) Find<QTabBar>(*dialog, "tabPrikaz")->setCurrentIndex(view);
       saved = Save(*dialog, folder, name);
       dialog->close();
     }
@@ -90,6 +93,10 @@ int main(int argc, char* argv[]) {
   LastWordChoice() = WordChoice{true, 12, korvena::Scaling::Pow2};
   ok = SaveResponse(window, folder, QStringLiteral("response_integers.png")) && ok;
   LastWordChoice() = WordChoice{};
+
+  // Two more of its views: the group delay and the impulse response.
+  ok = SaveResponse(window, folder, QStringLiteral("response_group_delay.png"), 3) && ok;
+  ok = SaveResponse(window, folder, QStringLiteral("response_impulse.png"), 4) && ok;
 
   // Back to step 3 with an f1 the low-pass check refuses.
   Find<FlatButton>(window, "btnNoviFilter")->click();
