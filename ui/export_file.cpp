@@ -79,3 +79,30 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
   if (lines.Stopped()) return {false, true, {}};
   return {false, false, reason(file)};
 }
+
+ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest& request,
+                              const korvena::DesignPlan& plan,
+                              const korvena::DesignOptions& options,
+                              korvena::ProgressPart progress) {
+  constexpr korvena::ExportFormat kFormat = korvena::ExportFormat::Korvena;
+  std::optional<korvena::WordFormat> word;
+  if (options.integers) {
+    word = korvena::ChooseWordFor(request, plan, options.integers->bits, options.integers->scaling);
+  }
+  korvena::SummaryMeasures measures = korvena::ExportMeasures(kFormat, korvena::WordFormat{});
+  measures.word = word;
+  const auto figures =
+      korvena::SummariseDesign(request, plan, measures, progress.Sub(0, kMeasuringShare));
+  if (progress.StopRequested()) return {false, true, {}};
+  korvena::FileWriter file(QFile::encodeName(path).toStdString());
+  if (!file.Open()) return {false, false, QString::fromLocal8Bit(file.Failure())};
+  korvena::LineOutput lines(file, "\n", progress.Sub(kMeasuringShare, 1),
+                            std::int64_t{plan.count} + kOtherLines);
+  if (korvena::WriteExport(kFormat, request, plan, figures ? &*figures : nullptr, lines, word,
+                           options) &&
+      lines.Flush() && file.Commit()) {
+    return {true, false, {}};
+  }
+  if (lines.Stopped()) return {false, true, {}};
+  return {false, false, QString::fromLocal8Bit(file.Failure())};
+}

@@ -58,6 +58,17 @@ struct ExportOutcome {
 // report's printed coefficients attain (korvena::ExportMeasures). progress
 // hears how far the writing is and may stop it. Safe to call on a worker
 // thread.
+// Writes the design file (korvena::ExportFormat::Korvena) of request,
+// designed by plan, to path, recording options as how the design was made:
+// with options.integers, the integers of that word (korvena::ChooseWordFor)
+// and what they attain, as the command line's --format korvena --bits does.
+// The file is replaced only once all of it is written. Safe to call on a
+// worker thread.
+ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest& request,
+                              const korvena::DesignPlan& plan,
+                              const korvena::DesignOptions& options,
+                              korvena::ProgressPart progress = {});
+
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,

@@ -1,6 +1,7 @@
 // Start-up of Korvena: the application, the toolkit's words in Croatian, its
-// title, the main window and the message loop, which ends when the window is
-// closed.
+// title, the main window (which opens the design file named by the first
+// argument, if any: `korvena FILE`) and the message loop, which ends when the
+// window is closed.
 #include <QApplication>
 
 #include "controls.h"
@@ -17,5 +18,6 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(pictures::ApplicationIcon());
   TfrmMain frmMain;
   frmMain.show();
+  frmMain.OpenArguments(QApplication::arguments());
   return QApplication::exec();
 }

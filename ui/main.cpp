@@ -1,15 +1,28 @@
 #include "main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QUrl>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
 
 #include "controls.h"
 #include "korvena/analysis.h"
@@ -138,6 +151,38 @@ FlatButton* MakeButton(QWidget* parent, const char* name, const QString& caption
   return button;
 }
 
+// The whole content of the file at path, or the system's reason why it
+// cannot be read.
+std::optional<std::string> ReadWholeFile(const QString& path, QString& reason) {
+  const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      reason = QString::fromLocal8Bit(std::strerror(errno));
+      ::close(descriptor);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(descriptor);
+  return text;
+}
+
+// The local file a drag carries: one URL of a local file, else empty.
+QString DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
 }  // namespace
 
 QString DesignRefusal(const std::optional<korvena::DesignPlan>& plan) {
@@ -176,6 +221,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   setFixedSize(421, 283);
   move(192, 114);
   setFont(PixelFont(QStringLiteral("Liberation Sans")));
+  setAcceptDrops(true);
   showMessage_ = [this](const QString& text) { CreateMessageBox(text, this)->exec(); };
   CreateControls();
   FormCreate();
@@ -298,6 +344,14 @@ void TfrmMain::CreateControls() {
   connect(btnOdziv, &QToolButton::clicked, this, &TfrmMain::btnOdzivClick);
   connect(txtRjesenje, &ReportView::copyRefused, this,
           [this](std::int64_t lines) { showMessage_(CopyRefusal(lines)); });
+
+  auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+  open->setObjectName(QStringLiteral("scOtvori"));
+  connect(open, &QShortcut::activated, this, &TfrmMain::OpenDesignClick);
+  scSpremi = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  scSpremi->setObjectName(QStringLiteral("scSpremi"));
+  scSpremi->setEnabled(false);
+  connect(scSpremi, &QShortcut::activated, this, &TfrmMain::SaveDesignClick);
 }
 
 void TfrmMain::FormCreate() {
@@ -333,17 +387,90 @@ void TfrmMain::btnCopyClick() {
 
 void TfrmMain::btnOdzivClick() {
   if (!shownDesign_) return;
-  ShowResponseDialog(shownDesign_->request, shownDesign_->plan,
-                     QString::fromStdString(shownDesign_->decimalSeparator), this,
-                     [this](const korvena::DesignPlan& plan) {
-                       ShownDesign replaced = *shownDesign_;
-                       replaced.plan = plan;
-                       metDesign_ = replaced;
-                       ShowReport(replaced);
-                     });
+  ShowResponseDialog(
+      shownDesign_->request, shownDesign_->plan, shownDesign_->options,
+      QString::fromStdString(shownDesign_->decimalSeparator), this,
+      [this](const korvena::DesignPlan& plan, const korvena::DesignOptions& options) {
+        ShownDesign replaced = *shownDesign_;
+        replaced.plan = plan;
+        replaced.options = options;
+        metDesign_ = replaced;
+        ShowReport(replaced);
+      });
+}
+
+void TfrmMain::OpenDesignClick() {
+  const QString path = AskDesignFileToOpen(this);
+  if (!path.isEmpty()) OpenDesignFile(path);
+}
+
+void TfrmMain::SaveDesignClick() {
+  if (Step != 5 || !shownDesign_) return;
+  const DesignSaving saving =
+      SaveDesignFile(this, shownDesign_->request, shownDesign_->plan, shownDesign_->options);
+  if (saving.line.isEmpty()) return;
+  if (saving.written) {
+    sbMain->showMessage(saving.line);
+  } else {
+    showMessage_(saving.line);
+  }
+}
+
+bool TfrmMain::OpenDesignFile(const QString& path) {
+  const QString shown = QDir::toNativeSeparators(path);
+  QString reason;
+  const auto text = ReadWholeFile(path, reason);
+  if (!text) {
+    showMessage_(QStringLiteral("Nije pročitano: %1 (%2)").arg(shown, reason));
+    return false;
+  }
+  const korvena::DesignFileRead read = korvena::ReadDesignFile(*text);
+  if (!read.file) {
+    showMessage_(QString::fromStdString(read.error));
+    return false;
+  }
+  const korvena::DesignFile& file = *read.file;
+  LastFolder() = QFileInfo(path).absolutePath();
+  QRadioButton* kind = rbTip1;
+  switch (file.request.Kind) {
+    case korvena::FilterKind::LowPass: kind = rbTip1; break;
+    case korvena::FilterKind::HighPass: kind = rbTip2; break;
+    case korvena::FilterKind::BandPass: kind = rbTip3; break;
+    case korvena::FilterKind::BandStop: kind = rbTip4; break;
+  }
+  kind->setChecked(true);
+  seF1->SetValue(file.request.F1);
+  // f2 is kept as it was for the kinds that have no second edge.
+  if (korvena::IsBandKind(file.request.Kind)) seF2->SetValue(file.request.F2);
+  seDF->SetValue(file.request.Df);
+  seFS->SetValue(file.request.Fs);
+  seSlabljenje->SetValue(file.request.Attenuation);
+  // The fields ask for the file's request: step 5 shows its design.
+  metDesign_ = ShownDesign{ReadRequest(), file.plan, QLocale::system().decimalPoint().toStdString(),
+                           file.options};
+  Step = 5;
+  ShowStep();
+  if (Step == 5) sbMain->showMessage(QStringLiteral("Otvoreno: %1").arg(shown));
+  return Step == 5;
+}
+
+void TfrmMain::OpenArguments(const QStringList& arguments) {
+  if (arguments.size() > 1) OpenDesignFile(arguments.at(1));
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  const QString path = DraggedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenDesignFile(path);
 }
 
 void TfrmMain::ShowStep() {
+  sbMain->clearMessage();
   switch (Step) {
     case 1: BringToFront(boxKorak1); break;
     case 2: BringToFront(boxKorak2); break;
@@ -390,6 +517,7 @@ void TfrmMain::ShowStep() {
   }
   btnNaprijed->setEnabled(Step < 5);
   btnNazad->setEnabled(Step > 1);
+  scSpremi->setEnabled(Step == 5);
 }
 
 void TfrmMain::ShowEdgeTips() {
@@ -494,7 +622,7 @@ std::optional<ShownDesign> TfrmMain::PlanReport() {
     showMessage_(refusal);
     return std::nullopt;
   }
-  return ShownDesign{request, *plan, QLocale::system().decimalPoint().toStdString()};
+  return ShownDesign{request, *plan, QLocale::system().decimalPoint().toStdString(), {}};
 }
 
 void TfrmMain::ShowReport(const ShownDesign& design) {

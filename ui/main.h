@@ -5,10 +5,13 @@
 // The window holds no design logic: it reads its controls, asks the engine
 // (korvena/engine.h) to check and design the request, and shows what comes
 // back. Its state is Step, the values of the controls, and the design whose
-// report the box shows (for the copy and the response).
+// report the box shows (for the copy, the response and the design file).
+// Ctrl+O, a file given at start-up and a file dropped on the window open a
+// design file (.korvena); Ctrl+S at step 5 saves the design shown as one.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "korvena/design.h"
+#include "korvena/design_file.h"
 
 class Bevel;
 class FlatButton;
@@ -24,7 +28,10 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QMessageBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QRadioButton;
+class QShortcut;
 class QStatusBar;
 class ReportView;
 class SpinEdit;
@@ -43,12 +50,14 @@ QString DesignRefusal(const std::optional<korvena::DesignPlan>& plan);
 // Why `lines` lines of the report were not copied: too many for the clipboard.
 QString CopyRefusal(std::int64_t lines);
 
-// A design as the report box shows it: the request, its plan and the decimal
-// separator of its coefficients.
+// A design as the report box shows it: the request, its plan, the decimal
+// separator of its coefficients, and how the plan was made, as a design file
+// records it.
 struct ShownDesign {
   korvena::DesignRequest request;
   korvena::DesignPlan plan;
   std::string decimalSeparator;
+  korvena::DesignOptions options;
 };
 
 // The message box of one message: caption "Korvena", no icon, one OK button
@@ -72,6 +81,15 @@ class TfrmMain : public QWidget {
   // The step the wizard is at, 1 to 5.
   std::int32_t CurrentStep() const { return Step; }
 
+  // Reads the design file at path and shows its design at step 5, the fields
+  // of steps 2 to 4 filled from its request; a file that cannot be read or
+  // that ReadDesignFile refuses is named in a message and the wizard stays as
+  // it was. Returns whether the design is shown.
+  bool OpenDesignFile(const QString& path);
+  // Opens the design file the program's arguments name after its own name
+  // (`korvena FILE`); nothing without one.
+  void OpenArguments(const QStringList& arguments);
+
  public slots:
   void FormCreate();
   void btnNaprijedClick();
@@ -80,6 +98,15 @@ class TfrmMain : public QWidget {
   void btnIzlazClick();
   void btnCopyClick();
   void btnOdzivClick();
+  // Ctrl+O: asks for a design file and opens it.
+  void OpenDesignClick();
+  // Ctrl+S at step 5: asks for a file and saves the design shown there.
+  void SaveDesignClick();
+
+ protected:
+  // A local file dragged over the window may be dropped; dropped, it opens.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -147,4 +174,6 @@ class TfrmMain : public QWidget {
   // a red caption when the design falls short of the request.
   FlatButton* btnOdziv;
   QStatusBar* sbMain;
+  // Ctrl+S, active at step 5 only.
+  QShortcut* scSpremi;
 };

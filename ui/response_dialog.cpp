@@ -416,12 +416,14 @@ std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& reques
 
 ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
                                const korvena::DesignPlan& plan,
+                               const korvena::DesignOptions& options,
                                const std::optional<MeasuredDesign>& measured,
                                const QString& decimalSeparator, ReplaceDesign replace,
                                QWidget* parent)
     : QDialog(parent),
       request_(request),
       plan_(plan),
+      options_(options),
       decimalSeparator_(decimalSeparator.toStdString()),
       replace_(std::move(replace)) {
   setWindowTitle(QStringLiteral("Frekvencijski odziv"));
@@ -507,6 +509,10 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   lblSlika->hide();
   btnIzvoz = MakeButton(this, "btnIzvoz", QStringLiteral("Izvoz…"));
   connect(btnIzvoz, &QPushButton::clicked, this, &ResponseDialog::btnIzvozClick);
+  btnSpremiDizajn = MakeButton(this, "btnSpremiDizajn", QStringLiteral("Spremi dizajn…"));
+  connect(btnSpremiDizajn, &QPushButton::clicked, this, &ResponseDialog::btnSpremiDizajnClick);
+  lblDizajn = MakeLabel(this, "lblDizajn");
+  lblDizajn->hide();
   btnZatvori = new QPushButton(QStringLiteral("Zatvori"), this);
   btnZatvori->setObjectName(QStringLiteral("btnZatvori"));
   btnZatvori->setDefault(true);
@@ -515,6 +521,7 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnPostigni);
   buttons->addWidget(btnIzvoz);
+  buttons->addWidget(btnSpremiDizajn);
   buttons->addWidget(btnSlika);
   buttons->addStretch();
   buttons->addWidget(btnZatvori);
@@ -534,7 +541,7 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   // Every line wraps rather than be cut at the dialog's edge.
   for (QLabel* line :
        {lblBezOdziva, lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost, lblKasnjenje,
-        lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena, lblIzvoz, lblSlika}) {
+        lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena, lblIzvoz, lblDizajn, lblSlika}) {
     line->setWordWrap(true);
     layout->addWidget(line);
   }
@@ -808,10 +815,20 @@ void ResponseDialog::btnPostigniClick() {
   lblPromjena->show();
   refusalShown_ = false;
   plan_ = met.plan;
+  // The search's result, with the window it found (the table's Kaiser window
+  // has no name of its own there: any window the search allows is recorded
+  // then), the adjustable Kaiser window's shape, and the word it is met in.
+  options_ = korvena::DesignOptions{};
+  options_.shortest = true;
+  if (plan_.window != korvena::WindowKind::Kaiser) options_.window = plan_.window;
+  if (plan_.window == korvena::WindowKind::AdjustableKaiser) options_.beta = plan_.beta;
+  if (wanted.integers) {
+    options_.integers = korvena::DesignOptions::Integers{choice.bits, choice.scaling};
+  }
   taps_.clear();
   step_.clear();
   phase_.reset();
-  replace_(plan_);
+  replace_(plan_, options_);
   Show(std::move(*measured));
 }
 
@@ -859,6 +876,57 @@ void ResponseDialog::btnIzvozClick() {
                    outcome.written ? palette().color(QPalette::WindowText) : QColor(Qt::red));
   lblIzvoz->setPalette(colours);
   lblIzvoz->show();
+}
+
+void ResponseDialog::btnSpremiDizajnClick() {
+  const DesignSaving saving = SaveDesignFile(this, request_, plan_, options_);
+  if (saving.line.isEmpty()) return;
+  lblDizajn->setText(saving.line);
+  QPalette colours = lblDizajn->palette();
+  colours.setColor(QPalette::WindowText,
+                   saving.written ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+  lblDizajn->setPalette(colours);
+  lblDizajn->show();
+}
+
+DesignSaving SaveDesignFile(QWidget* parent, const korvena::DesignRequest& request,
+                            const korvena::DesignPlan& plan,
+                            const korvena::DesignOptions& options) {
+  QFileDialog chooser(parent, QStringLiteral("Spremanje dizajna"));
+  chooser.setObjectName(QStringLiteral("dlgDizajn"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.setNameFilter(QString::fromUtf8(kDesignFileFilter));
+  chooser.setDefaultSuffix(QStringLiteral("korvena"));
+  if (!LastFolder().isEmpty()) chooser.setDirectory(LastFolder());
+  chooser.selectFile(QStringLiteral("korvena_fir"));
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+  const QString path = chooser.selectedFiles().front();
+  LastFolder() = QFileInfo(path).absolutePath();
+
+  const QString shown = QDir::toNativeSeparators(path);
+  ExportOutcome outcome;
+  RunLongTask(
+      parent, QStringLiteral("Zapisivanje: %1").arg(shown), [&](korvena::Progress& progress) {
+        outcome = WriteDesignFile(path, request, plan, options, korvena::ProgressPart(&progress));
+      });
+  if (outcome.written) return {true, QStringLiteral("Zapisano: %1").arg(shown)};
+  return {false, QStringLiteral("Nije zapisano: %1 (%2)")
+                     .arg(shown, outcome.stopped ? QStringLiteral("prekinuto") : outcome.reason)};
+}
+
+QString AskDesignFileToOpen(QWidget* parent) {
+  QFileDialog chooser(parent, QStringLiteral("Otvaranje dizajna"));
+  chooser.setObjectName(QStringLiteral("dlgOtvori"));
+  chooser.setAcceptMode(QFileDialog::AcceptOpen);
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.setNameFilter(QString::fromUtf8(kDesignFileFilter));
+  if (!LastFolder().isEmpty()) chooser.setDirectory(LastFolder());
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+  const QString path = chooser.selectedFiles().front();
+  LastFolder() = QFileInfo(path).absolutePath();
+  return path;
 }
 
 void ResponseDialog::btnSlikaClick() {
@@ -949,8 +1017,8 @@ QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan&
 }
 
 void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                        const QString& decimalSeparator, QWidget* parent,
-                        ResponseDialog::ReplaceDesign replace) {
+                        const korvena::DesignOptions& options, const QString& decimalSeparator,
+                        QWidget* parent, ResponseDialog::ReplaceDesign replace) {
   const WordChoice choice = LastWordChoice();
   std::optional<MeasuredDesign> measured;
   if (plan.count > korvena::kMaxAnalysedCount) {
@@ -971,7 +1039,7 @@ void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::De
   {
     std::optional<BusyCursor> busy;
     if (plan.count > kResponseBusyCount) busy.emplace();
-    dialog.emplace(request, plan, measured, decimalSeparator, std::move(replace), parent);
+    dialog.emplace(request, plan, options, measured, decimalSeparator, std::move(replace), parent);
   }
   dialog->exec();
 }

@@ -13,9 +13,10 @@
 // doubles' response, and the fewest bits that attain the request. A warning
 // in red when the design falls short of the request, with a button that puts
 // the shortest design that attains it (in the word's integers, when one is
-// chosen) in the report box instead, and "Izvoz…", which writes the
+// chosen) in the report box instead, "Izvoz…", which writes the
 // coefficients to a file in one of the export formats (korvena/export.h),
-// integers in the chosen word.
+// integers in the chosen word, and "Spremi dizajn…", which writes the design
+// file (.korvena) that opens it again.
 #pragma once
 
 #include <QDialog>
@@ -32,6 +33,7 @@
 #include "export_file.h"
 #include "korvena/analysis.h"
 #include "korvena/design.h"
+#include "korvena/design_file.h"
 #include "korvena/progress.h"
 #include "korvena/views.h"
 
@@ -63,9 +65,30 @@ WordChoice& LastWordChoice();
 // runs: the next dialog opens with it. Invalid before the first one closes.
 QSize& LastResponseSize();
 
-// The folder the dialog last wrote a file to ("Izvoz…", "Spremi sliku…"),
-// kept while the program runs: the file choosers start there. Empty at first.
+// The folder a file was last written to or opened from ("Izvoz…", "Spremi
+// sliku…", "Spremi dizajn…", a design file opened), kept while the program
+// runs: the file choosers start there. Empty at first.
 QString& LastFolder();
+
+// The type of design files in the toolkit's file dialogs.
+inline constexpr char kDesignFileFilter[] = "Korvena dizajn (*.korvena)";
+
+// What writing a design file said, in the words of "Izvoz…": "Zapisano: …" or
+// "Nije zapisano: … (reason)"; empty when the user chose no file.
+struct DesignSaving {
+  bool written = false;
+  QString line;
+};
+
+// Asks for a design file to write with the toolkit's file dialog, starting in
+// LastFolder, and writes the design of request by plan there, recording
+// options as how it was made (WriteDesignFile), with progress and "Prekini".
+DesignSaving SaveDesignFile(QWidget* parent, const korvena::DesignRequest& request,
+                            const korvena::DesignPlan& plan, const korvena::DesignOptions& options);
+
+// Asks for a design file to open with the toolkit's file dialog, starting in
+// LastFolder; empty when the user chose none.
+QString AskDesignFileToOpen(QWidget* parent);
 
 // The views of the dialog, in the order of its tabs.
 enum class ResponseView : std::uint8_t {
@@ -107,9 +130,12 @@ class ResponseDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Puts a design of the request in the place of the one shown.
-  using ReplaceDesign = std::function<void(const korvena::DesignPlan& plan)>;
+  // Puts a design of the request, made as options say, in the place of the
+  // one shown.
+  using ReplaceDesign =
+      std::function<void(const korvena::DesignPlan& plan, const korvena::DesignOptions& options)>;
 
+  // options say how plan was made, for "Spremi dizajn…".
   // measured is what request designed by plan attains, for the taps' form
   // the dialog opens with; decimalSeparator is the one of the regional
   // settings, for the figures under the plot. Without replace the dialog
@@ -118,6 +144,7 @@ class ResponseDialog : public QDialog {
   // in place of the plot and the figures, opens with LastWordChoice, and
   // still exports.
   ResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+                 const korvena::DesignOptions& options,
                  const std::optional<MeasuredDesign>& measured, const QString& decimalSeparator,
                  ReplaceDesign replace, QWidget* parent = nullptr);
 
@@ -127,6 +154,8 @@ class ResponseDialog : public QDialog {
   void btnPostigniClick();
   // Asks for a file and a format and writes the design's export there.
   void btnIzvozClick();
+  // Asks for a file and writes the design file of the design shown there.
+  void btnSpremiDizajnClick();
   // Asks for a PNG or SVG file and writes the plot as shown there.
   void btnSlikaClick();
   // Keeps the size the user left the dialog at for the next one.
@@ -153,7 +182,8 @@ class ResponseDialog : public QDialog {
   void ShowChoice(const WordChoice& choice);
 
   korvena::DesignRequest request_;
-  korvena::DesignPlan plan_;  // the design shown
+  korvena::DesignPlan plan_;        // the design shown
+  korvena::DesignOptions options_;  // how plan_ was made
   std::string decimalSeparator_;
   ReplaceDesign replace_;
   WordChoice choice_;                              // the form of the taps shown and exported
@@ -185,13 +215,15 @@ class ResponseDialog : public QDialog {
   QLabel* lblKasnjenje;            // "Kašnjenje: ..."
   QLabel* lblUpozorenje;           // red; hidden while the design (or the word's integers) attains
   QLabel* lblUpozorenjeIzvjestaj;  // red: the report's printed coefficients fall short
-  QLabel* lblPromjena;       // what "Postigni traženo slabljenje" changed, or why it could not
-  QPushButton* btnPostigni;  // "Postigni traženo slabljenje", while the design falls short
-  QPushButton* btnIzvoz;     // "Izvoz…": the coefficients to a file, in a format for code
-  QLabel* lblIzvoz;          // which file "Izvoz…" wrote, or why it could not
-  QPushButton* btnSlika;     // "Spremi sliku…": the plot to a PNG or SVG file
-  QLabel* lblSlika;          // which file "Spremi sliku…" wrote, or why it could not
-  QPushButton* btnZatvori;   // "Zatvori"
+  QLabel* lblPromjena;           // what "Postigni traženo slabljenje" changed, or why it could not
+  QPushButton* btnPostigni;      // "Postigni traženo slabljenje", while the design falls short
+  QPushButton* btnIzvoz;         // "Izvoz…": the coefficients to a file, in a format for code
+  QLabel* lblIzvoz;              // which file "Izvoz…" wrote, or why it could not
+  QPushButton* btnSpremiDizajn;  // "Spremi dizajn…": the design file (.korvena)
+  QLabel* lblDizajn;             // which file "Spremi dizajn…" wrote, or why it could not
+  QPushButton* btnSlika;         // "Spremi sliku…": the plot to a PNG or SVG file
+  QLabel* lblSlika;              // which file "Spremi sliku…" wrote, or why it could not
+  QPushButton* btnZatvori;       // "Zatvori"
 };
 
 // What replacing a design by another changed, for the user: "Broj
@@ -202,11 +234,11 @@ class ResponseDialog : public QDialog {
 QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after,
                    const QString& decimalSeparator);
 
-// Analyses the design of request by plan, under the busy cursor beyond
+// Analyses the design of request by plan (made as options say), under the busy cursor beyond
 // kResponseBusyCount coefficients and on a worker beyond kResponseWorkerCount,
 // and shows its response in a modal dialog, which can replace the design
 // through replace; a design too long to analyse (see AnalyseDesign) gets the
 // dialog that says so. Stopped by the user, the analysis opens no dialog.
 void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                        const QString& decimalSeparator, QWidget* parent,
-                        ResponseDialog::ReplaceDesign replace = {});
+                        const korvena::DesignOptions& options, const QString& decimalSeparator,
+                        QWidget* parent, ResponseDialog::ReplaceDesign replace = {});
