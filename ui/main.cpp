@@ -28,6 +28,7 @@
 #include "korvena/analysis.h"
 #include "korvena/checks.h"
 #include "korvena/report.h"
+#include "long_task.h"
 #include "report_view.h"
 #include "response_dialog.h"
 #include "spin_edit.h"
@@ -419,12 +420,27 @@ void TfrmMain::SaveDesignClick() {
 bool TfrmMain::OpenDesignFile(const QString& path) {
   const QString shown = QDir::toNativeSeparators(path);
   QString reason;
-  const auto text = ReadWholeFile(path, reason);
+  std::optional<std::string> text;
+  korvena::DesignFileRead read;
+  const auto readAndCheck = [&] {
+    text = ReadWholeFile(path, reason);
+    if (text) read = korvena::ReadDesignFile(*text);
+  };
+  // A long design's file (some 30 bytes a tap) takes a moment to read and
+  // check: on a worker, with progress and "Prekini", which leaves the wizard
+  // as it was.
+  if (QFileInfo(path).size() > kDesignFileWorkerBytes) {
+    if (!RunLongTask(this, QStringLiteral("Otvaranje dizajna: %1").arg(shown),
+                     [&](korvena::Progress&) { readAndCheck(); })) {
+      return false;
+    }
+  } else {
+    readAndCheck();
+  }
   if (!text) {
     showMessage_(QStringLiteral("Nije pročitano: %1 (%2)").arg(shown, reason));
     return false;
   }
-  const korvena::DesignFileRead read = korvena::ReadDesignFile(*text);
   if (!read.file) {
     showMessage_(QString::fromStdString(read.error));
     return false;
