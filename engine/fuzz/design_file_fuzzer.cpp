@@ -11,21 +11,14 @@
 #include "korvena/design_file.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
+#include "text_sink.h"
 
 namespace {
 
+using korvena::fuzz::TextSink;
+
 // The longest design written anew: enough for every seed, quick to write.
 constexpr std::int32_t kMaxRewrittenCount = 4096;
-
-class TextSink final : public korvena::ReportSink {
- public:
-  bool Line(std::string_view text) override {
-    all += text;
-    all += '\n';
-    return true;
-  }
-  std::string all;
-};
 
 void CheckDesignFile(std::string_view text) {
   const korvena::DesignFileRead read = korvena::ReadDesignFile(text);

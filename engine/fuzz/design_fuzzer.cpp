@@ -16,8 +16,11 @@
 #include "korvena/progress.h"
 #include "korvena/shortest_design.h"
 #include "number_format_paths.h"
+#include "text_sink.h"
 
 namespace {
+
+using korvena::fuzz::TextSink;
 
 constexpr std::int32_t kMaxReportedCount = 4096;
 constexpr std::int32_t kMaxExportedCount = 512;
@@ -35,17 +38,6 @@ class CheckingSink final : public korvena::ReportSink {
     return true;
   }
   std::int64_t lines = 0;
-};
-
-// All the text of the lines it takes, each followed by a line end.
-class TextSink final : public korvena::ReportSink {
- public:
-  bool Line(std::string_view text) override {
-    all += text;
-    all += '\n';
-    return true;
-  }
-  std::string all;
 };
 
 template <typename T>
