@@ -7,7 +7,9 @@
 #     X clipboard, byte for byte, korvena-report's CR LF report of the same
 #     request; and so does a report of a million coefficients, whose text is
 #     made when xclip asks for it;
-#   - a word double-clicked in the report box is the X primary selection.
+#   - a word double-clicked in the report box is the X primary selection;
+#   - started with a design file, it opens at step 5 with the file's design,
+#     whose copy is korvena-report's of the same file.
 # Usage: clipboard_end_to_end.sh KORVENA KORVENA_REPORT
 set -euo pipefail
 
@@ -172,3 +174,20 @@ click "${next[@]}"
 click "${next[@]}"
 click "${copy[@]}"
 compare_clipboard --kind lp --fs 30303030 --f1 1500 --f2 2500 --df 100 --att 50
+
+# Started with a design file, as a file manager starts it: step 5 with the
+# file's design (the shortest design of a low-pass asked for 53 dB, an
+# adjustable Kaiser window), whose copy is korvena-report's of the same file.
+"$report_tool" --kind lp --fs 8000 --f1 1500 --df 500 --att 53 --meet --format korvena \
+  --output "$work/lp53.korvena"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+"$korvena" "$work/lp53.korvena" &
+pid=$!
+window=$(xdotool search --sync --onlyvisible --name '^Korvena v1\.0$' | head -n 1)
+click "${copy[@]}"
+compare_clipboard --design "$work/lp53.korvena"
+grep -q "Kaizer, beta" "$work/clipboard" || {
+  echo "korvena FILE shows another design than the file's" >&2
+  exit 1
+}
