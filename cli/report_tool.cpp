@@ -3,21 +3,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "korvena/analysis.h"
 #include "korvena/design_file.h"
 #include "korvena/engine.h"
 #include "korvena/export.h"
+#include "korvena/file_input.h"
 #include "korvena/shortest_design.h"
 
 namespace korvena::cli {
@@ -511,31 +509,6 @@ void WriteSummary(const DesignSummary& summary, ReportSink& sink) {
   if (summary.PrintedFallsShort()) sink.Line(kMsgPrintedNotMet);
 }
 
-// The bytes of a file, or why it cannot be read. Files past kMaxFileBytes
-// are refused: a design file of kMaxDesignFileCount taps takes about 60 MB.
-constexpr std::streamsize kMaxFileBytes = std::streamsize{256} << 20;
-std::optional<std::string> ReadWholeFile(const std::string& name, std::string& reason) {
-  std::ifstream file(name, std::ios::binary);
-  if (!file) {
-    reason = std::error_code(errno, std::generic_category()).message();
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (static_cast<std::streamsize>(text.size()) > kMaxFileBytes) {
-      reason = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-      return std::nullopt;
-    }
-  }
-  if (file.bad()) {
-    reason = "read error";
-    return std::nullopt;
-  }
-  return text;
-}
-
 int OutputFailed(const ByteOutput& out, std::ostream& err, const std::optional<std::string>& file) {
   err << "korvena-report: cannot write " << (file ? *file : std::string("the output")) << ": "
       << out.Failure() << '\n';
@@ -559,10 +532,14 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
 
   // A file of --design or --taps, or the message that refuses it.
   const auto readFile = [&](const std::string& name) -> std::optional<std::string> {
-    std::string reason;
-    auto text = ReadWholeFile(name, reason);
-    if (!text) err << "korvena-report: cannot read " << name << ": " << reason << '\n';
-    return text;
+    FileRead read = ReadWholeFile(name);
+    if (read.Ok()) return std::move(read.bytes);
+    err << "korvena-report: cannot read " << name << ": "
+        << (read.outcome == FileRead::Outcome::TooLarge
+                ? "larger than " + std::to_string(kMaxReadBytes >> 20) + " MiB"
+                : read.Failure())
+        << '\n';
+    return std::nullopt;
   };
 
   DesignRequest request;

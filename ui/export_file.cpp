@@ -5,6 +5,7 @@
 #include "korvena/analysis.h"
 #include "korvena/file_output.h"
 #include "korvena/report.h"
+#include "long_task.h"
 
 namespace {
 
@@ -14,6 +15,12 @@ constexpr std::int64_t kOtherLines = 40;
 
 // The share of the progress bar the measuring of an export's figures takes.
 constexpr double kMeasuringShare = 0.3;
+
+// What a writer that did not commit says: stopped, or the system's reason.
+ExportOutcome NotWritten(const korvena::FileWriter& file, bool stopped = false) {
+  if (stopped || file.Stopped()) return {false, true, {}};
+  return {false, false, QString::fromLocal8Bit(file.Failure())};
+}
 
 }  // namespace
 
@@ -48,9 +55,7 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,
                               const WordChoice& word, korvena::ProgressPart progress) {
-  const auto reason = [](const korvena::FileWriter& file) {
-    return QString::fromLocal8Bit(file.Failure());
-  };
+  NoteFileWork();
   // What the design attains, for the formats that state it: measured first,
   // so that a file is never left half written while the analysis runs.
   std::optional<korvena::DesignSummary> figures;
@@ -66,8 +71,10 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
     if (progress.StopRequested()) return {false, true, {}};
     writing = progress.Sub(kMeasuringShare, 1);
   }
-  korvena::FileWriter file(QFile::encodeName(path).toStdString());
-  if (!file.Open()) return {false, false, reason(file)};
+  // The stop reaches the writer too: while it waits for a FIFO's reader or
+  // for room in it, and before each write.
+  korvena::FileWriter file(QFile::encodeName(path).toStdString(), writing);
+  if (!file.Open()) return NotWritten(file);
   korvena::LineOutput lines(file, choice.format ? "\n" : "\r\n", writing,
                             std::int64_t{plan.count} + kOtherLines);
   const bool all = choice.format
@@ -76,14 +83,14 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                        : korvena::WriteReport(request, plan, decimalSeparator, lines);
   if (all && lines.Flush() && file.Commit()) return {true, false, {}};
   // Destroyed uncommitted, the writer removes its temporary file.
-  if (lines.Stopped()) return {false, true, {}};
-  return {false, false, reason(file)};
+  return NotWritten(file, lines.Stopped());
 }
 
 ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan,
                               const korvena::DesignOptions& options,
                               korvena::ProgressPart progress) {
+  NoteFileWork();
   constexpr korvena::ExportFormat kFormat = korvena::ExportFormat::Korvena;
   std::optional<korvena::WordFormat> word;
   if (options.integers) {
@@ -94,8 +101,8 @@ ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest&
   const auto figures =
       korvena::SummariseDesign(request, plan, measures, progress.Sub(0, kMeasuringShare));
   if (progress.StopRequested()) return {false, true, {}};
-  korvena::FileWriter file(QFile::encodeName(path).toStdString());
-  if (!file.Open()) return {false, false, QString::fromLocal8Bit(file.Failure())};
+  korvena::FileWriter file(QFile::encodeName(path).toStdString(), progress);
+  if (!file.Open()) return NotWritten(file);
   korvena::LineOutput lines(file, "\n", progress.Sub(kMeasuringShare, 1),
                             std::int64_t{plan.count} + kOtherLines);
   if (korvena::WriteExport(kFormat, request, plan, figures ? &*figures : nullptr, lines, word,
@@ -103,6 +110,17 @@ ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest&
       lines.Flush() && file.Commit()) {
     return {true, false, {}};
   }
-  if (lines.Stopped()) return {false, true, {}};
-  return {false, false, QString::fromLocal8Bit(file.Failure())};
+  return NotWritten(file, lines.Stopped());
+}
+
+ExportOutcome WriteBytesFile(const QString& path, const QByteArray& bytes,
+                             korvena::ProgressPart progress) {
+  NoteFileWork();
+  korvena::FileWriter file(QFile::encodeName(path).toStdString(), progress);
+  if (file.Open() &&
+      file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) &&
+      file.Commit()) {
+    return {true, false, {}};
+  }
+  return NotWritten(file);
 }

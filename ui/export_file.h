@@ -2,6 +2,7 @@
 // window, through the program's one file writer (korvena/file_output.h).
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -68,6 +69,12 @@ ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest&
                               const korvena::DesignPlan& plan,
                               const korvena::DesignOptions& options,
                               korvena::ProgressPart progress = {});
+
+// Writes bytes (a picture) to path through the program's one file writer:
+// replaced only once all of them are written; a failure or a stop through
+// progress leaves it as it was. Safe to call on a worker thread.
+ExportOutcome WriteBytesFile(const QString& path, const QByteArray& bytes,
+                             korvena::ProgressPart progress = {});
 
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,

@@ -24,3 +24,13 @@ inline constexpr int kProgressDelayMs = 300;
 // by work is thrown again here.
 bool RunLongTask(QWidget* parent, const QString& label,
                  const std::function<void(korvena::Progress& progress)>& work);
+
+// Called, when set, on the thread that reads or writes a file for the window,
+// just before it does: the tests see there that it is never the window's
+// thread. Set it before the work starts.
+inline std::function<void()> fileWorkWatcher;
+
+// Tells fileWorkWatcher, if any, that file work starts on this thread.
+inline void NoteFileWork() {
+  if (fileWorkWatcher) fileWorkWatcher();
+}

@@ -1,8 +1,5 @@
 #include "main.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -21,12 +18,11 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QWindow>
-#include <cerrno>
-#include <cstring>
 
 #include "controls.h"
 #include "korvena/analysis.h"
 #include "korvena/checks.h"
+#include "korvena/file_input.h"
 #include "korvena/report.h"
 #include "long_task.h"
 #include "report_view.h"
@@ -150,31 +146,6 @@ FlatButton* MakeButton(QWidget* parent, const char* name, const QString& caption
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(geometry);
   return button;
-}
-
-// The whole content of the file at path, or the system's reason why it
-// cannot be read.
-std::optional<std::string> ReadWholeFile(const QString& path, QString& reason) {
-  const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    reason = QString::fromLocal8Bit(std::strerror(errno));
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      reason = QString::fromLocal8Bit(std::strerror(errno));
-      ::close(descriptor);
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(descriptor);
-  return text;
 }
 
 // The local file a drag carries: one URL of a local file, else empty.
@@ -419,25 +390,28 @@ void TfrmMain::SaveDesignClick() {
 
 bool TfrmMain::OpenDesignFile(const QString& path) {
   const QString shown = QDir::toNativeSeparators(path);
-  QString reason;
-  std::optional<std::string> text;
+  korvena::FileRead text;
   korvena::DesignFileRead read;
-  const auto readAndCheck = [&] {
-    text = ReadWholeFile(path, reason);
-    if (text) read = korvena::ReadDesignFile(*text);
-  };
-  // A long design's file (some 30 bytes a tap) takes a moment to read and
-  // check: on a worker, with progress and "Prekini", which leaves the wizard
-  // as it was.
-  if (QFileInfo(path).size() > kDesignFileWorkerBytes) {
-    if (!RunLongTask(this, QStringLiteral("Otvaranje dizajna: %1").arg(shown),
-                     [&](korvena::Progress&) { readAndCheck(); })) {
-      return false;
-    }
-  } else {
-    readAndCheck();
+  // Always on a worker, with progress and "Prekini", which leaves the wizard
+  // as it was: the path may name a FIFO with no writer, an endless device or
+  // a long design's file (some 30 bytes a tap).
+  if (!RunLongTask(this, QStringLiteral("Otvaranje dizajna: %1").arg(shown),
+                   [&](korvena::Progress& progress) {
+                     NoteFileWork();
+                     const korvena::ProgressPart part(&progress);
+                     text = korvena::ReadWholeFile(QFile::encodeName(path).toStdString(),
+                                                   part.Sub(0, kDesignFileReadShare));
+                     // The check's share of the progress, and its stop, once
+                     // ReadDesignFile takes them.
+                     if (text.Ok()) read = korvena::ReadDesignFile(text.bytes);
+                   }) ||
+      text.outcome == korvena::FileRead::Outcome::Stopped) {
+    return false;
   }
-  if (!text) {
+  if (!text.Ok()) {
+    const QString reason = text.outcome == korvena::FileRead::Outcome::TooLarge
+                               ? QStringLiteral("veće od %1 MiB").arg(korvena::kMaxReadBytes >> 20)
+                               : QString::fromLocal8Bit(text.Failure());
     showMessage_(QStringLiteral("Nije pročitano: %1 (%2)").arg(shown, reason));
     return false;
   }

@@ -42,9 +42,9 @@ inline constexpr char kApplicationTitle[] = "Korvena";
 // Designs of up to this many coefficients are measured as step 5 shows them,
 // so that "Odziv filtra" tells at once whether they attain the request.
 inline constexpr std::int32_t kMaxJudgedCoefficients = 100000;
-// Design files longer than this, in bytes, are read and checked on a worker
-// (about 100,000 taps; some 0.1 s of work).
-inline constexpr std::int64_t kDesignFileWorkerBytes = 3000000;
+// The share of opening a design file's progress that reading it takes; its
+// check takes the rest.
+inline constexpr double kDesignFileReadShare = 0.5;
 
 // Why the report of a planned design is not shown, or an empty string when
 // it is: there is no plan when N does not fit a 32-bit count.

@@ -38,7 +38,6 @@
 
 #include "controls.h"
 #include "export_file.h"
-#include "korvena/file_output.h"
 #include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
 #include "korvena/summary.h"
@@ -973,17 +972,23 @@ void ResponseDialog::btnSlikaClick() {
   }
   buffer.close();
 
+  // Drawn here, written on a worker: a FIFO or a device may keep the write
+  // waiting, and "Prekini" ends it.
   const QString shown = QDir::toNativeSeparators(path);
-  korvena::FileWriter file(QFile::encodeName(path).toStdString());
-  const bool written =
-      !bytes.isEmpty() && file.Open() &&
-      file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) &&
-      file.Commit();
+  ExportOutcome outcome;
+  if (!bytes.isEmpty()) {
+    RunLongTask(this, QStringLiteral("Zapisivanje: %1").arg(shown),
+                [&](korvena::Progress& progress) {
+                  outcome = WriteBytesFile(path, bytes, korvena::ProgressPart(&progress));
+                });
+  }
+  const bool written = outcome.written;
   if (written) {
     lblSlika->setText(QStringLiteral("Zapisano: %1").arg(shown));
   } else {
-    lblSlika->setText(QStringLiteral("Nije zapisano: %1 (%2)")
-                          .arg(shown, QString::fromLocal8Bit(file.Failure())));
+    lblSlika->setText(
+        QStringLiteral("Nije zapisano: %1 (%2)")
+            .arg(shown, outcome.stopped ? QStringLiteral("prekinuto") : outcome.reason));
   }
   QPalette colours = lblSlika->palette();
   colours.setColor(QPalette::WindowText,

@@ -2,8 +2,9 @@
 # korvena-report --output as a shell uses it. A regular file is replaced and
 # keeps its mode; a link's target is replaced and the link stays; a FIFO, a
 # device and /dev/stdout are written straight through. A write that fails
-# (a file size limit, a missing or read-only folder, a full device) exits 3
-# with the reason and leaves the old file as it was, and SIGTERM, SIGINT or
+# (a file size limit, a missing folder, a read-only file, a full device) exits
+# 3 with the reason and leaves the old file as it was; a file in a read-only
+# folder is written in place; stale temporaries go; and SIGTERM, SIGINT or
 # SIGHUP mid-write end the tool by that signal with no temporary left.
 # Usage: output_test.sh KORVENA_REPORT
 set -euo pipefail
@@ -136,21 +137,62 @@ holds "$d"
 refused "full device" /dev/full "No space left on device" "$tool" "${design[@]}"
 
 # Permission bits do not stop root: as root the tool runs as nobody (65534),
-# from a copy nobody may run, in a folder of root's.
-d=$(folder read-only)
-echo old >"$d/f"
+# from a copy nobody may run. A file nobody may write is refused and kept,
+# whether its folder is nobody's or root's; one nobody may write in root's
+# folder, where no temporary can be made, is written in place.
 if [[ $(id -u) -eq 0 ]]; then
-  cp "$tool" "$work/korvena-report"
-  chmod 755 "$work/korvena-report"
-  refused "read-only folder" "$d/f" "Permission denied" \
-    setpriv --reuid=65534 --regid=65534 --clear-groups "$work/korvena-report" "${design[@]}"
+  if ! setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    echo "output: cannot run as another user; the permission cases are skipped" >&2
+    as_user=()
+  else
+    cp "$tool" "$work/korvena-report"
+    chmod 755 "$work/korvena-report"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "$work/korvena-report")
+  fi
 else
-  chmod 555 "$d"
-  refused "read-only folder" "$d/f" "Permission denied" "$tool" "${design[@]}"
-  chmod 755 "$d"
+  as_user=("$tool")
 fi
-[[ $(cat "$d/f") == old ]] || fail "read-only folder: the old file changed"
-holds "$d" f
+if [[ ${#as_user[@]} -gt 0 ]]; then
+  # own FILE...: as root, the files become nobody's.
+  own() { if [[ $(id -u) -eq 0 ]]; then chown 65534:65534 "$@"; fi; }
+
+  d=$(folder read-only)
+  echo old >"$d/f"
+  chmod 444 "$d/f"
+  own "$d" "$d/f"
+  refused "read-only file" "$d/f" "Permission denied" "${as_user[@]}" "${design[@]}"
+  [[ $(cat "$d/f") == old && $(stat -c %a "$d/f") == 444 ]] || fail "read-only file: it changed"
+  holds "$d" f
+
+  d=$(folder read-only-both)
+  echo old >"$d/f"
+  chmod 444 "$d/f"
+  chmod 555 "$d"
+  refused "read-only file and folder" "$d/f" "Permission denied" "${as_user[@]}" "${design[@]}"
+  chmod 755 "$d"
+  [[ $(cat "$d/f") == old ]] || fail "read-only file and folder: the old file changed"
+  holds "$d" f
+
+  d=$(folder read-only-folder)
+  echo old >"$d/f"
+  chmod 644 "$d/f"
+  own "$d/f"
+  chmod 555 "$d"
+  status=0
+  "${as_user[@]}" "${design[@]}" --output "$d/f" || status=$?
+  chmod 755 "$d"
+  [[ $status -eq 0 ]] || fail "read-only folder: exit $status"
+  cmp -s "$d/f" "$work/expected" || fail "read-only folder: the file does not hold the report"
+  holds "$d" f
+fi
+
+# Temporaries that killed writes left: a day old and named as ours, they go
+# when the next temporary is made beside them; the others stay.
+d=$(folder stale)
+touch -d '2 days ago' "$d/.korvena-Ab3xY9" "$d/.korvena-abc" "$d/korvena-Ab3xY9"
+touch "$d/.korvena-Zz0Qq1"
+written "stale temporaries" "$d/f" "$d/f" 644
+holds "$d" f .korvena-Zz0Qq1 .korvena-abc korvena-Ab3xY9
 
 # 571 million lines, about 14 GB: each signal comes while the temporary is
 # being written. A shell without job control starts background commands with

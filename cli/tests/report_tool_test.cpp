@@ -632,7 +632,7 @@ class TestFolder {
 
   // The path of a file in it, written with text when given.
   std::string File(std::string_view name, std::optional<std::string_view> text = std::nullopt) {
-    const std::string file = (path_ / name).string();
+    std::string file = (path_ / name).string();
     if (text) {
       std::ofstream out(file, std::ios::binary);
       out << *text;
@@ -773,6 +773,11 @@ TEST(ReportTool, RefusedDesignFileExitsWithTheReadersMessage) {
   const ToolRun none = RunTool({"--design", missing});
   EXPECT_EQ(none.status, kExitRefused);
   EXPECT_EQ(none.err, "korvena-report: cannot read " + missing + ": No such file or directory\n");
+  // Endless: refused at the cap, not read until memory runs out.
+  const ToolRun endless = RunTool({"--design", "/dev/zero"});
+  EXPECT_EQ(endless.status, kExitRefused);
+  EXPECT_EQ(endless.err, "korvena-report: cannot read /dev/zero: larger than 256 MiB\n");
+  EXPECT_EQ(RunTool({"--design", "/"}).err, "korvena-report: cannot read /: Is a directory\n");
 }
 
 // |H(f)| of taps at f Hz by the direct sum, in long double.

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -153,7 +155,7 @@ struct FileCase {
   mode_t type;         // of the end afterwards
   mode_t mode;         // its permission bits afterwards, or kAnyMode
   rlim_t sizeLimit;    // RLIMIT_FSIZE while writing, 0 for none
-  bool readOnlyFolder;
+  bool unprivileged;   // written without root's override of permission bits
 };
 
 // Under umask 027, so that a new file's mode shows the umask applied.
@@ -243,6 +245,7 @@ const FileCase kFileCases[] = {
        return Setting{f / "missing" / "f.txt", f / "missing" / "f.txt"};
      },
      ENOENT, "No such file or directory", 0, kAnyMode, 0, false},
+    // No temporary can be made there: the file is written in place.
     {"read-only folder",
      [](const fs::path& f) {
        fs::create_directory(f / "ro");
@@ -250,7 +253,21 @@ const FileCase kFileCases[] = {
        ::chmod((f / "ro").c_str(), 0555);
        return Setting{f / "ro" / "f.txt", f / "ro" / "f.txt"};
      },
-     EACCES, "Permission denied", S_IFREG, 0644, 0, true},
+     0, nullptr, S_IFREG, 0644, 0, true},
+    {"read-only file",
+     [](const fs::path& f) {
+       WriteOld(f / "f.txt", 0444);
+       return Setting{f / "f.txt", f / "f.txt"};
+     },
+     EACCES, "Permission denied", S_IFREG, 0444, 0, true},
+    {"read-only file in a read-only folder",
+     [](const fs::path& f) {
+       fs::create_directory(f / "ro");
+       WriteOld(f / "ro" / "f.txt", 0444);
+       ::chmod((f / "ro").c_str(), 0555);
+       return Setting{f / "ro" / "f.txt", f / "ro" / "f.txt"};
+     },
+     EACCES, "Permission denied", S_IFREG, 0444, 0, true},
     {"folder",
      [](const fs::path& f) {
        fs::create_directory(f / "sub");
@@ -308,7 +325,7 @@ TEST(FileWriter, WritesOrKeepsEachKindOfTarget) {
       std::optional<FileSizeLimit> limit;
       if (c.sizeLimit != 0) limit.emplace(c.sizeLimit);
       std::optional<WithoutOverride> withoutOverride;
-      if (c.readOnlyFolder) withoutOverride.emplace();
+      if (c.unprivileged) withoutOverride.emplace();
       committed = writer.Open() && WriteInPieces(writer, content) && writer.Commit();
     }
     if (keeper >= 0) ::close(keeper);
@@ -405,6 +422,150 @@ TEST(FileWriter, UncommittedWriteLeavesTheFileAsItWas) {
   EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
 }
 
+// Written in place (the folder takes no temporary), a write given up before
+// its first bytes leaves the file as it was, not emptied.
+TEST(FileWriter, InPlaceWriteGivenUpEarlyLeavesTheFile) {
+  ScratchFolder folder("in-place");
+  const fs::path file = folder.Path() / "filter.txt";
+  WriteOld(file, 0644);
+  ::chmod(folder.Path().c_str(), 0555);
+  {
+    const WithoutOverride withoutOverride;
+    FileWriter writer(file);
+    ASSERT_TRUE(writer.Open()) << writer.Failure();
+  }
+  ::chmod(folder.Path().c_str(), 0755);
+  EXPECT_EQ(ReadAll(file), "old\n");
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"filter.txt"});
+}
+
+// Temporaries left by killed writes: only a day-old regular file of ours
+// named exactly as ours are goes when a temporary is next made beside it.
+TEST(FileWriter, StaleTemporariesAreRemoved) {
+  ScratchFolder folder("stale");
+  const auto make = [&](const std::string& name, int ageHours) {
+    const fs::path path = folder.Path() / name;
+    std::ofstream(path) << "left\n";
+    const timespec times[2] = {{::time(nullptr) - ageHours * 3600L, 0},
+                               {::time(nullptr) - ageHours * 3600L, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  };
+  make(".korvena-Ab3xY9", 48);   // removed
+  make(".korvena-Zz0Qq1", 1);    // too fresh: a write under way
+  make(".korvena-abc", 48);      // too short
+  make(".korvena-abcdefg", 48);  // too long
+  make(".korvena-ab-d_f", 48);   // not of [0-9A-Za-z]
+  make("korvena-Ab3xY9", 48);    // no dot
+  fs::create_directory(folder.Path() / ".korvena-Dir123");
+  make(".korvena-Dir123/x", 48);
+  fs::create_symlink("filter.txt", folder.Path() / ".korvena-Lnk123");
+  make(".korvena-Oth123", 48);
+  if (::geteuid() == 0) (void)::chown((folder.Path() / ".korvena-Oth123").c_str(), 65534, 65534);
+
+  FileWriter writer(folder.Path() / "filter.txt");
+  ASSERT_TRUE(writer.Open() && writer.Write("new\n") && writer.Commit()) << writer.Failure();
+  std::set<std::string> expected = {"filter.txt",       ".korvena-Zz0Qq1",   ".korvena-abc",
+                                    ".korvena-abcdefg", ".korvena-ab-d_f",   "korvena-Ab3xY9",
+                                    ".korvena-Dir123",  ".korvena-Dir123/x", ".korvena-Lnk123"};
+  if (::geteuid() == 0) expected.insert(".korvena-Oth123");
+  EXPECT_EQ(Entries(folder.Path()), expected);
+}
+
+// A stop asked before anything is written: nothing reaches the file, the
+// temporary goes, and the writer says it stopped rather than failed.
+TEST(FileWriter, StopBeforeTheFirstWriteWritesNothing) {
+  ScratchFolder folder("stop-first");
+  const fs::path file = folder.Path() / "filter.txt";
+  WriteOld(file, 0644);
+  Progress progress;
+  FileWriter writer(file, ProgressPart(&progress));
+  ASSERT_TRUE(writer.Open());
+  progress.RequestStop();
+  EXPECT_FALSE(writer.Write("new\n"));
+  EXPECT_FALSE(writer.Commit());
+  EXPECT_TRUE(writer.Stopped());
+  EXPECT_EQ(writer.Error(), ECANCELED);
+  EXPECT_EQ(ReadAll(file), "old\n");
+  EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
+}
+
+// Everything a FIFO holds once the writer has ended, read without waiting.
+std::string Drain(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+// A FIFO that blocks the writer, first with no reader (Open waits), then
+// with a reader that reads nothing (Write waits for room): a stop from
+// another thread ends each wait promptly, and nothing is written after it.
+TEST(FileWriter, StopEndsAWaitOnAFifo) {
+  for (const bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader ? "reader that reads nothing" : "no reader");
+    ScratchFolder folder(withReader ? "fifo-full" : "fifo-alone");
+    const fs::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = withReader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    Progress progress;
+    std::atomic<bool> ended{false};
+    bool written = true;
+    bool stopped = false;
+    std::thread writing([&] {
+      FileWriter writer(fifo, ProgressPart(&progress));
+      written = writer.Open() && WriteInPieces(writer, Content()) && writer.Commit();
+      stopped = writer.Stopped();
+      ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(ended) << "the writer should wait";
+    const auto asked = std::chrono::steady_clock::now();
+    progress.RequestStop();
+    writing.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(stopped);
+    // Opened now, the FIFO gets nothing: the stopped writer is gone.
+    const int late = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(late, 0);
+    const std::string got = Drain(withReader ? reader : late);
+    if (withReader) {
+      EXPECT_LT(got.size(), Content().size()) << "the pipe should have filled";
+      ::close(reader);
+    } else {
+      EXPECT_EQ(got, "");
+    }
+    ::close(late);
+  }
+}
+
+// A reader that comes late gets all of it: the writer waited for it.
+TEST(FileWriter, FifoReaderThatComesLateGetsEverything) {
+  ScratchFolder folder("fifo-late");
+  const fs::path fifo = folder.Path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Progress progress;  // never asked to stop
+  bool written = false;
+  std::thread writing([&] {
+    FileWriter writer(fifo, ProgressPart(&progress));
+    written = writer.Open() && WriteInPieces(writer, Content()) && writer.Commit();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string got;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(reader);
+  writing.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(Summary(got), Summary(Content()));
+}
+
 // More writes at once than the signal cleanup keeps track of: each still
 // lands whole.
 TEST(FileWriter, MoreWritesAtOnceThanTheCleanupKeeps) {
@@ -428,7 +589,7 @@ TEST(FileWriter, MoreWritesAtOnceThanTheCleanupKeeps) {
 TEST(FileWriter, ReasonInTheLocalesLanguage) {
   const locale_t croatian = ::newlocale(LC_ALL_MASK, "hr_HR.UTF-8", nullptr);
   if (croatian == nullptr || !fs::exists("/usr/share/locale/hr/LC_MESSAGES/libc.mo") ||
-      std::getenv("LANGUAGE") != nullptr) {
+      std::getenv("LANGUAGE") != nullptr) {  // NOLINT(concurrency-mt-unsafe): no other thread yet
     if (croatian != nullptr) ::freelocale(croatian);
     GTEST_SKIP() << "no Croatian locale and messages, or LANGUAGE overrides them";
   }
@@ -453,7 +614,8 @@ TEST(WriteCleanup, SignalMidWriteRemovesTheTemporary) {
     bool ignored;
   } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGHUP, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::strsignal(c.signal) + std::string(c.ignored ? ", ignored" : ""));
+    SCOPED_TRACE(::strsignal(c.signal)  // NOLINT(concurrency-mt-unsafe): no other thread yet
+                 + std::string(c.ignored ? ", ignored" : ""));
     ScratchFolder folder("signal" + std::to_string(c.signal));
     const fs::path file = folder.Path() / "filter.txt";
     WriteOld(file, 0644);

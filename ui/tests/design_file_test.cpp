@@ -4,6 +4,10 @@
 // Runs with LC_ALL=hr_HR.UTF-8, so the system's decimal separator is ",".
 #include "korvena/design_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QFile>
@@ -16,11 +20,15 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "korvena/file_input.h"
+#include "long_task.h"
 #include "main.h"
 #include "response_dialog.h"
 #include "wizard_driver.h"
@@ -105,6 +113,8 @@ class DesignFileTest : public QObject {
   void opensDesign();
   void refusedFileLeavesTheWizard_data();
   void refusedFileLeavesTheWizard();
+  void readOffTheWindowsThread_data();
+  void readOffTheWindowsThread();
   void savesTheMetDesignWithCtrlS();
   void savesFromTheResponseDialog();
 
@@ -223,6 +233,69 @@ void DesignFileTest::refusedFileLeavesTheWizard() {
     QCOMPARE(wizard.FrontPanel(), QStringLiteral("boxKorak5"));
     QCOMPARE(wizard.Report(), report);
     QCOMPARE(Fields(wizard.window), fields);
+  }
+}
+
+void DesignFileTest::readOffTheWindowsThread_data() {
+  // Makes what to open; returns its path.
+  QTest::addColumn<std::function<QString(const QString& folder)>>("make");
+  QTest::addColumn<bool>("stop");        // "Prekini" once the progress shows
+  QTest::addColumn<QString>("message");  // the one shown; empty: none
+  QTest::addColumn<int>("step");         // the wizard's step afterwards
+
+  QTest::newRow("design file") << std::function([](const QString& folder) {
+    const QString path = folder + QStringLiteral("/short.korvena");
+    RunReportTool({"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50",
+                   "--format", "korvena", "--output", path});
+    return path;
+  }) << false << QString() << 5;
+  // Endless: refused at the cap instead of filling memory.
+  QTest::newRow("/dev/zero") << std::function([](const QString&) {
+    return QStringLiteral("/dev/zero");
+  }) << false
+                             << QStringLiteral("Nije pročitano: /dev/zero (veće od %1 MiB)")
+                                    .arg(korvena::kMaxReadBytes >> 20)
+                             << 1;
+  // Never written to: only "Prekini" ends the wait, and the wizard stays.
+  QTest::newRow("FIFO without a writer") << std::function([](const QString& folder) {
+    const QString path = folder + QStringLiteral("/silent.korvena");
+    ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    return path;
+  }) << true << QString() << 1;
+}
+
+// Whatever the path leads to, the window's thread never reads it: the read
+// runs on a worker, capped, and "Prekini" ends it even while nothing comes.
+void DesignFileTest::readOffTheWindowsThread() {
+  QFETCH(std::function<QString(const QString&)>, make);
+  QFETCH(bool, stop);
+  QFETCH(QString, message);
+  QFETCH(int, step);
+  QTemporaryDir scratch;
+  QVERIFY(scratch.isValid());
+  const QString path = make(scratch.path());
+
+  QList<QThread*> readers;
+  fileWorkWatcher = [&readers] { readers << QThread::currentThread(); };
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  {
+    std::optional<StopWhenShown> stopper;
+    if (stop) stopper.emplace();
+    Open(wizard, Way::Argument, path);
+    if (stopper) QVERIFY(stopper->Clicked());
+  }
+  fileWorkWatcher = nullptr;
+  QCOMPARE(readers.size(), 1);
+  QVERIFY(readers.front() != QThread::currentThread());
+  QCOMPARE(wizard.messages, message.isEmpty() ? QStringList() : QStringList{message});
+  QCOMPARE(wizard.window.CurrentStep(), step);
+  QVERIFY(!QApplication::overrideCursor());
+  if (stop) {
+    // The stopped read holds the FIFO open no longer: a writer finds no reader.
+    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    QCOMPARE(writer < 0 ? errno : 0, ENXIO);
+    if (writer >= 0) ::close(writer);
   }
 }
 

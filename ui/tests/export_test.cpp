@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,7 @@
 
 #include "export_file.h"
 #include "korvena/file_output.h"
+#include "long_task.h"
 #include "main.h"
 #include "response_dialog.h"
 #include "wizard_driver.h"
@@ -153,6 +155,7 @@ class ExportTest : public QObject {
   void everyKindOfTarget();
   void writesThroughToDevices();
   void stoppedLeavesTheFileAsItWas();
+  void stoppedWhileAFifoHasNoReader();
 };
 
 void ExportTest::initTestCase() {
@@ -326,6 +329,39 @@ void ExportTest::stoppedLeavesTheFileAsItWas() {
            QStringLiteral("Nije zapisano: %1 (prekinuto)").arg(QDir::toNativeSeparators(path)));
   QCOMPARE(ReadAll(path), QByteArray("old\n"));
   QVERIFY(Temporaries(scratch.path()).isEmpty());
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+// "Izvoz…" to a FIFO nobody reads: the writer waits for a reader off the
+// window's thread, "Prekini" gives control back at once, and a reader that
+// comes afterwards gets nothing at all.
+void ExportTest::stoppedWhileAFifoHasNoReader() {
+  QTemporaryDir scratch;
+  QVERIFY(scratch.isValid());
+  const QString fifo = scratch.filePath(QStringLiteral("pipe.csv"));
+  QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+  QList<QThread*> writers;
+  fileWorkWatcher = [&writers] { writers << QThread::currentThread(); };
+
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play({"N", "N", "N", "seSlabljenje=53", "N"});
+  const QString said = ExportThroughDialogs(wizard, QStringLiteral("CSV (*.csv)"), fifo, true);
+  fileWorkWatcher = nullptr;
+  QCOMPARE(said,
+           QStringLiteral("Nije zapisano: %1 (prekinuto)").arg(QDir::toNativeSeparators(fifo)));
+  QCOMPARE(writers.size(), 1);
+  QVERIFY(writers.front() != QThread::currentThread());
+
+  // A reader now: no writer holds the FIFO, and nothing comes, even after a
+  // while in which a writer still waiting would have opened it and written.
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  QVERIFY(reader >= 0);
+  QTest::qWait(300);
+  char buffer[4096];
+  QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t{0});
+  ::close(reader);
+  QVERIFY(S_ISFIFO(ModeOf(fifo)));
   QVERIFY(!QApplication::overrideCursor());
 }
 

@@ -2,6 +2,10 @@
 // Runs with LC_ALL=hr_HR.UTF-8, so the system's decimal separator is ",".
 #include "response_dialog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChart>
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +32,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -40,6 +46,7 @@
 #include "korvena/analysis.h"
 #include "korvena/export.h"
 #include "korvena/views.h"
+#include "long_task.h"
 #include "main.h"
 #include "report_view.h"
 #include "response_plot.h"
@@ -254,6 +261,7 @@ class ResponseDialogTest : public QObject {
   void readoutUnderThePointer();
   void savesThePlot_data();
   void savesThePlot();
+  void savingThePlotToAFifoStops();
   void centredAndSizeKept();
   void labelsAndButtonsFit();
 };
@@ -1427,6 +1435,45 @@ void ResponseDialogTest::savesThePlot() {
 
 // The dialog opens centred over the main window (moved into the screen
 // where it would leave it), and at the size the user left the last one at.
+// The picture is drawn on the window's thread but written on a worker: to a
+// FIFO nobody reads, "Prekini" gives control back, and a reader that comes
+// afterwards gets nothing.
+void ResponseDialogTest::savingThePlotToAFifoStops() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString fifo = folder.filePath(QStringLiteral("odziv.png"));
+  QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  QList<QThread*> writers;
+  fileWorkWatcher = [&writers] { writers << QThread::currentThread(); };
+  QString reported;
+  bool stopped = false;
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    const OnceModal<QFileDialog> choose([&](QFileDialog& chooser) {
+      chooser.selectFile(fifo);
+      // "… already exists. Do you want to replace it?"
+      const OnceModal<QMessageBox> replace(
+          [](QMessageBox& question) { question.button(QMessageBox::Yes)->click(); });
+      QMetaObject::invokeMethod(&chooser, "accept");
+    });
+    const StopWhenShown stopper;
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnSlika"), Qt::LeftButton);
+    stopped = stopper.Clicked();
+    reported = Control<QLabel>(dialog, "lblSlika")->text();
+  }));
+  fileWorkWatcher = nullptr;
+  QVERIFY(stopped);
+  QCOMPARE(reported,
+           QStringLiteral("Nije zapisano: %1 (prekinuto)").arg(QDir::toNativeSeparators(fifo)));
+  QCOMPARE(writers.size(), 1);
+  QVERIFY(writers.front() != QThread::currentThread());
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  QVERIFY(reader >= 0);
+  QTest::qWait(300);
+  char buffer[4096];
+  QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t{0});
+  ::close(reader);
+}
+
 void ResponseDialogTest::centredAndSizeKept() {
   Wizard wizard;
   QVERIFY(wizard.Ready());

@@ -43,7 +43,8 @@
 //                                   table of formats
 //   output/    Korvena::file_output file_output.h: files replaced whole,
 //                                   standard output, report lines through one
-//                                   buffer, cleanup on signals
+//                                   buffer, cleanup on signals; file_input.h:
+//                                   whole files read under a cap, stoppable
 //
 // Korvena::engine, with this header, is numbers, design, report and summary:
 // everything but the analysis (and FFTW), the design file, the exports and

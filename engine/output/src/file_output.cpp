@@ -15,8 +15,10 @@
 //            pthread_sigmask and raise may be called from a signal handler.
 #include "korvena/file_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -25,14 +27,36 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
 
+#include "error_text.h"
+
 namespace korvena {
 namespace {
+
+// The text strerror_r gives: the GNU one returns it, the XSI one fills buffer.
+[[maybe_unused]] const char* ChosenText(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* ChosenText(int result, const char* buffer) {
+  return result == 0 ? buffer : nullptr;
+}
+
+}  // namespace
+
+std::string detail::ErrorText(int error) {
+  if (error == 0) return {};
+  char buffer[256];
+  const char* text = ChosenText(::strerror_r(error, buffer, sizeof buffer), buffer);
+  return text != nullptr ? std::string(text) : "error " + std::to_string(error);
+}
+
+namespace {
+
+using detail::ErrorText;
 
 // ---- The temporaries of the writes in progress, for the signal handler.
 
@@ -109,28 +133,33 @@ constexpr int kMaxLinks = 40;
 constexpr int kNameAttempts = 100;
 constexpr char kTemporaryPrefix[] = ".korvena-";
 constexpr std::size_t kRandomChars = 6;
+// A temporary of this age, left by a write that was killed, is removed.
+constexpr time_t kStaleSeconds = time_t{24} * 60 * 60;
+// How long a wait for a FIFO's reader, or for room in it, lasts before the
+// stop is looked at again, ms.
+constexpr int kWaitMs = 50;
 
-// The text strerror_r gives: the GNU one returns it, the XSI one fills buffer.
-[[maybe_unused]] const char* ChosenText(const char* text, const char*) { return text; }
-[[maybe_unused]] const char* ChosenText(int result, const char* buffer) {
-  return result == 0 ? buffer : nullptr;
-}
-
-// The system's text for error in the calling thread's locale; empty for 0.
-std::string ErrorText(int error) {
-  if (error == 0) return {};
-  char buffer[256];
-  const char* text = ChosenText(::strerror_r(error, buffer, sizeof buffer), buffer);
-  return text != nullptr ? std::string(text) : "error " + std::to_string(error);
-}
-
-// Writes all of bytes to fd, again where a signal cut a write short; false
-// with error set to errno at the first failure.
-bool WriteAll(int fd, std::string_view bytes, int& error) {
+// Writes all of bytes to fd, again where a signal cut a write short and,
+// for a descriptor that does not block, once it takes more; false with error
+// set to errno at the first failure, or ECANCELED once stop asks to stop
+// while the descriptor takes nothing.
+bool WriteAll(int fd, std::string_view bytes, int& error, const ProgressPart& stop = {}) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        if (stop.StopRequested()) {
+          error = ECANCELED;
+          return false;
+        }
+        pollfd waiting{fd, POLLOUT, 0};
+        if (::poll(&waiting, 1, kWaitMs) < 0 && errno != EINTR) {
+          error = errno;
+          return false;
+        }
+        continue;
+      }
       error = errno;
       return false;
     }
@@ -194,6 +223,49 @@ void RandomName(char* out, int attempt) {
   for (std::size_t i = 0; i < kRandomChars; ++i) out[i] = kChars[bytes[i] % (sizeof kChars - 1)];
 }
 
+// Whether name is one of our temporaries: kTemporaryPrefix and kRandomChars
+// of [0-9A-Za-z].
+bool IsTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix)) return false;
+  name.remove_prefix(sizeof kTemporaryPrefix - 1);
+  return name.size() == kRandomChars && std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
+}
+
+// Removes from folder the temporaries that writes killed mid-way (SIGKILL,
+// a crash, a power cut) left there: regular files of our own, older than
+// kStaleSeconds, never the temporary `keep`. Best effort: what cannot be
+// looked at or removed stays.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& keep) {
+  DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (entries == nullptr) return;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int at = ::dirfd(entries);
+  // readdir is safe for a stream only this thread reads.
+  while (const dirent* entry = ::readdir(entries)) {  // NOLINT(concurrency-mt-unsafe)
+    const std::string_view name = entry->d_name;
+    if (!IsTemporaryName(name) || folder + std::string(name) == keep) continue;
+    struct stat info {};
+    if (::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && now.tv_sec - info.st_mtim.tv_sec > kStaleSeconds) {
+      ::unlinkat(at, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
+}
+
+// Waits in short sleeps; false once stop asks to stop.
+bool WaitUnlessStopped(const ProgressPart& stop) {
+  if (stop.StopRequested()) return false;
+  struct timespec pause {
+    0, kWaitMs * 1000000L
+  };
+  ::nanosleep(&pause, nullptr);
+  return !stop.StopRequested();
+}
+
 // Makes a rename in folder last over a crash; where the folder cannot be
 // opened or synced the rename has still happened, so this is best effort.
 void SyncFolder(const std::string& folder) {
@@ -211,13 +283,14 @@ bool DescriptorOutput::Write(std::string_view bytes) {
 
 std::string DescriptorOutput::Failure() const { return ErrorText(error_); }
 
-FileWriter::FileWriter(std::string path) : path_(std::move(path)) {}
+FileWriter::FileWriter(std::string path, ProgressPart stop) : path_(std::move(path)), stop_(stop) {}
 
 FileWriter::~FileWriter() { Discard(); }
 
 bool FileWriter::Open() {
   if (fd_ >= 0 || committed_ || error_ != 0) return Fail(EBADF);
   if (path_.empty()) return Fail(ENOENT);
+  if (stop_.StopRequested()) return Stop();
 
   // Follow links to the file itself, so that the link stays a link and its
   // target is replaced.
@@ -243,16 +316,30 @@ bool FileWriter::Open() {
   // A FIFO, a device, a socket or a folder is opened as it is; the open
   // refuses the last two.
   if (exists && !S_ISREG(old.st_mode)) return OpenStraight(current);
+  // A file the user may not write is refused, not replaced, though the
+  // folder would let it be.
+  if (exists && ::faccessat(AT_FDCWD, current.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    return Fail(EACCES);
+  }
   target_ = current;
   return OpenTemporary(exists ? &old : nullptr);
 }
 
 bool FileWriter::OpenStraight(const std::string& path) {
   target_ = path;
-  do {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return Fail(errno);
+  // A FIFO is opened without blocking, which fails with ENXIO until it has
+  // a reader: tried again every kWaitMs until one comes or a stop is asked.
+  // It then stays so, and Write waits for room the same way.
+  struct stat named {};
+  const bool fifo = ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0);
+  for (;;) {
+    fd_ = ::open(path.c_str(), flags);
+    if (fd_ >= 0) break;
+    if (errno == EINTR) continue;
+    if (errno != ENXIO || !fifo) return Fail(errno);
+    if (!WaitUnlessStopped(stop_)) return Stop();
+  }
   // A regular file reached through /proc (standard output redirected to a
   // file) is written after what it holds, as writes to the descriptor it
   // stands for would be, not over it from the start.
@@ -276,11 +363,16 @@ bool FileWriter::OpenTemporary(const struct ::stat* old) {
     // 0666: the umask takes off what the user keeps from others, as for any
     // new file.
     fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno == EACCES && old != nullptr) {
+      ReleaseSlot(std::exchange(slot_, -1));
+      return OpenInPlace();
+    }
     if (fd_ < 0 && errno != EEXIST && errno != EINTR) return Fail(errno);
   }
   if (fd_ < 0) return Fail(EEXIST);
   temporary_ = std::move(name);
   ArmSlot(slot_);
+  RemoveStaleTemporaries(FolderOf(target_), temporary_);
 
   if (old != nullptr) {
     // The owner first [chown]. A process that may not give a file away
@@ -297,14 +389,36 @@ bool FileWriter::OpenTemporary(const struct ::stat* old) {
   return true;
 }
 
+bool FileWriter::OpenInPlace() {
+  // Not truncated yet: a stop or failure before the first write leaves the
+  // file as it was.
+  do {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) return Fail(errno);
+  truncate_ = true;
+  return true;
+}
+
+bool FileWriter::Truncate() {
+  if (!truncate_) return true;
+  truncate_ = false;
+  return ::ftruncate(fd_, 0) == 0 || Fail(errno);
+}
+
 bool FileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return Fail(EBADF);
+  if (stop_.StopRequested()) return Stop();
+  if (!Truncate()) return false;
   int error = 0;
-  return WriteAll(fd_, bytes, error) || Fail(error);
+  if (WriteAll(fd_, bytes, error, stop_)) return true;
+  return error == ECANCELED ? Stop() : Fail(error);
 }
 
 bool FileWriter::Commit() {
   if (fd_ < 0) return Fail(EBADF);
+  if (stop_.StopRequested()) return Stop();
+  if (!Truncate()) return false;
   if (temporary_.empty()) {
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Fail(errno);  // [fsync]
     if (::close(std::exchange(fd_, -1)) != 0) return Fail(errno);
@@ -339,6 +453,11 @@ bool FileWriter::Fail(int error) {
   if (error_ == 0) error_ = error;
   Discard();
   return false;
+}
+
+bool FileWriter::Stop() {
+  if (error_ == 0) stopped_ = true;
+  return Fail(ECANCELED);
 }
 
 LineOutput::LineOutput(ByteOutput& out, std::string_view lineEnd, ProgressPart progress,

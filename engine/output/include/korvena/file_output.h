@@ -11,6 +11,15 @@
 // device, /dev/stdout and the other links of /proc) is opened and written
 // straight through.
 //
+// An existing file the user may not write is refused (EACCES) and left as it
+// is. One the user may write in a folder they may not is written in place:
+// truncated at the first write and written straight through, which is not
+// atomic: a failure or stop mid-way leaves it part written.
+//
+// A write killed before its end (SIGKILL, a crash) leaves its temporary
+// behind; making a temporary removes those in its folder that are a day
+// old: regular files of the user's own named exactly as above.
+//
 // Nothing here keeps state between objects but the list of temporaries that
 // InstallWriteCleanup's handler removes, so a worker thread may write a file
 // while another writes its own. The reasons of failures are the system's
@@ -54,15 +63,21 @@ class DescriptorOutput final : public ByteOutput {
 // The one way Korvena writes a file (see the top of this header). Open, Write
 // as often as needed, then Commit; destroyed before Commit succeeded, it
 // removes its temporary and leaves the target as it was. One thread at a time.
+//
+// stop, when it has a Progress, may end the write from another thread: while
+// Open waits for a FIFO's reader or Write for room in it, it is looked at
+// every 50 ms, and before every write and the Commit. Once it asks, nothing
+// more is written, the temporary is removed, the call returns false and
+// Stopped() is true. Without one the writer waits as long as it takes.
 class FileWriter final : public ByteOutput {
  public:
-  explicit FileWriter(std::string path);
+  explicit FileWriter(std::string path, ProgressPart stop = {});
   ~FileWriter() override;
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
 
-  // Finds what the path leads to and opens it, or a temporary beside it. May
-  // block, as any open(2) of a FIFO does, until a reader opens the FIFO.
+  // Finds what the path leads to and opens it, or a temporary beside it. For
+  // a FIFO, waits until a reader opens it (or a stop is asked).
   bool Open();
   bool Write(std::string_view bytes) override;
   // True only once every byte is on disk under the target's name (for a pipe
@@ -72,15 +87,21 @@ class FileWriter final : public ByteOutput {
   // before a failure.
   std::string Failure() const override;
   int Error() const { return error_; }  // errno of the first failure, 0 before one
+  // Whether the writer ended because stop asked it to (Error() is then ECANCELED).
+  bool Stopped() const { return stopped_; }
 
  private:
   bool OpenStraight(const std::string& path);    // no temporary, no rename
   bool OpenTemporary(const struct ::stat* old);  // old: the file replaced, or null
+  bool OpenInPlace();                            // target_ itself, truncated later
+  bool Truncate();                               // the first time in place only
   // Closes what is open and removes the temporary; keeps error_.
   void Discard();
   bool Fail(int error);  // records error (the first one only), discards, false
+  bool Stop();           // Fail(ECANCELED), Stopped() unless a failure came first
 
-  std::string path_;       // as given
+  std::string path_;  // as given
+  ProgressPart stop_;
   std::string target_;     // the file the bytes end up in, links followed
   std::string temporary_;  // empty when writing straight through
   int fd_ = -1;
@@ -88,6 +109,8 @@ class FileWriter final : public ByteOutput {
   unsigned mode_ = 0;  // permission bits kept from the file replaced, 0 for a new file
   int error_ = 0;
   bool committed_ = false;
+  bool stopped_ = false;
+  bool truncate_ = false;  // written in place, not yet truncated
 };
 
 // Report lines to a ByteOutput through one 64 KiB buffer, each followed by
