@@ -24,8 +24,12 @@
 
 class QMenu;
 
-// The font family at pixelSize, asked for as a fixed-pitch font, when it
-// resolves to one; otherwise the system's fixed font at pixelSize.
+// Whether the glyphs the report uses (letters, digits, punctuation, space)
+// all advance alike in font, whatever its fixed-pitch flag says.
+bool HasEqualAdvances(const QFont& font);
+
+// The first of family, the system's fixed font and well-known monospaced
+// families that resolves to a font with equal advances, at pixelSize.
 QFont FixedPitchFont(const QString& family, int pixelSize);
 
 class ReportView : public QAbstractScrollArea {
