@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -355,6 +356,8 @@ void ResponseDialogTest::stepFiveTellsAtAGlance_data() {
   QTest::addColumn<bool>("fallsShort");
   QTest::newRow("default, 51,6 dB of 50") << ToStep5("rbTip1", "50") << false;
   QTest::newRow("53 dB, 51,6 dB of it") << ToStep5("rbTip1", "53") << true;
+  // Above the table's last bound: the rectangular window's 19,6 dB.
+  QTest::newRow("120 dB, 19,6 dB of it") << ToStep5("rbTip1", "120") << true;
   // Hamming, N = 3.3 * 40000 / 1 + 1 = 132001: not measured at step 5.
   QTest::newRow("53 dB, N 132001")
       << QStringList{"N", "N", "seDF=1", "seFS=40000", "N", "seSlabljenje=53", "N"} << false;
@@ -394,6 +397,11 @@ void ResponseDialogTest::meetReplacesTheDesign_data() {
       << "44"
       << "Prozor: Kaizer (β = 3,745), 41 koeficijent." << 41 << 3.745
       << "Postignuto slabljenje: 44,0 dB (Q15: 44,1 dB) (izvještaj, 6 decimala: 44,0 dB)";
+  // Above the table's last bound, in place of the rectangular window.
+  QTest::newRow("120 dB: Kaiser, 127 taps")
+      << "120"
+      << "Prozor: Kaizer (β = 12,327), 127 koeficijenata." << 127 << 12.327
+      << "Postignuto slabljenje: 120,0 dB (Q15: 71,5 dB) (izvještaj, 6 decimala: 100,0 dB)";
 }
 
 void ResponseDialogTest::meetReplacesTheDesign() {
@@ -429,6 +437,8 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   QCOMPARE(
       Control<FlatButton>(w, "btnOdziv")->palette().color(QPalette::ButtonText) == QColor(Qt::red),
       false);
+  // Nor does the status bar say the table has no window for the request.
+  QVERIFY(Control<QStatusBar>(w, "sbMain")->currentMessage().isEmpty());
 
   wizard.Play({"C"});
   QCOMPARE(QApplication::clipboard()->text(),
