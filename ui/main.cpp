@@ -466,6 +466,12 @@ bool TfrmMain::OpenDesignFile(const QString& path) {
   seDF->SetValue(file.request.Df);
   seFS->SetValue(file.request.Fs);
   seSlabljenje->SetValue(file.request.Attenuation);
+  // A design made for integers opens with its word: the response dialog
+  // measures, meets and exports in it, not in the session's.
+  if (file.options.integers) {
+    LastWordChoice() =
+        WordChoice{true, file.options.integers->bits, file.options.integers->scaling};
+  }
   // The fields ask for the file's request: step 5 shows its design.
   metDesign_ = ShownDesign{ReadRequest(), file.plan, QLocale::system().decimalPoint().toStdString(),
                            file.options};
