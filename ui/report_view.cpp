@@ -208,6 +208,7 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
 void ReportView::SetReport(korvena::ReportLines lines) {
   lines_ = std::move(lines);
   anchor_ = cursor_ = {};
+  userSelected_ = false;
   topRow_ = 0;
   Layout();
   SetTopRow(0);
@@ -239,6 +240,7 @@ ReportView::Position ReportView::Clamp(Position position) const {
 void ReportView::Select(Position anchor, Position cursor) {
   anchor_ = Clamp(anchor);
   cursor_ = Clamp(cursor);
+  userSelected_ = false;
   EnsureVisible(cursor_);
   viewport()->update();
 }
@@ -246,8 +248,21 @@ void ReportView::Select(Position anchor, Position cursor) {
 void ReportView::SelectAll() {
   anchor_ = {};
   cursor_ = End();
+  userSelected_ = false;
   viewport()->update();
   OfferSelection();
+}
+
+void ReportView::UserSelectsAll() {
+  SelectAll();
+  userSelected_ = true;
+}
+
+void ReportView::CopyAsAsked() {
+  // A selection made by the program (the start of the report, kept to show
+  // its top) is no choice of the user's: the whole report is copied then, as
+  // "Copy to Clipboard" copies it.
+  Copy(!(userSelected_ && HasSelection()));
 }
 
 void ReportView::OfferSelection() {
@@ -389,6 +404,7 @@ void ReportView::EnsureVisible(Position position) {
 void ReportView::MoveCursor(Position to, bool extend) {
   cursor_ = Clamp(to);
   if (!extend) anchor_ = cursor_;
+  userSelected_ = true;
   EnsureVisible(cursor_);
   viewport()->update();
   // A selection extended by the mouse is offered when the button is let go.
@@ -470,11 +486,11 @@ void ReportView::paintEvent(QPaintEvent*) {
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
-    Copy();
+    CopyAsAsked();
     return;
   }
   if (event->matches(QKeySequence::SelectAll)) {
-    SelectAll();
+    UserSelectsAll();
     return;
   }
   const bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -523,6 +539,7 @@ void ReportView::mouseMoveEvent(QMouseEvent* event) {
   if (point.y() < 0) SetTopRow(topRow_ - 1);
   if (point.y() > viewport()->height()) SetTopRow(topRow_ + 1);
   cursor_ = PositionAt(point);
+  userSelected_ = true;
   viewport()->update();
 }
 
@@ -536,6 +553,7 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   while (end < text.size() && text.at(end) != u' ') ++end;
   anchor_ = {at.line, begin};
   cursor_ = {at.line, end};
+  userSelected_ = true;
   selecting_ = false;
   viewport()->update();
   OfferSelection();
@@ -557,12 +575,12 @@ QMenu* ReportView::createStandardContextMenu() {
   };
   QAction* copy = menu->addAction(
       QCoreApplication::translate("QWidgetTextControl", "&Copy") + shortcut(QKeySequence::Copy),
-      this, [this] { Copy(); });
-  copy->setEnabled(HasSelection());
+      this, [this] { CopyAsAsked(); });
+  copy->setEnabled(LineCount() > 0);
   menu->addSeparator();
   menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") +
                       shortcut(QKeySequence::SelectAll),
-                  this, [this] { SelectAll(); });
+                  this, [this] { UserSelectsAll(); });
   return menu;
 }
 

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,8 @@ class MainWindowTest : public QObject {
   void newFilterKeepsValuesAndReport();
   void copyToClipboard();
   void boxCopiesPlainText();
+  void copyWithoutTheUsersSelection_data();
+  void copyWithoutTheUsersSelection();
   void fieldsReadAsTyped_data();
   void fieldsReadAsTyped();
   void frequencyRanges_data();
@@ -631,6 +635,60 @@ void MainWindowTest::boxCopiesPlainText() {
   QCOMPARE(copied->formats(), QStringList{QStringLiteral("text/plain")});
   // Every line, CR LF between them: the selection ends with the last line.
   QCOMPARE(copied->text(), EngineReport(DefaultRequest(), QStringLiteral("\r\n")));
+}
+
+// Ctrl+C and the menu's Copy in the report box copy the selection the user
+// made; with none (the start-of-report selection is the program's), the
+// whole report as "Copy to Clipboard" copies it.
+void MainWindowTest::copyWithoutTheUsersSelection_data() {
+  QTest::addColumn<QStringList>("keys");  // typed in the box before the copy
+  QTest::addColumn<bool>("menu");         // the context menu's Copy, not Ctrl+C
+  QTest::addColumn<bool>("backAndNext");  // step 4 and 5 again before the copy
+  QTest::addColumn<QString>("copied");    // empty: the whole report
+  const QStringList none;
+  const QStringList chosen{"Ctrl+Home", "Shift+Right", "Shift+Right", "Shift+Right"};
+  QTest::newRow("nothing chosen, Ctrl+C") << none << false << false << QString();
+  QTest::newRow("nothing chosen, menu") << none << true << false << QString();
+  QTest::newRow("cursor moved, Ctrl+C") << QStringList{"Down"} << false << false << QString();
+  QTest::newRow("chosen, Ctrl+C") << chosen << false << false << QStringLiteral("Spe");
+  QTest::newRow("chosen, menu") << chosen << true << false << QStringLiteral("Spe");
+  QTest::newRow("chosen, then a new report") << chosen << false << true << QString();
+}
+
+void MainWindowTest::copyWithoutTheUsersSelection() {
+  QFETCH(QStringList, keys);
+  QFETCH(bool, menu);
+  QFETCH(bool, backAndNext);
+  QFETCH(QString, copied);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Next(4);
+  ReportView* box = wizard.Box();
+  box->setFocus(Qt::TabFocusReason);
+  for (const QString& key : keys) {
+    const QKeySequence sequence(key);
+    QTest::keyClick(box, sequence[0].key(), sequence[0].keyboardModifiers());
+  }
+  if (backAndNext) wizard.Play({"B", "N"});
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  if (menu) {
+    const std::unique_ptr<QMenu> actions(box->createStandardContextMenu());
+    QVERIFY(actions->actions().at(0)->isEnabled());
+    actions->actions().at(0)->trigger();
+  } else {
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  }
+  const QByteArray text = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  if (!copied.isEmpty()) {
+    QCOMPARE(text, copied.toUtf8());
+    return;
+  }
+  // Exactly what the button copies.
+  wizard.Play({"C"});
+  const QByteArray button =
+      QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  QCOMPARE(button, EngineReport(DefaultRequest(), QStringLiteral("\r\n"), true).toUtf8());
+  QCOMPARE(text, button);
 }
 
 void MainWindowTest::fieldsReadAsTyped_data() {

@@ -455,7 +455,8 @@ void ReportViewTest::contextMenu() {
   const std::unique_ptr<QMenu> empty(view.createStandardContextMenu());
   QCOMPARE(empty->actions().size(), 3);
   QCOMPARE(empty->actions().at(0)->text().section(u'\t', 0, 0), QStringLiteral("&Copy"));
-  QVERIFY(!empty->actions().at(0)->isEnabled());
+  // With nothing selected it copies the whole report.
+  QVERIFY(empty->actions().at(0)->isEnabled());
   QCOMPARE(empty->actions().at(2)->text().section(u'\t', 0, 0), QStringLiteral("Select All"));
   empty->actions().at(2)->trigger();
   QCOMPARE(view.SelectedLineCount(), view.LineCount());
