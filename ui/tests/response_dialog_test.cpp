@@ -226,6 +226,8 @@ class ResponseDialogTest : public QObject {
   void stepFiveTellsAtAGlance();
   void meetReplacesTheDesign_data();
   void meetReplacesTheDesign();
+  void meetShortensADesignThatAttains_data();
+  void meetShortensADesignThatAttains();
   void changeLine_data();
   void changeLine();
   void exportWritesTheChosenFile_data();
@@ -344,7 +346,8 @@ void ResponseDialogTest::linesOfTheDesignInTheReport() {
   QCOMPARE(seen.warning, warning);
   QCOMPARE(seen.warningText, QStringLiteral("Filtar ne postiže traženo slabljenje !"));
   QCOMPARE(seen.warningColour, QColor(Qt::red));
-  QCOMPARE(seen.offersMeet, warning);
+  // Offered whether the design falls short or may be shortened.
+  QVERIFY(seen.offersMeet);
   QVERIFY(seen.change.isEmpty());
 }
 
@@ -460,6 +463,53 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   QCOMPARE(metAgain.change, change);
   wizard.Play({"R", "N", "N", "N", "N"});
   QVERIFY(!wizard.Report().contains(u"beta"));
+}
+
+// A design that attains its request is offered the search too: it puts a
+// shorter one in its place and says how many taps that saves, or says the
+// design shown is already the shortest and leaves it.
+void ResponseDialogTest::meetShortensADesignThatAttains_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<int>("count");  // in the report afterwards
+  QTest::newRow("Hamming 53 of 50 dB")
+      << ToStep5("rbTip1", "50")
+      << "Prozor: Kaizer (β = 4,432), 49 koeficijenata. 4 koeficijenta manje." << 49;
+  QTest::newRow("Blackman 607 of 60 dB")
+      << QStringList{"N", "N", "seFS=11025", "seF1=2000", "seDF=100", "N", "seSlabljenje=60", "N"}
+      << "Prozor: Kaizer (β = 5,648), 401 koeficijent. 206 koeficijenata manje." << 401;
+  // The table's Kaiser window attains 90,1 dB with the fewest taps.
+  QTest::newRow("Kaiser 93 of 90 dB, the shortest")
+      << ToStep5("rbTip2", "90")
+      << "Prikazani dizajn je već najkraći koji postiže traženo slabljenje." << 93;
+}
+
+void ResponseDialogTest::meetShortensADesignThatAttains() {
+  QFETCH(QStringList, actions);
+  QFETCH(QString, change);
+  QFETCH(int, count);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  const QString before = wizard.Report();
+  bool warned = true, offered = false, offeredAfter = true;
+  QString seenChange;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    warned = !Control<QLabel>(dialog, "lblUpozorenje")->isHidden();
+    auto* meet = Control<QPushButton>(dialog, "btnPostigni");
+    offered = !meet->isHidden();
+    QTest::mouseClick(meet, Qt::LeftButton);
+    seenChange = Shown(dialog, "lblPromjena");
+    offeredAfter = !meet->isHidden();
+  }));
+  QVERIFY(!warned);
+  QVERIFY(offered);
+  QCOMPARE(seenChange, change);
+  QVERIFY(!offeredAfter);
+  QCOMPARE(wizard.Box()->LineText(11), QStringLiteral("  Broj koeficijenata: %1").arg(count));
+  const bool kept = change.startsWith(u"Prikazani");
+  QCOMPARE(wizard.Report() == before, kept);
 }
 
 void ResponseDialogTest::changeLine_data() {
@@ -879,7 +929,7 @@ void ResponseDialogTest::integersOfAWord() {
   QCOMPARE(seenAttained, attained);
   QCOMPARE(seenWord, wordLine);
   QCOMPARE(seenWarning, warning);
-  QCOMPARE(offersMeet, warning);
+  QVERIFY(offersMeet);
   QCOMPARE(seenName, curveName);
   QVERIFY(legend);
   // The second curve is the integers' response: its stop band peaks at
