@@ -131,6 +131,12 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& captio
   return radio;
 }
 
+// The status line of a table's design above the table's last bound.
+QString NoTableWindowLine() {
+  return QStringLiteral("Tablica prozora nema prozor za više od %1 dB.")
+      .arg(korvena::kWindows.back().maxAttenuationDb);
+}
+
 SpinEdit* MakeSpin(QWidget* parent, const char* name, std::int32_t maximum, std::int32_t value,
                    QRect geometry) {
   auto* spin = new SpinEdit(1, maximum, value, parent);
@@ -279,7 +285,6 @@ void TfrmMain::CreateControls() {
                      QStringLiteral("Izaberiti slabljenje nepropusnog dijela:"), {8, 24, 177, 13});
   seSlabljenje =
       MakeSpin(boxKorak4, "seSlabljenje", korvena::kMaxAttenuationDb, 50, {16, 48, 41, 22});
-  seSlabljenje->setMaxLength(2);
   Label2 = MakeLabel(boxKorak4, "Label2", QStringLiteral("dB"), {64, 56, 13, 13});
 
   boxKorak5 = MakePanel(this, "boxKorak5", QStringLiteral("Korak: 5  (Rješenje)"));
@@ -435,6 +440,12 @@ bool TfrmMain::OpenDesignFile(const QString& path) {
   seDF->SetValue(file.request.Df);
   seFS->SetValue(file.request.Fs);
   seSlabljenje->SetValue(file.request.Attenuation);
+  // A design made for integers opens with its word: the response dialog
+  // measures, meets and exports in it, not in the session's.
+  if (file.options.integers) {
+    LastWordChoice() =
+        WordChoice{true, file.options.integers->bits, file.options.integers->scaling};
+  }
   // The fields ask for the file's request: step 5 shows its design.
   metDesign_ = ShownDesign{ReadRequest(), file.plan, QLocale::system().decimalPoint().toStdString(),
                            file.options};
@@ -622,6 +633,14 @@ void TfrmMain::ShowReport(const ShownDesign& design) {
   // Second character of the first line selected: the view is at the top.
   txtRjesenje->Select({0, 1}, {0, 2});
   ShowAttainment(design);
+  // The table's rectangular window stands in above its last bound; a design
+  // the response dialog puts in its place is no longer the table's.
+  const bool tablesDesign = !design.options.window && !design.options.shortest;
+  if (tablesDesign && design.request.Attenuation > korvena::kWindows.back().maxAttenuationDb) {
+    sbMain->showMessage(NoTableWindowLine());
+  } else if (sbMain->currentMessage() == NoTableWindowLine()) {
+    sbMain->clearMessage();
+  }
 }
 
 void TfrmMain::ShowAttainment(const ShownDesign& design) {

@@ -156,15 +156,40 @@ qsizetype LineBytesBound(const korvena::ReportLines& lines) {
 
 }  // namespace
 
+bool HasEqualAdvances(const QFont& font) {
+  // Narrow, wide, punctuation, digits and the space: the report's columns
+  // line up only when all of them advance alike.
+  static const QString kProbe = QStringLiteral("iMW.,+-=[] 0123456789\u010D\u0161");
+  const QFontMetricsF metrics(font);
+  const qreal advance = metrics.horizontalAdvance(kProbe.at(0));
+  return advance > 0 && std::ranges::all_of(kProbe, [&](QChar c) {
+           return metrics.horizontalAdvance(c) == advance;
+         });
+}
+
 QFont FixedPitchFont(const QString& family, int pixelSize) {
-  QFont font(family);
-  font.setStyleHint(QFont::Monospace);
-  font.setFixedPitch(true);
-  font.setPixelSize(pixelSize);
-  if (QFontInfo(font).fixedPitch()) return font;
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  fixed.setPixelSize(pixelSize);
-  return fixed;
+  // Fontconfig does not flag every monospaced family as fixed-pitch (Noto
+  // Sans Mono is not), so the glyphs' advances decide, not the flag.
+  const auto sized = [pixelSize](QFont font) {
+    font.setPixelSize(pixelSize);
+    return font;
+  };
+  QFont asked(family);
+  asked.setStyleHint(QFont::Monospace);
+  asked.setFixedPitch(true);
+  std::vector<QFont> candidates{sized(asked),
+                                sized(QFontDatabase::systemFont(QFontDatabase::FixedFont))};
+  for (const char* known :
+       {"Liberation Mono", "DejaVu Sans Mono", "Noto Sans Mono", "Noto Mono", "Ubuntu Mono",
+        "Cousine", "Courier New", "Nimbus Mono PS", "FreeMono", "Monospace"}) {
+    QFont font(QString::fromLatin1(known));
+    font.setStyleHint(QFont::TypeWriter);
+    candidates.push_back(sized(font));
+  }
+  for (const QFont& font : candidates) {
+    if (HasEqualAdvances(font)) return font;
+  }
+  return candidates[1];  // no monospaced family at all: the system's choice
 }
 
 ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -183,6 +208,7 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
 void ReportView::SetReport(korvena::ReportLines lines) {
   lines_ = std::move(lines);
   anchor_ = cursor_ = {};
+  userSelected_ = false;
   topRow_ = 0;
   Layout();
   SetTopRow(0);
@@ -214,6 +240,7 @@ ReportView::Position ReportView::Clamp(Position position) const {
 void ReportView::Select(Position anchor, Position cursor) {
   anchor_ = Clamp(anchor);
   cursor_ = Clamp(cursor);
+  userSelected_ = false;
   EnsureVisible(cursor_);
   viewport()->update();
 }
@@ -221,8 +248,21 @@ void ReportView::Select(Position anchor, Position cursor) {
 void ReportView::SelectAll() {
   anchor_ = {};
   cursor_ = End();
+  userSelected_ = false;
   viewport()->update();
   OfferSelection();
+}
+
+void ReportView::UserSelectsAll() {
+  SelectAll();
+  userSelected_ = true;
+}
+
+void ReportView::CopyAsAsked() {
+  // A selection made by the program (the start of the report, kept to show
+  // its top) is no choice of the user's: the whole report is copied then, as
+  // "Copy to Clipboard" copies it.
+  Copy(!(userSelected_ && HasSelection()));
 }
 
 void ReportView::OfferSelection() {
@@ -364,6 +404,7 @@ void ReportView::EnsureVisible(Position position) {
 void ReportView::MoveCursor(Position to, bool extend) {
   cursor_ = Clamp(to);
   if (!extend) anchor_ = cursor_;
+  userSelected_ = true;
   EnsureVisible(cursor_);
   viewport()->update();
   // A selection extended by the mouse is offered when the button is let go.
@@ -445,11 +486,11 @@ void ReportView::paintEvent(QPaintEvent*) {
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
-    Copy();
+    CopyAsAsked();
     return;
   }
   if (event->matches(QKeySequence::SelectAll)) {
-    SelectAll();
+    UserSelectsAll();
     return;
   }
   const bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -498,6 +539,7 @@ void ReportView::mouseMoveEvent(QMouseEvent* event) {
   if (point.y() < 0) SetTopRow(topRow_ - 1);
   if (point.y() > viewport()->height()) SetTopRow(topRow_ + 1);
   cursor_ = PositionAt(point);
+  userSelected_ = true;
   viewport()->update();
 }
 
@@ -511,6 +553,7 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   while (end < text.size() && text.at(end) != u' ') ++end;
   anchor_ = {at.line, begin};
   cursor_ = {at.line, end};
+  userSelected_ = true;
   selecting_ = false;
   viewport()->update();
   OfferSelection();
@@ -532,12 +575,12 @@ QMenu* ReportView::createStandardContextMenu() {
   };
   QAction* copy = menu->addAction(
       QCoreApplication::translate("QWidgetTextControl", "&Copy") + shortcut(QKeySequence::Copy),
-      this, [this] { Copy(); });
-  copy->setEnabled(HasSelection());
+      this, [this] { CopyAsAsked(); });
+  copy->setEnabled(LineCount() > 0);
   menu->addSeparator();
   menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") +
                       shortcut(QKeySequence::SelectAll),
-                  this, [this] { SelectAll(); });
+                  this, [this] { UserSelectsAll(); });
   return menu;
 }
 

@@ -24,8 +24,12 @@
 
 class QMenu;
 
-// The font family at pixelSize, asked for as a fixed-pitch font, when it
-// resolves to one; otherwise the system's fixed font at pixelSize.
+// Whether the glyphs the report uses (letters, digits, punctuation, space)
+// all advance alike in font, whatever its fixed-pitch flag says.
+bool HasEqualAdvances(const QFont& font);
+
+// The first of family, the system's fixed font and well-known monospaced
+// families that resolves to a font with equal advances, at pixelSize.
 QFont FixedPitchFont(const QString& family, int pixelSize);
 
 class ReportView : public QAbstractScrollArea {
@@ -58,7 +62,8 @@ class ReportView : public QAbstractScrollArea {
   QString LineText(std::int64_t line) const;
 
   // Selects from anchor to cursor (either may come first), both brought into
-  // the report, and scrolls the cursor into view.
+  // the report, and scrolls the cursor into view. Selections made by these
+  // two are not the user's: Ctrl+C then copies the whole report.
   void Select(Position anchor, Position cursor);
   void SelectAll();
   Position Anchor() const { return anchor_; }
@@ -81,6 +86,8 @@ class ReportView : public QAbstractScrollArea {
   int PageRows() const;
 
   // "Kopiraj" and "Odaberi sve", in the toolkit's language; the caller owns it.
+  // Copy, like Ctrl+C, copies the selection the user made, or with none the
+  // whole report as Copy(true) does.
   QMenu* createStandardContextMenu();
 
  signals:
@@ -121,6 +128,8 @@ class ReportView : public QAbstractScrollArea {
   Position Clamp(Position position) const;
   Position End() const;
   void MoveCursor(Position to, bool extend);
+  void UserSelectsAll();  // Ctrl+A and the menu's Select All
+  void CopyAsAsked();     // Ctrl+C and the menu's Copy
   // Offers the selection the user made as the X primary selection, as text
   // boxes do on Linux: made when it is pasted, and only up to
   // kMaxLazyCopiedLines; nothing where the platform has no such selection.
@@ -135,6 +144,9 @@ class ReportView : public QAbstractScrollArea {
   std::vector<std::vector<int>> headBreaks_;  // where each head line's rows start
   std::int64_t topRow_ = 0;
   bool selecting_ = false;  // the mouse is extending the selection
+  // The selection is the user's (mouse, keys, Select All), not one Select,
+  // SelectAll or SetReport made.
+  bool userSelected_ = false;
 };
 
 // Report text for the clipboard: lines from..to of a report (to's column is

@@ -610,8 +610,10 @@ void ResponseDialog::Show(MeasuredDesign measured) {
   const bool fallsShort = ShortOfRequest(measured);
   lblUpozorenje->setVisible(fallsShort);
   lblUpozorenjeIzvjestaj->setVisible(summary.PrintedFallsShort());
-  // The search can only help where a design of the request can pass.
-  btnPostigni->setVisible(fallsShort && replace_ &&
+  // The search can only help where a design of the request can pass: it
+  // mends a design that falls short and may shorten one that attains; its
+  // own result needs it again only when it falls short (in another word).
+  btnPostigni->setVisible((fallsShort || !options_.shortest) && replace_ &&
                           summary.attained.unmeasured == korvena::Unmeasured::None);
   shown_ = std::move(measured);
   ShowView(static_cast<int>(view_));
@@ -810,7 +812,25 @@ void ResponseDialog::btnPostigniClick() {
     return;
   }
   if (!measured) return;
-  lblPromjena->setText(ChangeLine(plan_, met.plan, QString::fromStdString(decimalSeparator_)));
+  const bool attained = shown_ && !ShortOfRequest(*shown_);
+  if (attained && met.plan.count >= plan_.count) {
+    // Nothing shorter attains the request: the design stays. Said of this
+    // word, as a refusal is: another word's search may find more.
+    lblPromjena->setText(
+        QStringLiteral("Prikazani dizajn je već najkraći koji postiže traženo slabljenje."));
+    lblPromjena->show();
+    refusalShown_ = true;
+    btnPostigni->hide();
+    return;
+  }
+  QString change = ChangeLine(plan_, met.plan, QString::fromStdString(decimalSeparator_));
+  if (attained) {
+    const std::int32_t saved = plan_.count - met.plan.count;
+    const std::string_view noun =
+        korvena::BosnianCountNoun(saved, "koeficijent", "koeficijenta", "koeficijenata");
+    change += QStringLiteral(" %1 %2 manje.").arg(saved).arg(Text(noun));
+  }
+  lblPromjena->setText(change);
   lblPromjena->show();
   refusalShown_ = false;
   plan_ = met.plan;

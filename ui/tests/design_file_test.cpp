@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,8 @@ class DesignFileTest : public QObject {
   void readOffTheWindowsThread_data();
   void readOffTheWindowsThread();
   void savesTheMetDesignWithCtrlS();
+  void roundTrip_data();
+  void roundTrip();
   void savesFromTheResponseDialog();
 
  private:
@@ -383,6 +387,116 @@ void DesignFileTest::savesFromTheResponseDialog() {
     if (row.meet) QCOMPARE(read.file->options.integers->bits, 16);
     QCOMPARE(ReportOfFile(path), wizard.Report());
   }
+}
+
+// Every kind of design the window shows, written by korvena-report, opened in
+// the window and saved with Ctrl+S, reads back as the same request, options,
+// plan and taps; the response dialog opens in the file's word.
+void DesignFileTest::roundTrip_data() {
+  QTest::addColumn<QStringList>("options");  // korvena-report's, after the request
+  QTest::addColumn<int>("attenuationDb");
+  const QString lowPass = QStringLiteral("--kind lp --fs 8000 --f1 1500 --df 500");
+  // Hanning's N 50 raised to 51.
+  QTest::newRow("table, made odd")
+      << QStringList{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500"} << 30;
+  QTest::newRow("table, kept even")
+      << QStringList{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--keep-even"}
+      << 30;
+  QTest::newRow("table, above 90 dB") << lowPass.split(u' ') << 120;
+  QTest::newRow("named Hanning") << lowPass.split(u' ') + QStringList{"--window", "hanning"} << 70;
+  QTest::newRow("named Blackman") << QStringList{"--kind", "bs",   "--fs",     "8000",
+                                                 "--f1",   "1500", "--f2",     "2500",
+                                                 "--df",   "300",  "--window", "blackman"}
+                                  << 40;
+  QTest::newRow("Kaiser by the formulas")
+      << lowPass.split(u' ') + QStringList{"--window", "kaiser"} << 60;
+  QTest::newRow("Kaiser with beta")
+      << QStringList{"--kind", "bp",   "--fs", "8000",     "--f1",   "1000",   "--f2",
+                     "2000",   "--df", "300",  "--window", "kaiser", "--beta", "5.5"}
+      << 50;
+  QTest::newRow("Kaiser at 120 dB")
+      << lowPass.split(u' ') + QStringList{"--window", "kaiser"} << 120;
+  QTest::newRow("shortest") << lowPass.split(u' ') + QStringList{"--meet"} << 53;
+  QTest::newRow("shortest, 16 bits unscaled")
+      << lowPass.split(u' ') + QStringList{"--meet", "--bits", "16", "--scale", "none"} << 60;
+  QTest::newRow("shortest, 14 bits pow2")
+      << lowPass.split(u' ') + QStringList{"--meet", "--bits", "14", "--scale", "pow2"} << 60;
+}
+
+void DesignFileTest::roundTrip() {
+  QFETCH(QStringList, options);
+  QFETCH(int, attenuationDb);
+  const QString written = folder_.filePath(QStringLiteral("written.korvena"));
+  const QString saved = folder_.filePath(QStringLiteral("saved.korvena"));
+  QFile::remove(saved);
+  bool ok = false;
+  RunReportTool(options + QStringList{"--att", QString::number(attenuationDb), "--format",
+                                      "korvena", "--output", written},
+                &ok);
+  QVERIFY(ok);
+  const korvena::DesignFileRead before = korvena::ReadDesignFile(ReadAll(written).toStdString());
+  QVERIFY2(before.file, before.error.c_str());
+
+  // The session's word differs from every file's.
+  const WordChoice session{true, 12, korvena::Scaling::Pow2};
+  LastWordChoice() = session;
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.window.OpenArguments({QStringLiteral("korvena"), written});
+  QCOMPARE(wizard.messages, QStringList());
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  QCOMPARE(wizard.Report(), ReportOfFile(written));
+
+  const auto& integers = before.file->options.integers;
+  const WordChoice word = integers ? WordChoice{true, integers->bits, integers->scaling} : session;
+  WordChoice shown;
+  const OnceModal<ResponseDialog> respond([&](ResponseDialog& dialog) {
+    shown.integers = Control<QCheckBox>(dialog, "chkCijeli")->isChecked();
+    shown.bits = Control<QSpinBox>(dialog, "sbRijec")->value();
+    shown.scaling = Control<QComboBox>(dialog, "cbSkaliranje")->currentIndex() == 0
+                        ? korvena::Scaling::None
+                        : korvena::Scaling::Pow2;
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
+  });
+  wizard.Click(Control<FlatButton>(wizard.window, "btnOdziv"));
+  QVERIFY(respond.Ran());
+  QVERIFY(shown == word);
+
+  const OnceModal<QFileDialog> choose([&](QFileDialog& chooser) {
+    chooser.selectFile(saved);
+    QMetaObject::invokeMethod(&chooser, "accept");
+  });
+  wizard.window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&wizard.window));
+  QTest::keyClick(&wizard.window, Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(choose.Ran());
+  QCOMPARE(wizard.messages, QStringList());
+
+  const korvena::DesignFileRead after = korvena::ReadDesignFile(ReadAll(saved).toStdString());
+  QVERIFY2(after.file, after.error.c_str());
+  const korvena::DesignFile& a = *before.file;
+  const korvena::DesignFile& b = *after.file;
+  QCOMPARE(b.request.Kind, a.request.Kind);
+  QCOMPARE(b.request.Fs, a.request.Fs);
+  QCOMPARE(b.request.F1, a.request.F1);
+  if (korvena::IsBandKind(a.request.Kind)) QCOMPARE(b.request.F2, a.request.F2);
+  QCOMPARE(b.request.Df, a.request.Df);
+  QCOMPARE(b.request.Attenuation, attenuationDb);
+  QCOMPARE(b.request.Attenuation, a.request.Attenuation);
+  QCOMPARE(b.options.parity, a.options.parity);
+  QCOMPARE(b.options.window, a.options.window);
+  QCOMPARE(b.options.beta, a.options.beta);
+  QVERIFY(b.options.integers == a.options.integers);
+  QCOMPARE(b.options.shortest, a.options.shortest);
+  QCOMPARE(b.plan.window, a.plan.window);
+  QCOMPARE(b.plan.count, a.plan.count);
+  QCOMPARE(b.plan.fc1, a.plan.fc1);
+  QCOMPARE(b.plan.fc2, a.plan.fc2);
+  QCOMPARE(b.plan.beta, a.plan.beta);
+  QVERIFY(b.taps == a.taps);
+  // korvena-report takes the saved file and states the same design.
+  QCOMPARE(ReportOfFile(saved), ReportOfFile(written));
+  LastWordChoice() = WordChoice{};
 }
 
 QTEST_MAIN(DesignFileTest)

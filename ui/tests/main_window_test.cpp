@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ const QString kF2AboveLimit = QStringLiteral("Frekvenicja f2 mora biti manja od 
 const QString kOutOfRange =
     QStringLiteral("Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !");
 const QString kAttenuationOutOfRange =
-    QStringLiteral("Slabljenje mora biti cijeli broj između 1 i 90 dB !");
+    QStringLiteral("Slabljenje mora biti cijeli broj između 1 i 200 dB !");
 
 const QString kIntroduction = QStringLiteral(
     "Ovaj program služi za projektovanje digitalnih FIR filtera metodom prozora.\n\n"
@@ -94,6 +96,8 @@ class MainWindowTest : public QObject {
   void newFilterKeepsValuesAndReport();
   void copyToClipboard();
   void boxCopiesPlainText();
+  void copyWithoutTheUsersSelection_data();
+  void copyWithoutTheUsersSelection();
   void fieldsReadAsTyped_data();
   void fieldsReadAsTyped();
   void frequencyRanges_data();
@@ -104,6 +108,8 @@ class MainWindowTest : public QObject {
   void longCopyStops();
   void designRefusal_data();
   void designRefusal();
+  void aboveTheTable_data();
+  void aboveTheTable();
 };
 
 void MainWindowTest::initTestCase() {
@@ -409,8 +415,15 @@ void MainWindowTest::refusals_data() {
   // The attenuation is checked on the way to step 5, against its own range.
   QTest::newRow("attenuation 90") << QStringList{"N", "N", "N", "seSlabljenje=90", "N"}
                                   << QStringList{} << 5;
-  QTest::newRow("attenuation 95 typed") << QStringList{"N", "N", "N", "seSlabljenje=95", "N"}
-                                        << QStringList{kAttenuationOutOfRange} << 4;
+  QTest::newRow("attenuation 120")
+      << QStringList{"N", "N", "N", "seSlabljenje=120", "N"} << QStringList{} << 5;
+  QTest::newRow("attenuation 200")
+      << QStringList{"N", "N", "N", "seSlabljenje=200", "N"} << QStringList{} << 5;
+  QTest::newRow("attenuation 201 typed") << QStringList{"N", "N", "N", "seSlabljenje=201", "N"}
+                                         << QStringList{kAttenuationOutOfRange} << 4;
+  // Refused whole, never cut to its first characters (100).
+  QTest::newRow("attenuation 1000 typed") << QStringList{"N", "N", "N", "seSlabljenje=1000", "N"}
+                                          << QStringList{kAttenuationOutOfRange} << 4;
   QTest::newRow("attenuation 0 typed") << QStringList{"N", "N", "N", "seSlabljenje=0", "N"}
                                        << QStringList{kAttenuationOutOfRange} << 4;
   QTest::newRow("attenuation cleared") << QStringList{"N", "N", "N", "seSlabljenje=", "N"}
@@ -624,6 +637,60 @@ void MainWindowTest::boxCopiesPlainText() {
   QCOMPARE(copied->text(), EngineReport(DefaultRequest(), QStringLiteral("\r\n")));
 }
 
+// Ctrl+C and the menu's Copy in the report box copy the selection the user
+// made; with none (the start-of-report selection is the program's), the
+// whole report as "Copy to Clipboard" copies it.
+void MainWindowTest::copyWithoutTheUsersSelection_data() {
+  QTest::addColumn<QStringList>("keys");  // typed in the box before the copy
+  QTest::addColumn<bool>("menu");         // the context menu's Copy, not Ctrl+C
+  QTest::addColumn<bool>("backAndNext");  // step 4 and 5 again before the copy
+  QTest::addColumn<QString>("copied");    // empty: the whole report
+  const QStringList none;
+  const QStringList chosen{"Ctrl+Home", "Shift+Right", "Shift+Right", "Shift+Right"};
+  QTest::newRow("nothing chosen, Ctrl+C") << none << false << false << QString();
+  QTest::newRow("nothing chosen, menu") << none << true << false << QString();
+  QTest::newRow("cursor moved, Ctrl+C") << QStringList{"Down"} << false << false << QString();
+  QTest::newRow("chosen, Ctrl+C") << chosen << false << false << QStringLiteral("Spe");
+  QTest::newRow("chosen, menu") << chosen << true << false << QStringLiteral("Spe");
+  QTest::newRow("chosen, then a new report") << chosen << false << true << QString();
+}
+
+void MainWindowTest::copyWithoutTheUsersSelection() {
+  QFETCH(QStringList, keys);
+  QFETCH(bool, menu);
+  QFETCH(bool, backAndNext);
+  QFETCH(QString, copied);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Next(4);
+  ReportView* box = wizard.Box();
+  box->setFocus(Qt::TabFocusReason);
+  for (const QString& key : keys) {
+    const QKeySequence sequence(key);
+    QTest::keyClick(box, sequence[0].key(), sequence[0].keyboardModifiers());
+  }
+  if (backAndNext) wizard.Play({"B", "N"});
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  if (menu) {
+    const std::unique_ptr<QMenu> actions(box->createStandardContextMenu());
+    QVERIFY(actions->actions().at(0)->isEnabled());
+    actions->actions().at(0)->trigger();
+  } else {
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  }
+  const QByteArray text = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  if (!copied.isEmpty()) {
+    QCOMPARE(text, copied.toUtf8());
+    return;
+  }
+  // Exactly what the button copies.
+  wizard.Play({"C"});
+  const QByteArray button =
+      QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+  QCOMPARE(button, EngineReport(DefaultRequest(), QStringLiteral("\r\n"), true).toUtf8());
+  QCOMPARE(text, button);
+}
+
 void MainWindowTest::fieldsReadAsTyped_data() {
   QTest::addColumn<QStringList>("actions");
   QTest::addColumn<QString>("field");
@@ -631,10 +698,10 @@ void MainWindowTest::fieldsReadAsTyped_data() {
   QTest::addColumn<QString>("textAfter");  // once the field has lost the focus
 
   const QStringList toStep4{"N", "N", "N"};
-  QTest::newRow("attenuation takes 2 characters")
-      << toStep4 + QStringList{"seSlabljenje=123", "N"} << "seSlabljenje"
-      << "  Slabljenje : 12 dB"
-      << "12";
+  QTest::newRow("attenuation of 3 digits")
+      << toStep4 + QStringList{"seSlabljenje=120", "N"} << "seSlabljenje"
+      << "  Slabljenje : 120 dB"
+      << "120";
   QTest::newRow("f1 with a plus sign") << QStringList{"N", "N", "seF1=+1200", "N", "N"} << "seF1"
                                        << "  Granično f1: 1200 Hz"
                                        << "+1200";
@@ -774,6 +841,38 @@ void MainWindowTest::designRefusal() {
   std::optional<korvena::DesignPlan> plan;
   if (count >= 0) plan = korvena::DesignPlan{korvena::WindowKind::Hamming, count, 0.2, 0.3};
   QCOMPARE(DesignRefusal(plan), message);
+}
+
+// Above the table's last bound the table's design is the rectangular window:
+// step 5 shows it, and the status bar says the table has no window for it.
+void MainWindowTest::aboveTheTable_data() {
+  QTest::addColumn<int>("attenuationDb");
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<bool>("said");
+  QTest::newRow("90 dB") << 90 << "Kaizer" << false;
+  QTest::newRow("91 dB") << 91 << "Pravougaona" << true;
+  QTest::newRow("200 dB") << 200 << "Pravougaona" << true;
+}
+
+void MainWindowTest::aboveTheTable() {
+  QFETCH(int, attenuationDb);
+  QFETCH(QString, window);
+  QFETCH(bool, said);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play({"N", "N", "N", QStringLiteral("seSlabljenje=%1").arg(attenuationDb), "N"});
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  korvena::DesignRequest request = DefaultRequest();
+  request.Attenuation = attenuationDb;
+  QCOMPARE(wizard.Report(), EngineReport(request));
+  QVERIFY(wizard.Report().contains(QStringLiteral("Prozorska funckija: ") + window));
+  const QStatusBar* status = Control<QStatusBar>(wizard.window, "sbMain");
+  const QString line = QStringLiteral("Tablica prozora nema prozor za više od 90 dB.");
+  QCOMPARE(status->currentMessage(), said ? line : QString());
+  QVERIFY2(status->fontMetrics().horizontalAdvance(line) < status->width(), "the line fits");
+  // Another step clears it.
+  wizard.Play({"B"});
+  QVERIFY(status->currentMessage().isEmpty());
 }
 
 void MainWindowTest::edgeTipsFollowTheKind_data() {

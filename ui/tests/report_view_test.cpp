@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
@@ -401,25 +402,51 @@ void ReportViewTest::columnsFollowThePaintedText() {
 
 // The report box's font: the family asked for when it is fixed-pitch, the
 // system's fixed font otherwise, at the size asked for either way.
+// A monospaced family that fontconfig does not flag as fixed-pitch (Noto Sans
+// Mono is one); empty when none is installed.
+QString UnflaggedMonospacedFamily() {
+  for (const QString& family : QFontDatabase::families()) {
+    QFont font(family);
+    font.setPixelSize(11);
+    const QFontInfo info(font);
+    const QFontMetricsF metrics(font);
+    if (info.family() != family || info.fixedPitch()) continue;
+    if (metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'M') &&
+        metrics.horizontalAdvance(u'.') == metrics.horizontalAdvance(u'W')) {
+      return family;
+    }
+  }
+  return {};
+}
+
 void ReportViewTest::fixedPitchFont_data() {
   QTest::addColumn<QString>("family");
-  QTest::addColumn<QString>("resolved");  // empty: any fixed-pitch family
+  QTest::addColumn<QString>("resolved");  // empty: any family with equal advances
   QTest::newRow("fixed pitch") << "Liberation Mono"
                                << "Liberation Mono";
   QTest::newRow("proportional") << "Liberation Sans" << QString();
   QTest::newRow("not installed") << "Korvena Nonexistent Sans" << QString();
+  const QString unflagged = UnflaggedMonospacedFamily();
+  if (!unflagged.isEmpty()) QTest::newRow("monospaced, not flagged") << unflagged << unflagged;
 }
 
+// Every character of a report advances alike, whatever the fixed-pitch flag
+// of the font says.
 void ReportViewTest::fixedPitchFont() {
   QFETCH(QString, family);
   QFETCH(QString, resolved);
   const QFont font = FixedPitchFont(family, 11);
   const QFontInfo info(font);
-  QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
   if (!resolved.isEmpty()) QCOMPARE(info.family(), resolved);
   QCOMPARE(info.pixelSize(), 11);
   const QFontMetricsF metrics(font);
-  QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'M'));
+  const qreal advance = metrics.horizontalAdvance(u'M');
+  for (const QString& line : Written(kBandStop)) {
+    for (const QChar c : line) {
+      QVERIFY2(metrics.horizontalAdvance(c) == advance,
+               qPrintable(QStringLiteral("%1: %2 in %3").arg(info.family(), c, line)));
+    }
+  }
 }
 
 void ReportViewTest::contextMenu() {
@@ -428,7 +455,8 @@ void ReportViewTest::contextMenu() {
   const std::unique_ptr<QMenu> empty(view.createStandardContextMenu());
   QCOMPARE(empty->actions().size(), 3);
   QCOMPARE(empty->actions().at(0)->text().section(u'\t', 0, 0), QStringLiteral("&Copy"));
-  QVERIFY(!empty->actions().at(0)->isEnabled());
+  // With nothing selected it copies the whole report.
+  QVERIFY(empty->actions().at(0)->isEnabled());
   QCOMPARE(empty->actions().at(2)->text().section(u'\t', 0, 0), QStringLiteral("Select All"));
   empty->actions().at(2)->trigger();
   QCOMPARE(view.SelectedLineCount(), view.LineCount());

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +233,8 @@ class ResponseDialogTest : public QObject {
   void stepFiveTellsAtAGlance();
   void meetReplacesTheDesign_data();
   void meetReplacesTheDesign();
+  void meetShortensADesignThatAttains_data();
+  void meetShortensADesignThatAttains();
   void changeLine_data();
   void changeLine();
   void exportWritesTheChosenFile_data();
@@ -351,7 +354,8 @@ void ResponseDialogTest::linesOfTheDesignInTheReport() {
   QCOMPARE(seen.warning, warning);
   QCOMPARE(seen.warningText, QStringLiteral("Filtar ne postiže traženo slabljenje !"));
   QCOMPARE(seen.warningColour, QColor(Qt::red));
-  QCOMPARE(seen.offersMeet, warning);
+  // Offered whether the design falls short or may be shortened.
+  QVERIFY(seen.offersMeet);
   QVERIFY(seen.change.isEmpty());
 }
 
@@ -363,6 +367,8 @@ void ResponseDialogTest::stepFiveTellsAtAGlance_data() {
   QTest::addColumn<bool>("fallsShort");
   QTest::newRow("default, 51,6 dB of 50") << ToStep5("rbTip1", "50") << false;
   QTest::newRow("53 dB, 51,6 dB of it") << ToStep5("rbTip1", "53") << true;
+  // Above the table's last bound: the rectangular window's 19,6 dB.
+  QTest::newRow("120 dB, 19,6 dB of it") << ToStep5("rbTip1", "120") << true;
   // Hamming, N = 3.3 * 40000 / 1 + 1 = 132001: not measured at step 5.
   QTest::newRow("53 dB, N 132001")
       << QStringList{"N", "N", "seDF=1", "seFS=40000", "N", "seSlabljenje=53", "N"} << false;
@@ -402,6 +408,11 @@ void ResponseDialogTest::meetReplacesTheDesign_data() {
       << "44"
       << "Prozor: Kaizer (β = 3,745), 41 koeficijent." << 41 << 3.745
       << "Postignuto slabljenje: 44,0 dB (Q15: 44,1 dB) (izvještaj, 6 decimala: 44,0 dB)";
+  // Above the table's last bound, in place of the rectangular window.
+  QTest::newRow("120 dB: Kaiser, 127 taps")
+      << "120"
+      << "Prozor: Kaizer (β = 12,327), 127 koeficijenata." << 127 << 12.327
+      << "Postignuto slabljenje: 120,0 dB (Q15: 71,5 dB) (izvještaj, 6 decimala: 100,0 dB)";
 }
 
 void ResponseDialogTest::meetReplacesTheDesign() {
@@ -437,6 +448,8 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   QCOMPARE(
       Control<FlatButton>(w, "btnOdziv")->palette().color(QPalette::ButtonText) == QColor(Qt::red),
       false);
+  // Nor does the status bar say the table has no window for the request.
+  QVERIFY(Control<QStatusBar>(w, "sbMain")->currentMessage().isEmpty());
 
   wizard.Play({"C"});
   QCOMPARE(QApplication::clipboard()->text(),
@@ -458,6 +471,53 @@ void ResponseDialogTest::meetReplacesTheDesign() {
   QCOMPARE(metAgain.change, change);
   wizard.Play({"R", "N", "N", "N", "N"});
   QVERIFY(!wizard.Report().contains(u"beta"));
+}
+
+// A design that attains its request is offered the search too: it puts a
+// shorter one in its place and says how many taps that saves, or says the
+// design shown is already the shortest and leaves it.
+void ResponseDialogTest::meetShortensADesignThatAttains_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<int>("count");  // in the report afterwards
+  QTest::newRow("Hamming 53 of 50 dB")
+      << ToStep5("rbTip1", "50")
+      << "Prozor: Kaizer (β = 4,432), 49 koeficijenata. 4 koeficijenta manje." << 49;
+  QTest::newRow("Blackman 607 of 60 dB")
+      << QStringList{"N", "N", "seFS=11025", "seF1=2000", "seDF=100", "N", "seSlabljenje=60", "N"}
+      << "Prozor: Kaizer (β = 5,648), 401 koeficijent. 206 koeficijenata manje." << 401;
+  // The table's Kaiser window attains 90,1 dB with the fewest taps.
+  QTest::newRow("Kaiser 93 of 90 dB, the shortest")
+      << ToStep5("rbTip2", "90")
+      << "Prikazani dizajn je već najkraći koji postiže traženo slabljenje." << 93;
+}
+
+void ResponseDialogTest::meetShortensADesignThatAttains() {
+  QFETCH(QStringList, actions);
+  QFETCH(QString, change);
+  QFETCH(int, count);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(actions);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  const QString before = wizard.Report();
+  bool warned = true, offered = false, offeredAfter = true;
+  QString seenChange;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    warned = !Control<QLabel>(dialog, "lblUpozorenje")->isHidden();
+    auto* meet = Control<QPushButton>(dialog, "btnPostigni");
+    offered = !meet->isHidden();
+    QTest::mouseClick(meet, Qt::LeftButton);
+    seenChange = Shown(dialog, "lblPromjena");
+    offeredAfter = !meet->isHidden();
+  }));
+  QVERIFY(!warned);
+  QVERIFY(offered);
+  QCOMPARE(seenChange, change);
+  QVERIFY(!offeredAfter);
+  QCOMPARE(wizard.Box()->LineText(11), QStringLiteral("  Broj koeficijenata: %1").arg(count));
+  const bool kept = change.startsWith(u"Prikazani");
+  QCOMPARE(wizard.Report() == before, kept);
 }
 
 void ResponseDialogTest::changeLine_data() {
@@ -877,7 +937,7 @@ void ResponseDialogTest::integersOfAWord() {
   QCOMPARE(seenAttained, attained);
   QCOMPARE(seenWord, wordLine);
   QCOMPARE(seenWarning, warning);
-  QCOMPARE(offersMeet, warning);
+  QVERIFY(offersMeet);
   QCOMPARE(seenName, curveName);
   QVERIFY(legend);
   // The second curve is the integers' response: its stop band peaks at

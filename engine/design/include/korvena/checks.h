@@ -15,9 +15,11 @@ namespace korvena {
 inline constexpr std::int32_t kMinFrequencyHz = 1;
 inline constexpr std::int32_t kMaxFrequencyHz = 100000000;
 
-// Bounds of the attenuation field, in dB: the last window's bound.
+// Bounds of the attenuation field, in dB: those of the adjustable Kaiser
+// window. Above the table's last bound (90 dB) the table's design is the
+// rectangular window, which falls short; the shortest-design search attains it.
 inline constexpr std::int32_t kMinAttenuationDb = 1;
-inline constexpr std::int32_t kMaxAttenuationDb = kWindows.back().maxAttenuationDb;
+inline constexpr std::int32_t kMaxAttenuationDb = kMaxKaiserAttenuationDb;
 
 inline constexpr std::string_view kMsgOutOfRange =
     "Vrijednosti frekvencija moraju biti između 1 i 100000000 Hz !";
@@ -27,7 +29,7 @@ inline constexpr std::string_view kMsgF1BelowDf = "Frekvenicja f1 mora biti veca
 inline constexpr std::string_view kMsgF1AboveF2 = "Frekvenicja f1 mora biti manja od f2 !";
 inline constexpr std::string_view kMsgF2AboveLimit = "Frekvenicja f2 mora biti manja od Fs/2-df!";
 inline constexpr std::string_view kMsgAttenuationOutOfRange =
-    "Slabljenje mora biti cijeli broj između 1 i 90 dB !";
+    "Slabljenje mora biti cijeli broj između 1 i 200 dB !";
 static_assert(SaysNumber(kMsgOutOfRange, kMinFrequencyHz, " i ") &&
               SaysNumber(kMsgOutOfRange, kMaxFrequencyHz, " Hz"));
 static_assert(SaysNumber(kMsgAttenuationOutOfRange, kMinAttenuationDb, " i ") &&
