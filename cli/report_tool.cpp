@@ -73,7 +73,7 @@ std::string Usage() {
          "  --taps FILE              measure and export coefficients from another tool\n"
          "                           against the request: one value a line, CSV\n"
          "                           index,value with or without a header line, or a\n"
-         "                           design file; symmetric (linear-phase) taps only,\n"
+         "                           design file; symmetric or antisymmetric taps only,\n"
          "                           at most " +
          std::to_string(kMaxDesignFileCount) +
          "; with --summary, --response or\n"
@@ -615,10 +615,14 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
       err << "korvena-report: " << *options.taps << ":\n" << read.error << '\n';
       return kExitRefused;
     }
-    if (const auto k = FirstAsymmetricTap(read.taps)) {
-      err << "korvena-report: " << *options.taps << ":\nKoeficijenti nisu simetrični: h[" << *k
-          << "] se razlikuje od h[" << read.taps.size() - 1 - *k
-          << "]; mjere se samo filtri linearne faze.\n";
+    const auto even = FirstUnmirroredTap(read.taps, Mirror::Even);
+    const auto odd = FirstUnmirroredTap(read.taps, Mirror::Odd);
+    if (even && odd) {
+      const std::size_t last = read.taps.size() - 1;
+      err << "korvena-report: " << *options.taps
+          << ":\nKoeficijenti nisu ni simetrični ni antisimetrični: h[" << *even
+          << "] se razlikuje od h[" << last - *even << "], a h[" << *odd << "] od -h["
+          << last - *odd << "]; mjere se samo filtri linearne faze.\n";
       return kExitRefused;
     }
     given = std::move(read.taps);

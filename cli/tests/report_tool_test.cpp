@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -809,6 +810,7 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
   std::string csvBare;
   std::string lines = "h\n";
   std::string linesBare;
+  std::string linesComma;  // with a decimal comma, as some spreadsheets write them
   for (std::size_t k = 0; k < taps.size(); ++k) {
     char value[32];
     const std::string text(
@@ -818,10 +820,13 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
     csvBare += std::to_string(k) + "," + text + "\n";
     lines += text + "\n";
     linesBare += "  " + text + "\n";
+    std::string comma = text;
+    std::replace(comma.begin(), comma.end(), '.', ',');
+    linesComma += comma + "\n";
   }
   const std::string files[] = {folder.File("header.csv", csv), folder.File("bare.csv", csvBare),
-                               folder.File("header.txt", lines),
-                               folder.File("bare.txt", linesBare)};
+                               folder.File("header.txt", lines), folder.File("bare.txt", linesBare),
+                               folder.File("comma.txt", linesComma)};
   for (const std::string& file : files) {
     const ToolRun summary = RunTool(With(request, {"--taps", file, "--summary"}));
     ASSERT_EQ(summary.status, kExitOk) << file << summary.err;
@@ -857,6 +862,22 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
   }
 }
 
+// Antisymmetric taps have linear phase too: measured, not refused.
+TEST(ReportTool, AntisymmetricTapsAreMeasured) {
+  TestFolder folder("antisymmetric-taps");
+  const std::vector<double> taps = {0.125, 0.25, 0, -0.25, -0.125};
+  const std::string file = folder.File("taps.txt", "0.125\n0.25\n0\n-0.25\n-0.125\n");
+  const DesignRequest request{FilterKind::BandPass, 8000, 1800, 2200, 700, 40};
+  const ToolRun json = RunTool({"--kind", "bp", "--fs", "8000", "--f1", "1800", "--f2", "2200",
+                                "--df", "700", "--att", "40", "--taps", file, "--format", "json"});
+  ASSERT_EQ(json.status, kExitOk) << json.err;
+  const std::string field = "\"attained_attenuation_db\": ";
+  const auto figure = json.out.find(field);
+  ASSERT_NE(figure, std::string::npos) << json.out;
+  EXPECT_NEAR(std::stod(json.out.substr(figure + field.size())),
+              *AnalyseTaps(request, taps)->attainedAttenuationDb, 1e-9);
+}
+
 // Tap files that cannot be measured are refused with the line or the reason.
 TEST(ReportTool, BadTapFilesAreRefused) {
   TestFolder folder("bad-taps");
@@ -874,8 +895,25 @@ TEST(ReportTool, BadTapFilesAreRefused) {
       {"inf.txt", "0.1\n-inf\n0.1\n", "Red 2 datoteke koeficijenata nije konačan broj: \"-inf\"."},
       {"many.txt", tooMany, "Datoteka koeficijenata ima više od 2097152 vrijednosti."},
       {"bent.txt", "0.1\n0.5\n0.2\n",
-       "Koeficijenti nisu simetrični: h[0] se razlikuje od h[2]; mjere se samo filtri linearne "
-       "faze."},
+       "Koeficijenti nisu ni simetrični ni antisimetrični: h[0] se razlikuje od h[2], a h[0] od "
+       "-h[2]; mjere se samo filtri linearne faze."},
+      {"centred.txt", "0.1\n0.5\n-0.1\n",
+       "Koeficijenti nisu ni simetrični ni antisimetrični: h[0] se razlikuje od h[2], a h[1] od "
+       "-h[1]; mjere se samo filtri linearne faze."},
+      {"decimal-comma.txt", "-0,000913999\n0,5\n",
+       "Koeficijenti nisu ni simetrični ni antisimetrični: h[0] se razlikuje od h[1], a h[0] od "
+       "-h[1]; mjere se samo filtri linearne faze."},
+      {"gaps.csv", "index,value\n0,0.1\n2,0.1\n",
+       "Red 3 datoteke koeficijenata ima indeks 2, a "
+       "treba 1: \"2,0.1\"."},
+      {"sevens.csv", "7,0.1\n7,0.1\n",
+       "Red 1 datoteke koeficijenata ima indeks 7, a treba 0: \"7,0.1\"."},
+      {"huge.txt", "1e308\n1e308\n",
+       "Red 1 datoteke koeficijenata ima vrijednost veću od 1e300 po apsolutnoj vrijednosti: "
+       "\"1e308\"."},
+      {"subnormal.txt", "1e-310\n",
+       "Red 1 datoteke koeficijenata ima vrijednost različitu od nule, a po apsolutnoj "
+       "vrijednosti manju od najmanjeg normalnog broja 2.2250738585072014e-308: \"1e-310\"."},
   };
   for (const auto& c : cases) {
     const std::string file = folder.File(c.name, c.text);

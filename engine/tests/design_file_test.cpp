@@ -201,7 +201,55 @@ TEST(TapList, ReadsValuesAndRefusesWhatIsNoNumber) {
        "\"1,2,3\"."},
       {"0.25\nnan\n", {}, "Red 2 datoteke koeficijenata nije konačan broj: \"nan\"."},
       {"0,inf\n", {}, "Red 1 datoteke koeficijenata nije konačan broj: \"0,inf\"."},
-      {"1e400\n", {}, "Red 1 datoteke koeficijenata nije konačan broj: \"1e400\"."},
+      // One form a file: values with a decimal point, values with a decimal
+      // comma, or pairs whose first number counts the values.
+      {"-0,000913999\n0,5\n", {-0.000913999, 0.5}, ""},
+      {"0,25\n-0,5\n0\n", {0.25, -0.5, 0}, ""},
+      {"index,value\n0,5\n1,5\n", {5, 5}, ""},
+      {"0,1\n1,2\n2,-1\n", {1, 2, -1}, ""},
+      {"0,5\n1,5\n",
+       {},
+       "Red 1 datoteke koeficijenata je dvosmislen: \"0,5\" može biti par indeks,vrijednost ili "
+       "broj s decimalnim zarezom, i tako i ostali redovi; napišite decimalnu tačku ili zaglavlje "
+       "\"index,value\"."},
+      {"0,0.25\n1,0.5\n3,0.75\n",
+       {},
+       "Red 3 datoteke koeficijenata ima indeks 3, a treba 2: \"3,0.75\"."},
+      {"7,0.25\n7,0.5\n", {}, "Red 1 datoteke koeficijenata ima indeks 7, a treba 0: \"7,0.25\"."},
+      {"0.25\n1,0.5\n",
+       {},
+       "Red 2 datoteke koeficijenata nije zapisan kao prethodni redovi (brojevi s decimalnom "
+       "tačkom): \"1,0.5\"."},
+      {"0,0.25\n0.5\n",
+       {},
+       "Red 2 datoteke koeficijenata nije zapisan kao prethodni redovi (parovi indeks,vrijednost): "
+       "\"0.5\"."},
+      {"0,25\n\n0.5\n",
+       {},
+       "Red 3 datoteke koeficijenata nije zapisan kao prethodni redovi (brojevi s decimalnim "
+       "zarezom ili parovi indeks,vrijednost): \"0.5\"."},
+      {"index,value\n-0,5\n",
+       {},
+       "Red 2 datoteke koeficijenata nije par indeks,vrijednost, kako zaglavlje najavljuje: "
+       "\"-0,5\"."},
+      // Magnitudes: at most 1e300, and zero or a normal double.
+      {"-1e300\n0e-400\n2.2250738585072014e-308\n", {-1e300, 0, 2.2250738585072014e-308}, ""},
+      {"1e308\n",
+       {},
+       "Red 1 datoteke koeficijenata ima vrijednost veću od 1e300 po apsolutnoj vrijednosti: "
+       "\"1e308\"."},
+      {"0.5\n-1e400\n",
+       {},
+       "Red 2 datoteke koeficijenata ima vrijednost veću od 1e300 po apsolutnoj vrijednosti: "
+       "\"-1e400\"."},
+      {"1e-310\n",
+       {},
+       "Red 1 datoteke koeficijenata ima vrijednost različitu od nule, a po apsolutnoj "
+       "vrijednosti manju od najmanjeg normalnog broja 2.2250738585072014e-308: \"1e-310\"."},
+      {"0,1e-400\n",
+       {},
+       "Red 1 datoteke koeficijenata ima vrijednost različitu od nule, a po apsolutnoj "
+       "vrijednosti manju od najmanjeg normalnog broja 2.2250738585072014e-308: \"0,1e-400\"."},
       {"{\"format\": \"x\"}",
        {},
        "Datoteka nije Korvena dizajn: polje \"format\" je \"x\", a ne \"korvena-design\"."},
@@ -267,11 +315,26 @@ TEST(GivenTaps, AreMeasuredAndWrittenAsTheDesigns) {
   ASSERT_TRUE(WriteExport(ExportFormat::Json, kBandPass, taps, nullptr, json));
   EXPECT_NE(std::find(json.lines.begin(), json.lines.end(), "  \"window\": null,"),
             json.lines.end());
-  // Asymmetric taps are found at their first index.
-  EXPECT_EQ(FirstAsymmetricTap(taps), std::nullopt);
+  // Taps that do not mirror are found at their first index.
+  EXPECT_EQ(FirstUnmirroredTap(taps, Mirror::Even), std::nullopt);
   std::vector<double> bent = taps;
   bent[4] *= 1.001;
-  EXPECT_EQ(FirstAsymmetricTap(bent), 4u);
+  EXPECT_EQ(FirstUnmirroredTap(bent, Mirror::Even), 4u);
+  const struct {
+    std::vector<double> taps;
+    std::optional<std::size_t> even;
+    std::optional<std::size_t> odd;
+  } cases[] = {
+      {{1, 2, 0, -2, -1}, 0, std::nullopt},
+      {{1, 2, 0.5, -2, -1}, 0, 2},  // an odd N's centre tap must be 0
+      {{0.5, -0.5}, 0, std::nullopt},
+      {{1, 2, 3, 2, -1}, 0, 1},
+      {{0, 0, 0}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstUnmirroredTap(c.taps, Mirror::Even), c.even) << c.taps.size();
+    EXPECT_EQ(FirstUnmirroredTap(c.taps, Mirror::Odd), c.odd) << c.taps.size();
+  }
 }
 
 }  // namespace

@@ -87,11 +87,20 @@ struct TapListRead {
   std::string error;  // Bosnian, naming the line; empty when taps are read
 };
 
-// Reads coefficients: one value a line, CSV "index,value" lines with or
-// without a header line, or a design file (text that begins with "{"), whose
-// taps it takes once ReadDesignFile accepts it. Blank lines and a leading
-// UTF-8 byte-order mark are skipped, and lines may end in CR LF. Refuses an empty list, a line that
-// is not a number, NaN and infinities, and more than kMaxDesignFileCount values.
+// Reads coefficients, or a design file (text that begins with "{"), whose
+// taps it takes once ReadDesignFile accepts it. A list is in one form
+// throughout, after an optional header line (one with a letter other than
+// "e"): one value a line with a decimal point; one value a line with a decimal
+// comma (one comma between two digits, and no point in the whole file); or
+// "index,value" pairs whose index, digits only, counts the values from 0. A
+// header with a comma announces the pairs. A file whose every line reads both
+// as a pair and as a decimal comma ("0,5", "1,5") is refused as ambiguous.
+// Blank lines and a leading UTF-8 byte-order mark are skipped, and lines may
+// end in CR LF. Refuses an empty list, a line that is not a number, NaN and
+// infinities, magnitudes above 1e300, non-zero magnitudes below the smallest
+// normal double (written ones that underflow to zero too), a wrong index, a
+// line in another form than those before it, and more than
+// kMaxDesignFileCount values.
 TapListRead ReadTapList(std::string_view text);
 
 }  // namespace korvena
