@@ -14,6 +14,7 @@
 #include "korvena/engine.h"
 #include "korvena/export.h"
 #include "korvena/shortest_design.h"
+#include "stop_watcher.h"
 
 namespace korvena {
 namespace {
@@ -167,11 +168,65 @@ TEST(DesignFile, RefusesWhatItCannotTrust) {
            ", a dizajn daje " + TapText(tap10) + "."},
       {Replaced(valid, tap10Line, "      " + TapText(lastBit) + ","), ""},
       {valid, ""},
+      // Nothing may follow the value, a NUL byte (the parser's end) included.
+      {valid + "x",
+       "Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(valid.size() + 1) + ")."},
+      {valid + std::string("\0{}", 3),
+       "Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(valid.size() + 1) + ")."},
+      {Replaced(valid, "\n", std::string("\0", 1)),
+       "Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(valid.find('\n') + 1) +
+           ")."},
+      // A key given twice is refused wherever it is, not taken as its last.
+      {Replaced(valid, "\"version\": 1", "\"version\": 1, \"version\": 1"),
+       "Polje \"version\" je zapisano više puta."},
+      {Replaced(valid, "\"fs_hz\": 8000", "\"fs_hz\": 9000, \"fs_hz\": 8000"),
+       "Polje \"request.fs_hz\" je zapisano više puta."},
+      {Replaced(valid, tap10Line, "      {\"a\": [{}, {\"b\": 1, \"b\": 1}]},"),
+       "Polje \"design.taps[10].a[1].b\" je zapisano više puta."},
   };
   for (const auto& c : cases) {
     const DesignFileRead read = ReadDesignFile(c.text);
     EXPECT_EQ(read.error, c.message) << c.text.substr(0, 400);
     EXPECT_EQ(read.file.has_value(), c.message.empty()) << c.message;
+  }
+}
+
+// A long design's file is read with progress to the end, and stops when asked
+// to, while parsing (within one long string too) or checking the taps.
+TEST(DesignFile, ReadingMovesProgressAndStops) {
+  const DesignRequest request{FilterKind::BandStop, 1000000, 100000, 200000, 5, 80};
+  const DesignPlan plan = *PlanDesign(request);
+  ASSERT_GT(plan.count, 1000000);
+  LineCollector sink;
+  ASSERT_TRUE(WriteExport(ExportFormat::Korvena, request, plan, nullptr, sink));
+  std::string text;
+  for (const std::string& line : sink.lines) text.append(line).push_back('\n');
+
+  Progress progress;
+  const DesignFileRead read = ReadDesignFile(text, ProgressPart(&progress));
+  ASSERT_TRUE(read.file) << read.error;
+  EXPECT_FALSE(read.stopped);
+  EXPECT_EQ(progress.Fraction(), 1);
+  EXPECT_EQ(read.file->taps, ReadDesignFile(text).file->taps);
+
+  const std::string longString = "{\"format\": \"" + std::string(std::size_t{60} << 20, 'x');
+  for (const std::string_view file : {std::string_view(text), std::string_view(longString)}) {
+    Progress stopped;
+    stopped.RequestStop();
+    const DesignFileRead none = ReadDesignFile(file, ProgressPart(&stopped));
+    EXPECT_TRUE(none.stopped);
+    EXPECT_FALSE(none.file);
+    EXPECT_EQ(none.error, "");
+  }
+  // Once the parse and the check of the taps are under way.
+  for (const double fraction : {0.0, 0.85}) {
+    Progress watched;
+    const DesignFileRead none = StoppedPast(
+        watched, fraction, [&] { return ReadDesignFile(text, ProgressPart(&watched)); });
+    EXPECT_TRUE(none.stopped) << fraction;
+    EXPECT_FALSE(none.file) << fraction;
+    EXPECT_EQ(none.error, "") << fraction;
+    EXPECT_LT(watched.Fraction(), 1) << fraction;
   }
 }
 

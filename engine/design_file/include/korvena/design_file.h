@@ -24,6 +24,7 @@
 
 #include "korvena/design.h"
 #include "korvena/fixed_point.h"
+#include "korvena/progress.h"
 #include "korvena/summary.h"
 
 namespace korvena {
@@ -70,16 +71,22 @@ struct DesignFile {
 // A design file, or why it cannot be read.
 struct DesignFileRead {
   std::optional<DesignFile> file;
-  std::string error;  // Bosnian, naming the field; empty when file is set
+  std::string error;     // Bosnian, naming the field; empty when file is set or stopped
+  bool stopped = false;  // progress asked to stop: no file and no error
 };
 
-// Reads a design file. Refuses text that is not JSON (naming the byte),
-// another format, a newer version, a field missing or of another type (naming
-// its path, "request.fs_hz"), a request the checks refuse (their messages),
-// more than kMaxDesignFileCount taps, a design other than its options give,
-// and taps that differ from the redesign by more than 2 ulps and 4e-16
-// relative (naming the first).
-DesignFileRead ReadDesignFile(std::string_view text);
+// Reads a design file. Refuses text that is not JSON (naming the byte), text
+// after the JSON value (a NUL byte too), a key given twice in an object
+// (naming its path), another format, a newer version, a field missing or of
+// another type (naming its path, "request.fs_hz"), a request the checks
+// refuse (their messages), more than kMaxDesignFileCount taps, a design other
+// than its options give, and taps that differ from the redesign by more than
+// 2 ulps and 4e-16 relative (naming the first).
+//
+// Progress moves through the parse and the check of the taps, and a stop
+// request is seen within about 0.1 s for the largest files (tens of MB); a
+// stopped read has no file and no error, and stopped set.
+DesignFileRead ReadDesignFile(std::string_view text, ProgressPart progress = {});
 
 // Coefficients from another tool, or why they cannot be read.
 struct TapListRead {
