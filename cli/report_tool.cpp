@@ -400,6 +400,12 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     return UsageError{"option --att: '" + std::to_string(*options.att) + "' is above " +
                       std::to_string(kMaxKaiserAttenuationDb) + " dB"};
   }
+  // As a design file's reader refuses it.
+  if (options.att && *options.att < kMinAttenuationDb) {
+    return UsageError{"option --att: '" + std::to_string(*options.att) + "' is not from " +
+                      std::to_string(kMinAttenuationDb) + " to " +
+                      std::to_string(kMaxKaiserAttenuationDb) + " dB"};
+  }
   if (options.floats) {
     if (options.format != ExportFormat::C) return UsageError{"option --float needs --format c"};
     options.format = ExportFormat::CFloat;
