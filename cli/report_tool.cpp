@@ -561,6 +561,13 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
     err << "korvena-report: " << problem->message << " (see --help)\n";
     return kExitUsage;
   }
+  if (options.help && options.output) {
+    FileWriter file(*options.output);
+    if (!file.Open() || !file.Write(Usage()) || !file.Commit()) {
+      return OutputFailed(file, err, options.output);
+    }
+    return kExitOk;
+  }
   if (options.help) return out.Write(Usage()) ? kExitOk : OutputFailed(out, err, std::nullopt);
 
   // A file of --design or --taps, or the message that refuses it.

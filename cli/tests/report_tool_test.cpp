@@ -866,6 +866,24 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
   }
 }
 
+// --output takes the help as it takes any output, refusals too.
+TEST(ReportTool, HelpGoesToTheOutputFile) {
+  const ToolRun run = RunTool({"--help"});
+  TestFolder folder("help");
+  const std::string file = folder.File("help.txt", "old\n");
+  const ToolRun written = RunTool({"--help", "--output", file});
+  EXPECT_EQ(written.status, kExitOk) << written.err;
+  EXPECT_EQ(written.out, "");
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), run.out);
+  const std::string nowhere = folder.File("no") + "/help.txt";
+  const ToolRun refused = RunTool({"--output", nowhere, "-h"});
+  EXPECT_EQ(refused.status, kExitOutput);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "korvena-report: cannot write " + nowhere + ": No such file or directory\n");
+}
+
 // Antisymmetric taps have linear phase too: measured, not refused.
 TEST(ReportTool, AntisymmetricTapsAreMeasured) {
   TestFolder folder("antisymmetric-taps");
