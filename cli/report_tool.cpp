@@ -506,7 +506,7 @@ void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
 }
 
 void WriteSummary(const DesignSummary& summary, ReportSink& sink) {
-  for (const std::string& line : SummaryLines(summary, ".")) {
+  for (const std::string& line : DesignSummaryLines(summary, ".")) {
     if (!sink.Line(line)) return;
   }
   if (summary.FallsShort()) {

@@ -240,6 +240,8 @@ TEST(ReportTool, SummaryAfterQuantising) {
     const char* out;
   } cases[] = {
       {with({"--format", "coe"}),
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 93\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.7 dB (Q15: 76.6 dB)\n"
        "Najmanja dužina riječi: 17 bita\n"
@@ -247,6 +249,8 @@ TEST(ReportTool, SummaryAfterQuantising) {
        "Kašnjenje: 46 uzoraka (5.750 ms)\n"
        "Cijeli brojevi ne postižu traženo slabljenje !\n"},
       {with({"--format", "mif", "--bits", "20", "--scale", "none"}),
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 93\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.7 dB (20 bita: 90.2 dB)\n"
        "Najmanja dužina riječi: 17 bita\n"
@@ -254,6 +258,8 @@ TEST(ReportTool, SummaryAfterQuantising) {
        "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
       // The shortest design whose 16-bit integers attain 80 dB.
       {with({"--format", "coe", "--meet"}),
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 95\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.2 dB (Q15: 80.2 dB)\n"
        "Najmanja dužina riječi: 16 bita\n"
@@ -531,12 +537,16 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
     const char* out;
   } cases[] = {
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary"},
+       "Prozorska funkcija: Hammingova\n"
+       "Broj koeficijenata: 53\n"
        "Traženo slabljenje: 50 dB\n"
        "Postignuto slabljenje: 51.6 dB (izvještaj, 6 decimala: 51.5 dB)\n"
        "Valovitost propusnog opsega: 0.021 dB\n"
        "Kašnjenje: 26 uzoraka (3.250 ms)\n"},
       {{"--kind", "bp", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "60", "--summary", "--decimal-separator", ","},
+       "Prozorska funkcija: Blackman\n"
+       "Broj koeficijenata: 89\n"
        "Traženo slabljenje: 60 dB\n"
        "Postignuto slabljenje: 73.5 dB (izvještaj, 6 decimala: 73.6 dB)\n"
        "Valovitost propusnog opsega: 0.002 dB\n"
@@ -545,6 +555,8 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
       // dies at fs/2.
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "80", "--summary", "--crlf", "--keep-even"},
+       "Prozorska funkcija: Kaizer\r\n"
+       "Broj koeficijenata: 92\r\n"
        "Traženo slabljenje: 80 dB\r\n"
        "Postignuto slabljenje: 2.5 dB (izvještaj, 6 decimala: 2.5 dB)\r\n"
        "Valovitost propusnog opsega: 6.021 dB\r\n"
@@ -552,17 +564,23 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
        "Filtar ne postiže traženo slabljenje !\r\n"},
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "80", "--summary"},
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 93\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.7 dB (izvještaj, 6 decimala: 89.2 dB)\n"
        "Valovitost propusnog opsega: 0.000 dB\n"
        "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
       {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30", "--summary"},
+       "Prozorska funkcija: Hanningova\n"
+       "Broj koeficijenata: 51\n"
        "Traženo slabljenje: 30 dB\n"
        "Postignuto slabljenje: 43.9 dB (izvještaj, 6 decimala: 43.9 dB)\n"
        "Valovitost propusnog opsega: 0.055 dB\n"
        "Kašnjenje: 25 uzoraka (3.125 ms)\n"},
       // Hamming N 53 reaches 51.6 dB of 53; N 57 reaches 55.2.
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary"},
+       "Prozorska funkcija: Hammingova\n"
+       "Broj koeficijenata: 53\n"
        "Traženo slabljenje: 53 dB\n"
        "Postignuto slabljenje: 51.6 dB (izvještaj, 6 decimala: 51.5 dB)\n"
        "Valovitost propusnog opsega: 0.021 dB\n"
@@ -570,6 +588,8 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
        "Filtar ne postiže traženo slabljenje !\n"},
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary",
         "--meet"},
+       "Prozorska funkcija: Kaizer, beta = 4.854\n"
+       "Broj koeficijenata: 53\n"
        "Traženo slabljenje: 53 dB\n"
        "Postignuto slabljenje: 54.0 dB (izvještaj, 6 decimala: 54.0 dB)\n"
        "Valovitost propusnog opsega: 0.020 dB\n"
@@ -834,6 +854,9 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
   for (const std::string& file : files) {
     const ToolRun summary = RunTool(With(request, {"--taps", file, "--summary"}));
     ASSERT_EQ(summary.status, kExitOk) << file << summary.err;
+    // Taps given have a count, and no window to name.
+    EXPECT_TRUE(summary.out.starts_with("Broj koeficijenata: 89\nTraženo slabljenje: 60 dB\n"))
+        << summary.out;
     const std::string attained = "Postignuto slabljenje: ";
     const auto at = summary.out.find(attained);
     ASSERT_NE(at, std::string::npos) << summary.out;

@@ -598,12 +598,15 @@ std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const D
     summary.attained.unmeasured = Unmeasured::TooLong;
     summary.delaySamples = (plan.count - 1) / 2.0;
     summary.delayMs = summary.delaySamples * 1000 / request.Fs;
+    summary.window = DesignSummary::Window{plan.window, plan.beta};
     return summary;
   }
   const int parts = SummaryParts(measures);
   const std::vector<double> h = DesignCoefficients(request, plan, progress.Sub(0, 1.0 / parts));
   if (h.empty()) return std::nullopt;
-  return SummariseOf(request, h, measures, 1, parts, progress);
+  auto summary = SummariseOf(request, h, measures, 1, parts, progress);
+  if (summary) summary->window = DesignSummary::Window{plan.window, plan.beta};
+  return summary;
 }
 
 }  // namespace
