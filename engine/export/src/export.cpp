@@ -166,9 +166,15 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
   std::string type = format == ExportFormat::CFloat ? "float" : "double";
   if (fixed) {
     type = fixed == FixedPoint::Q15 ? "q15_t" : "q31_t";
-    // CMSIS-DSP's types, where its header has not given them already.
+    // CMSIS-DSP's types, unless its header (arm_math_types.h, or arm_math.h
+    // before it, by any of their include guards) or another of these headers
+    // has given them already: C99 refuses a typedef given twice.
+    const std::string own = fixed == FixedPoint::Q15 ? "KORVENA_Q15_T" : "KORVENA_Q31_T";
     line("#include <stdint.h>");
-    line("#if !defined(ARM_MATH_TYPES_H_) && !defined(_ARM_MATH_H)");
+    line("#if !defined(" + own +
+         ") && !defined(ARM_MATH_TYPES_H_) && !defined(_ARM_MATH_TYPES_H) && \\");
+    line("    !defined(ARM_MATH_H) && !defined(_ARM_MATH_H)");
+    line("#define " + own);
     line("typedef " + std::string(fixed == FixedPoint::Q15 ? "int16_t" : "int32_t") + " " + type +
          ";");
     line("#endif");
