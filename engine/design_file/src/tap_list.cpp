@@ -216,7 +216,10 @@ TapListRead ReadTapList(std::string_view text) {
     const bool wasFirst = std::exchange(first, false);
     const std::size_t position = std::max(values.size(), pairs.size());
     const LineReading reading = ReadLine(line, position);
-    const std::string prefix = "Red " + std::to_string(lineNumber) + " datoteke koeficijenata ";
+    // A message's beginning, made only for a message.
+    const auto prefix = [lineNumber] {
+      return "Red " + std::to_string(lineNumber) + " datoteke koeficijenata ";
+    };
     const std::uint8_t kept = possible & reading.fits;
     if (kept == 0) {
       if (wasFirst && IsHeader(line)) {
@@ -225,33 +228,33 @@ TapListRead ReadTapList(std::string_view text) {
         continue;
       }
       if (reading.fits != 0 && position == 0) {
-        return {
-            {},
-            prefix + "nije par indeks,vrijednost, kako zaglavlje najavljuje: " + Quote(line) + "."};
+        return {{},
+                prefix() + "nije par indeks,vrijednost, kako zaglavlje najavljuje: " + Quote(line) +
+                    "."};
       }
       if (reading.fits != 0) {
         return {{},
-                prefix + "nije zapisan kao prethodni redovi (" + FormName(possible) +
+                prefix() + "nije zapisan kao prethodni redovi (" + FormName(possible) +
                     "): " + Quote(line) + "."};
       }
       if (reading.index && reading.pair != Parsed::NotNumber) {
         if (*reading.index != position) {
           return {{},
-                  prefix + "ima indeks " + std::to_string(*reading.index) + ", a treba " +
+                  prefix() + "ima indeks " + std::to_string(*reading.index) + ", a treba " +
                       std::to_string(position) + ": " + Quote(line) + "."};
         }
       }
       if (line.find(',') != std::string_view::npos) {
-        return {{}, prefix + "nije broj ni par indeks,vrijednost: " + Quote(line) + "."};
+        return {{}, prefix() + "nije broj ni par indeks,vrijednost: " + Quote(line) + "."};
       }
-      return {{}, ValueRefusal(reading.point, prefix, line)};
+      return {{}, ValueRefusal(reading.point, prefix(), line)};
     }
     // A value out of range in a reading still possible refuses the line.
     for (const auto& [form, parsed] :
          {std::pair{kPair, reading.pair}, std::pair{kComma, reading.comma},
           std::pair{kPoint, reading.point}}) {
       if ((kept & form) != 0 && parsed != Parsed::Number) {
-        return {{}, ValueRefusal(parsed, prefix, line)};
+        return {{}, ValueRefusal(parsed, prefix(), line)};
       }
     }
     if (position == static_cast<std::size_t>(kMaxDesignFileCount)) {
