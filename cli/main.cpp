@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   // A signal that ends the tool mid-write removes the unfinished --output file.
   korvena::InstallWriteCleanup();
+  // A reader that goes away (| head) is a failed write, EPIPE, reported with
+  // exit status 3 like any other, not the end of the tool without a word.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
   korvena::DescriptorOutput out(STDOUT_FILENO);
   const std::string separator = SystemDecimalSeparator();
   korvena::cli::ToolProgress progress;

@@ -71,7 +71,7 @@ std::string Usage() {
          "  --taps FILE              measure and export coefficients from another tool\n"
          "                           against the request: one value a line, CSV\n"
          "                           index,value with or without a header line, or a\n"
-         "                           design file; symmetric (linear-phase) taps only,\n"
+         "                           design file; symmetric or antisymmetric taps only,\n"
          "                           at most " +
          std::to_string(kMaxDesignFileCount) +
          "; with --summary, --response or\n"
@@ -398,6 +398,12 @@ std::optional<UsageError> Parse(std::span<const std::string_view> args, Options&
     return UsageError{"option --att: '" + std::to_string(*options.att) + "' is above " +
                       std::to_string(kMaxKaiserAttenuationDb) + " dB"};
   }
+  // As a design file's reader refuses it.
+  if (options.att && *options.att < kMinAttenuationDb) {
+    return UsageError{"option --att: '" + std::to_string(*options.att) + "' is not from " +
+                      std::to_string(kMinAttenuationDb) + " to " +
+                      std::to_string(kMaxKaiserAttenuationDb) + " dB"};
+  }
   if (options.floats) {
     if (options.format != ExportFormat::C) return UsageError{"option --float needs --format c"};
     options.format = ExportFormat::CFloat;
@@ -498,7 +504,7 @@ void WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
 }
 
 void WriteSummary(const DesignSummary& summary, ReportSink& sink) {
-  for (const std::string& line : SummaryLines(summary, ".")) {
+  for (const std::string& line : DesignSummaryLines(summary, ".")) {
     if (!sink.Line(line)) return;
   }
   if (summary.FallsShort()) {
@@ -527,6 +533,13 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   if (const auto problem = Parse(args, options, systemSeparator)) {
     err << "korvena-report: " << problem->message << " (see --help)\n";
     return kExitUsage;
+  }
+  if (options.help && options.output) {
+    FileWriter file(*options.output);
+    if (!file.Open() || !file.Write(Usage()) || !file.Commit()) {
+      return OutputFailed(file, err, options.output);
+    }
+    return kExitOk;
   }
   if (options.help) return out.Write(Usage()) ? kExitOk : OutputFailed(out, err, std::nullopt);
 
@@ -592,10 +605,14 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
       err << "korvena-report: " << *options.taps << ":\n" << read.error << '\n';
       return kExitRefused;
     }
-    if (const auto k = FirstAsymmetricTap(read.taps)) {
-      err << "korvena-report: " << *options.taps << ":\nKoeficijenti nisu simetrični: h[" << *k
-          << "] se razlikuje od h[" << read.taps.size() - 1 - *k
-          << "]; mjere se samo filtri linearne faze.\n";
+    const auto even = FirstUnmirroredTap(read.taps, Mirror::Even);
+    const auto odd = FirstUnmirroredTap(read.taps, Mirror::Odd);
+    if (even && odd) {
+      const std::size_t last = read.taps.size() - 1;
+      err << "korvena-report: " << *options.taps
+          << ":\nKoeficijenti nisu ni simetrični ni antisimetrični: h[" << *even
+          << "] se razlikuje od h[" << last - *even << "], a h[" << *odd << "] od -h["
+          << last - *odd << "]; mjere se samo filtri linearne faze.\n";
       return kExitRefused;
     }
     given = std::move(read.taps);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # korvena-report as a shell runs it: the default report on standard output,
-# the exit status of malformed arguments, and writes to a full disk.
+# the exit status of malformed arguments, and writes to a full disk or a
+# closed pipe.
 # The manual page documents every option the help lists.
 # Usage: command_test.sh KORVENA_REPORT TESTDATA MANUAL_PAGE
 set -euo pipefail
@@ -27,6 +28,19 @@ if [[ -w /dev/full ]]; then
     [[ "$message" == "$expected" ]] || { echo "$args to a full disk: '$message'" >&2; exit 1; }
   done
 fi
+# A reader that stops reading (head) ends the report with exit 3 and the
+# reason, as any failed write does, not by SIGPIPE (status 141) in silence.
+piped_err=$(mktemp)
+trap 'rm -f "$piped_err"' EXIT
+set +e
+"$tool" --kind lp --fs 100000000 --f1 1500 --df 1 --att 80 2>"$piped_err" | head -n 1 >/dev/null
+status=${PIPESTATUS[0]}
+set -e
+[[ $status -eq 3 ]] || { echo "a report to head: exit $status, not 3" >&2; exit 1; }
+message=$(<"$piped_err")
+expected="korvena-report: cannot write the output: Broken pipe"
+[[ "$message" == "$expected" ]] || { echo "a report to head: '$message'" >&2; exit 1; }
+
 # Work longer than about a second shows how far it is on a terminal's
 # standard error, on one line rewritten in place and cleared at the end; a
 # standard error that is no terminal gets nothing. script(1) gives the tool a

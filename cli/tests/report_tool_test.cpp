@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -239,6 +240,8 @@ TEST(ReportTool, SummaryAfterQuantising) {
     const char* out;
   } cases[] = {
       {with({"--format", "coe"}),
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 93\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.7 dB (Q15: 76.6 dB)\n"
        "Najmanja dužina riječi: 17 bita\n"
@@ -246,6 +249,8 @@ TEST(ReportTool, SummaryAfterQuantising) {
        "Kašnjenje: 46 uzoraka (5.750 ms)\n"
        "Cijeli brojevi ne postižu traženo slabljenje !\n"},
       {with({"--format", "mif", "--bits", "20", "--scale", "none"}),
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 93\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.7 dB (20 bita: 90.2 dB)\n"
        "Najmanja dužina riječi: 17 bita\n"
@@ -253,6 +258,8 @@ TEST(ReportTool, SummaryAfterQuantising) {
        "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
       // The shortest design whose 16-bit integers attain 80 dB.
       {with({"--format", "coe", "--meet"}),
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 95\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.2 dB (Q15: 80.2 dB)\n"
        "Najmanja dužina riječi: 16 bita\n"
@@ -440,6 +447,10 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--meet", "--keep-even"}), "options --keep-even and --meet exclude each other"},
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "201"},
        "option --att: '201' is above 200 dB"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "0"},
+       "option --att: '0' is not from 1 to 200 dB"},
+      {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att=-5"},
+       "option --att: '-5' is not from 1 to 200 dB"},
       {{"--design", "f.korvena", "--kind", "lp"},
        "option --kind cannot be given with --design, whose file states it"},
       {{"--design", "f.korvena", "--att", "50"},
@@ -526,12 +537,16 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
     const char* out;
   } cases[] = {
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50", "--summary"},
+       "Prozorska funkcija: Hammingova\n"
+       "Broj koeficijenata: 53\n"
        "Traženo slabljenje: 50 dB\n"
        "Postignuto slabljenje: 51.6 dB (izvještaj, 6 decimala: 51.5 dB)\n"
        "Valovitost propusnog opsega: 0.021 dB\n"
        "Kašnjenje: 26 uzoraka (3.250 ms)\n"},
       {{"--kind", "bp", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "60", "--summary", "--decimal-separator", ","},
+       "Prozorska funkcija: Blackman\n"
+       "Broj koeficijenata: 89\n"
        "Traženo slabljenje: 60 dB\n"
        "Postignuto slabljenje: 73.5 dB (izvještaj, 6 decimala: 73.6 dB)\n"
        "Valovitost propusnog opsega: 0.002 dB\n"
@@ -540,6 +555,8 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
       // dies at fs/2.
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "80", "--summary", "--crlf", "--keep-even"},
+       "Prozorska funkcija: Kaizer\r\n"
+       "Broj koeficijenata: 92\r\n"
        "Traženo slabljenje: 80 dB\r\n"
        "Postignuto slabljenje: 2.5 dB (izvještaj, 6 decimala: 2.5 dB)\r\n"
        "Valovitost propusnog opsega: 6.021 dB\r\n"
@@ -547,17 +564,23 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
        "Filtar ne postiže traženo slabljenje !\r\n"},
       {{"--kind", "bs", "--fs", "8000", "--f1", "1500", "--f2", "2500", "--df", "500", "--att",
         "80", "--summary"},
+       "Prozorska funkcija: Kaizer\n"
+       "Broj koeficijenata: 93\n"
        "Traženo slabljenje: 80 dB\n"
        "Postignuto slabljenje: 89.7 dB (izvještaj, 6 decimala: 89.2 dB)\n"
        "Valovitost propusnog opsega: 0.000 dB\n"
        "Kašnjenje: 46 uzoraka (5.750 ms)\n"},
       {{"--kind", "hp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "30", "--summary"},
+       "Prozorska funkcija: Hanningova\n"
+       "Broj koeficijenata: 51\n"
        "Traženo slabljenje: 30 dB\n"
        "Postignuto slabljenje: 43.9 dB (izvještaj, 6 decimala: 43.9 dB)\n"
        "Valovitost propusnog opsega: 0.055 dB\n"
        "Kašnjenje: 25 uzoraka (3.125 ms)\n"},
       // Hamming N 53 reaches 51.6 dB of 53; N 57 reaches 55.2.
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary"},
+       "Prozorska funkcija: Hammingova\n"
+       "Broj koeficijenata: 53\n"
        "Traženo slabljenje: 53 dB\n"
        "Postignuto slabljenje: 51.6 dB (izvještaj, 6 decimala: 51.5 dB)\n"
        "Valovitost propusnog opsega: 0.021 dB\n"
@@ -565,6 +588,8 @@ TEST(ReportTool, SummaryOfTheWorkedDesigns) {
        "Filtar ne postiže traženo slabljenje !\n"},
       {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "53", "--summary",
         "--meet"},
+       "Prozorska funkcija: Kaizer, beta = 4.854\n"
+       "Broj koeficijenata: 53\n"
        "Traženo slabljenje: 53 dB\n"
        "Postignuto slabljenje: 54.0 dB (izvještaj, 6 decimala: 54.0 dB)\n"
        "Valovitost propusnog opsega: 0.020 dB\n"
@@ -814,6 +839,7 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
   std::string csvBare;
   std::string lines = "h\n";
   std::string linesBare;
+  std::string linesComma;  // with a decimal comma, as some spreadsheets write them
   for (std::size_t k = 0; k < taps.size(); ++k) {
     char value[32];
     const std::string text(
@@ -823,13 +849,19 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
     csvBare += std::to_string(k) + "," + text + "\n";
     lines += text + "\n";
     linesBare += "  " + text + "\n";
+    std::string comma = text;
+    std::replace(comma.begin(), comma.end(), '.', ',');
+    linesComma += comma + "\n";
   }
   const std::string files[] = {folder.File("header.csv", csv), folder.File("bare.csv", csvBare),
-                               folder.File("header.txt", lines),
-                               folder.File("bare.txt", linesBare)};
+                               folder.File("header.txt", lines), folder.File("bare.txt", linesBare),
+                               folder.File("comma.txt", linesComma)};
   for (const std::string& file : files) {
     const ToolRun summary = RunTool(With(request, {"--taps", file, "--summary"}));
     ASSERT_EQ(summary.status, kExitOk) << file << summary.err;
+    // Taps given have a count, and no window to name.
+    EXPECT_TRUE(summary.out.starts_with("Broj koeficijenata: 89\nTraženo slabljenje: 60 dB\n"))
+        << summary.out;
     const std::string attained = "Postignuto slabljenje: ";
     const auto at = summary.out.find(attained);
     ASSERT_NE(at, std::string::npos) << summary.out;
@@ -862,6 +894,40 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
   }
 }
 
+// --output takes the help as it takes any output, refusals too.
+TEST(ReportTool, HelpGoesToTheOutputFile) {
+  const ToolRun run = RunTool({"--help"});
+  TestFolder folder("help");
+  const std::string file = folder.File("help.txt", "old\n");
+  const ToolRun written = RunTool({"--help", "--output", file});
+  EXPECT_EQ(written.status, kExitOk) << written.err;
+  EXPECT_EQ(written.out, "");
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), run.out);
+  const std::string nowhere = folder.File("no") + "/help.txt";
+  const ToolRun refused = RunTool({"--output", nowhere, "-h"});
+  EXPECT_EQ(refused.status, kExitOutput);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "korvena-report: cannot write " + nowhere + ": No such file or directory\n");
+}
+
+// Antisymmetric taps have linear phase too: measured, not refused.
+TEST(ReportTool, AntisymmetricTapsAreMeasured) {
+  TestFolder folder("antisymmetric-taps");
+  const std::vector<double> taps = {0.125, 0.25, 0, -0.25, -0.125};
+  const std::string file = folder.File("taps.txt", "0.125\n0.25\n0\n-0.25\n-0.125\n");
+  const DesignRequest request{FilterKind::BandPass, 8000, 1800, 2200, 700, 40};
+  const ToolRun json = RunTool({"--kind", "bp", "--fs", "8000", "--f1", "1800", "--f2", "2200",
+                                "--df", "700", "--att", "40", "--taps", file, "--format", "json"});
+  ASSERT_EQ(json.status, kExitOk) << json.err;
+  const std::string field = "\"attained_attenuation_db\": ";
+  const auto figure = json.out.find(field);
+  ASSERT_NE(figure, std::string::npos) << json.out;
+  EXPECT_NEAR(std::stod(json.out.substr(figure + field.size())),
+              *AnalyseTaps(request, taps)->attainedAttenuationDb, 1e-9);
+}
+
 // Tap files that cannot be measured are refused with the line or the reason.
 TEST(ReportTool, BadTapFilesAreRefused) {
   TestFolder folder("bad-taps");
@@ -879,8 +945,25 @@ TEST(ReportTool, BadTapFilesAreRefused) {
       {"inf.txt", "0.1\n-inf\n0.1\n", "Red 2 datoteke koeficijenata nije konačan broj: \"-inf\"."},
       {"many.txt", tooMany, "Datoteka koeficijenata ima više od 2097152 vrijednosti."},
       {"bent.txt", "0.1\n0.5\n0.2\n",
-       "Koeficijenti nisu simetrični: h[0] se razlikuje od h[2]; mjere se samo filtri linearne "
-       "faze."},
+       "Koeficijenti nisu ni simetrični ni antisimetrični: h[0] se razlikuje od h[2], a h[0] od "
+       "-h[2]; mjere se samo filtri linearne faze."},
+      {"centred.txt", "0.1\n0.5\n-0.1\n",
+       "Koeficijenti nisu ni simetrični ni antisimetrični: h[0] se razlikuje od h[2], a h[1] od "
+       "-h[1]; mjere se samo filtri linearne faze."},
+      {"decimal-comma.txt", "-0,000913999\n0,5\n",
+       "Koeficijenti nisu ni simetrični ni antisimetrični: h[0] se razlikuje od h[1], a h[0] od "
+       "-h[1]; mjere se samo filtri linearne faze."},
+      {"gaps.csv", "index,value\n0,0.1\n2,0.1\n",
+       "Red 3 datoteke koeficijenata ima indeks 2, a "
+       "treba 1: \"2,0.1\"."},
+      {"sevens.csv", "7,0.1\n7,0.1\n",
+       "Red 1 datoteke koeficijenata ima indeks 7, a treba 0: \"7,0.1\"."},
+      {"huge.txt", "1e308\n1e308\n",
+       "Red 1 datoteke koeficijenata ima vrijednost veću od 1e300 po apsolutnoj vrijednosti: "
+       "\"1e308\"."},
+      {"subnormal.txt", "1e-310\n",
+       "Red 1 datoteke koeficijenata ima vrijednost različitu od nule, a po apsolutnoj "
+       "vrijednosti manju od najmanjeg normalnog broja 2.2250738585072014e-308: \"1e-310\"."},
   };
   for (const auto& c : cases) {
     const std::string file = folder.File(c.name, c.text);

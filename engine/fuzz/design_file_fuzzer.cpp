@@ -22,7 +22,8 @@ constexpr std::int32_t kMaxRewrittenCount = 4096;
 
 void CheckDesignFile(std::string_view text) {
   const korvena::DesignFileRead read = korvena::ReadDesignFile(text);
-  if (read.file.has_value() == !read.error.empty()) __builtin_trap();
+  // Without a progress to ask, a read never stops.
+  if (read.stopped || read.file.has_value() == !read.error.empty()) __builtin_trap();
   if (!read.file) return;
   const korvena::DesignFile& file = *read.file;
   if (file.plan.count < 1 || file.plan.count > korvena::kMaxDesignFileCount ||
@@ -66,6 +67,12 @@ void CheckTapList(std::string_view text) {
   if (read.taps.size() > static_cast<std::size_t>(korvena::kMaxDesignFileCount)) __builtin_trap();
   for (const double tap : read.taps) {
     if (!std::isfinite(tap)) __builtin_trap();
+  }
+  // A list's own values are within 1e300 and zero or normal.
+  if (text.find('{') == std::string_view::npos) {
+    for (const double tap : read.taps) {
+      if (std::fabs(tap) > 1e300 || (tap != 0 && !std::isnormal(tap))) __builtin_trap();
+    }
   }
 }
 

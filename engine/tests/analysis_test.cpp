@@ -100,6 +100,68 @@ TEST(AnalyseDesign, GridIsTheResponseFromZeroToHalfFs) {
   }
 }
 
+// The direct sum holds for any taps: antisymmetric ones (a sine sum), of odd
+// and even length, and taps that mirror in no way.
+TEST(MagnitudeAt, IsTheResponseOfAnyTaps) {
+  const std::vector<double> cases[] = {
+      {0.125, 0.25, 0, -0.25, -0.125}, {0.5, -0.5}, {-0.1, 0.3, 0.7, -0.7, -0.3, 0.1},
+      {0.1, 0.5, 0.2, -0.4},           {0.3},
+  };
+  for (const std::vector<double>& h : cases) {
+    for (const double f : {0.0, 0.0123456789, 0.1, 0.25, 0.34375, 0.4999, 0.5}) {
+      EXPECT_NEAR(MagnitudeAt(h, f), ReferenceMagnitude(h, f), 1e-12)
+          << h.size() << " taps, f " << f;
+    }
+  }
+  // [1, 2, 0, -2, -1]/8: |sin 2w + 2 sin w| / 4.
+  EXPECT_DOUBLE_EQ(MagnitudeAt(cases[0], 0.25), 0.5);
+  EXPECT_NEAR(MagnitudeAt(cases[0], 0.0), 0.0, 1e-17);
+}
+
+// Antisymmetric taps (Hamming-windowed low-pass prototypes moved up by a
+// sine) are measured as a dense independent evaluation of their response
+// finds them.
+TEST(AnalyseTaps, MeasuresAntisymmetricTaps) {
+  const auto modulated = [](std::size_t n, double fc, double f0, double gain) {
+    const double centre = static_cast<double>(n - 1) / 2;
+    std::vector<double> h(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const double x = static_cast<double>(k) - centre;
+      const double pi = std::numbers::pi;
+      const double lowPass = x == 0 ? 2 * fc : std::sin(2 * pi * fc * x) / (pi * x);
+      const double window =
+          0.54 - 0.46 * std::cos(2 * pi * static_cast<double>(k) / static_cast<double>(n - 1));
+      h[k] = lowPass * window * gain * std::sin(2 * pi * f0 * x);
+    }
+    return h;
+  };
+  const struct {
+    DesignRequest request;
+    std::vector<double> taps;
+    double attenuationDb;  // from the dense evaluation
+    double rippleDb;
+  } cases[] = {
+      // Odd N: zeros at 0 and Fs/2, a band-pass.
+      {{FilterKind::BandPass, 8000, 1800, 2200, 700, 40},
+       modulated(31, 0.05, 0.25, 2),
+       47.87784618721571,
+       1.177433042806792},
+      // Even N: a zero at 0, a high-pass.
+      {{FilterKind::HighPass, 8000, 2700, 0, 1000, 40},
+       modulated(30, 0.1, 0.5, 1),
+       50.17741997805654,
+       0.018854735054825975},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(FirstUnmirroredTap(c.taps, Mirror::Odd), std::nullopt) << Describe(c.request);
+    const auto analysis = AnalyseTaps(c.request, c.taps);
+    ASSERT_TRUE(analysis && analysis->attainedAttenuationDb && analysis->passBandRippleDb)
+        << Describe(c.request);
+    EXPECT_NEAR(*analysis->attainedAttenuationDb, c.attenuationDb, 1e-4) << Describe(c.request);
+    EXPECT_NEAR(*analysis->passBandRippleDb, c.rippleDb, 1e-4) << Describe(c.request);
+  }
+}
+
 TEST(ResponseBands, CutOffsSitMidTransition) {
   using enum BandRole;
   const struct {

@@ -14,6 +14,7 @@
 #include "korvena/engine.h"
 #include "korvena/export.h"
 #include "korvena/shortest_design.h"
+#include "stop_watcher.h"
 
 namespace korvena {
 namespace {
@@ -167,11 +168,65 @@ TEST(DesignFile, RefusesWhatItCannotTrust) {
            ", a dizajn daje " + TapText(tap10) + "."},
       {Replaced(valid, tap10Line, "      " + TapText(lastBit) + ","), ""},
       {valid, ""},
+      // Nothing may follow the value, a NUL byte (the parser's end) included.
+      {valid + "x",
+       "Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(valid.size() + 1) + ")."},
+      {valid + std::string("\0{}", 3),
+       "Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(valid.size() + 1) + ")."},
+      {Replaced(valid, "\n", std::string("\0", 1)),
+       "Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(valid.find('\n') + 1) +
+           ")."},
+      // A key given twice is refused wherever it is, not taken as its last.
+      {Replaced(valid, "\"version\": 1", "\"version\": 1, \"version\": 1"),
+       "Polje \"version\" je zapisano više puta."},
+      {Replaced(valid, "\"fs_hz\": 8000", "\"fs_hz\": 9000, \"fs_hz\": 8000"),
+       "Polje \"request.fs_hz\" je zapisano više puta."},
+      {Replaced(valid, tap10Line, "      {\"a\": [{}, {\"b\": 1, \"b\": 1}]},"),
+       "Polje \"design.taps[10].a[1].b\" je zapisano više puta."},
   };
   for (const auto& c : cases) {
     const DesignFileRead read = ReadDesignFile(c.text);
     EXPECT_EQ(read.error, c.message) << c.text.substr(0, 400);
     EXPECT_EQ(read.file.has_value(), c.message.empty()) << c.message;
+  }
+}
+
+// A long design's file is read with progress to the end, and stops when asked
+// to, while parsing (within one long string too) or checking the taps.
+TEST(DesignFile, ReadingMovesProgressAndStops) {
+  const DesignRequest request{FilterKind::BandStop, 1000000, 100000, 200000, 5, 80};
+  const DesignPlan plan = *PlanDesign(request);
+  ASSERT_GT(plan.count, 1000000);
+  LineCollector sink;
+  ASSERT_TRUE(WriteExport(ExportFormat::Korvena, request, plan, nullptr, sink));
+  std::string text;
+  for (const std::string& line : sink.lines) text.append(line).push_back('\n');
+
+  Progress progress;
+  const DesignFileRead read = ReadDesignFile(text, ProgressPart(&progress));
+  ASSERT_TRUE(read.file) << read.error;
+  EXPECT_FALSE(read.stopped);
+  EXPECT_EQ(progress.Fraction(), 1);
+  EXPECT_EQ(read.file->taps, ReadDesignFile(text).file->taps);
+
+  const std::string longString = "{\"format\": \"" + std::string(std::size_t{60} << 20, 'x');
+  for (const std::string_view file : {std::string_view(text), std::string_view(longString)}) {
+    Progress stopped;
+    stopped.RequestStop();
+    const DesignFileRead none = ReadDesignFile(file, ProgressPart(&stopped));
+    EXPECT_TRUE(none.stopped);
+    EXPECT_FALSE(none.file);
+    EXPECT_EQ(none.error, "");
+  }
+  // Once the parse and the check of the taps are under way.
+  for (const double fraction : {0.0, 0.85}) {
+    Progress watched;
+    const DesignFileRead none = StoppedPast(
+        watched, fraction, [&] { return ReadDesignFile(text, ProgressPart(&watched)); });
+    EXPECT_TRUE(none.stopped) << fraction;
+    EXPECT_FALSE(none.file) << fraction;
+    EXPECT_EQ(none.error, "") << fraction;
+    EXPECT_LT(watched.Fraction(), 1) << fraction;
   }
 }
 
@@ -201,7 +256,55 @@ TEST(TapList, ReadsValuesAndRefusesWhatIsNoNumber) {
        "\"1,2,3\"."},
       {"0.25\nnan\n", {}, "Red 2 datoteke koeficijenata nije konačan broj: \"nan\"."},
       {"0,inf\n", {}, "Red 1 datoteke koeficijenata nije konačan broj: \"0,inf\"."},
-      {"1e400\n", {}, "Red 1 datoteke koeficijenata nije konačan broj: \"1e400\"."},
+      // One form a file: values with a decimal point, values with a decimal
+      // comma, or pairs whose first number counts the values.
+      {"-0,000913999\n0,5\n", {-0.000913999, 0.5}, ""},
+      {"0,25\n-0,5\n0\n", {0.25, -0.5, 0}, ""},
+      {"index,value\n0,5\n1,5\n", {5, 5}, ""},
+      {"0,1\n1,2\n2,-1\n", {1, 2, -1}, ""},
+      {"0,5\n1,5\n",
+       {},
+       "Red 1 datoteke koeficijenata je dvosmislen: \"0,5\" može biti par indeks,vrijednost ili "
+       "broj s decimalnim zarezom, i tako i ostali redovi; napišite decimalnu tačku ili zaglavlje "
+       "\"index,value\"."},
+      {"0,0.25\n1,0.5\n3,0.75\n",
+       {},
+       "Red 3 datoteke koeficijenata ima indeks 3, a treba 2: \"3,0.75\"."},
+      {"7,0.25\n7,0.5\n", {}, "Red 1 datoteke koeficijenata ima indeks 7, a treba 0: \"7,0.25\"."},
+      {"0.25\n1,0.5\n",
+       {},
+       "Red 2 datoteke koeficijenata nije zapisan kao prethodni redovi (brojevi s decimalnom "
+       "tačkom): \"1,0.5\"."},
+      {"0,0.25\n0.5\n",
+       {},
+       "Red 2 datoteke koeficijenata nije zapisan kao prethodni redovi (parovi indeks,vrijednost): "
+       "\"0.5\"."},
+      {"0,25\n\n0.5\n",
+       {},
+       "Red 3 datoteke koeficijenata nije zapisan kao prethodni redovi (brojevi s decimalnim "
+       "zarezom ili parovi indeks,vrijednost): \"0.5\"."},
+      {"index,value\n-0,5\n",
+       {},
+       "Red 2 datoteke koeficijenata nije par indeks,vrijednost, kako zaglavlje najavljuje: "
+       "\"-0,5\"."},
+      // Magnitudes: at most 1e300, and zero or a normal double.
+      {"-1e300\n0e-400\n2.2250738585072014e-308\n", {-1e300, 0, 2.2250738585072014e-308}, ""},
+      {"1e308\n",
+       {},
+       "Red 1 datoteke koeficijenata ima vrijednost veću od 1e300 po apsolutnoj vrijednosti: "
+       "\"1e308\"."},
+      {"0.5\n-1e400\n",
+       {},
+       "Red 2 datoteke koeficijenata ima vrijednost veću od 1e300 po apsolutnoj vrijednosti: "
+       "\"-1e400\"."},
+      {"1e-310\n",
+       {},
+       "Red 1 datoteke koeficijenata ima vrijednost različitu od nule, a po apsolutnoj "
+       "vrijednosti manju od najmanjeg normalnog broja 2.2250738585072014e-308: \"1e-310\"."},
+      {"0,1e-400\n",
+       {},
+       "Red 1 datoteke koeficijenata ima vrijednost različitu od nule, a po apsolutnoj "
+       "vrijednosti manju od najmanjeg normalnog broja 2.2250738585072014e-308: \"0,1e-400\"."},
       {"{\"format\": \"x\"}",
        {},
        "Datoteka nije Korvena dizajn: polje \"format\" je \"x\", a ne \"korvena-design\"."},
@@ -267,11 +370,26 @@ TEST(GivenTaps, AreMeasuredAndWrittenAsTheDesigns) {
   ASSERT_TRUE(WriteExport(ExportFormat::Json, kBandPass, taps, nullptr, json));
   EXPECT_NE(std::find(json.lines.begin(), json.lines.end(), "  \"window\": null,"),
             json.lines.end());
-  // Asymmetric taps are found at their first index.
-  EXPECT_EQ(FirstAsymmetricTap(taps), std::nullopt);
+  // Taps that do not mirror are found at their first index.
+  EXPECT_EQ(FirstUnmirroredTap(taps, Mirror::Even), std::nullopt);
   std::vector<double> bent = taps;
   bent[4] *= 1.001;
-  EXPECT_EQ(FirstAsymmetricTap(bent), 4u);
+  EXPECT_EQ(FirstUnmirroredTap(bent, Mirror::Even), 4u);
+  const struct {
+    std::vector<double> taps;
+    std::optional<std::size_t> even;
+    std::optional<std::size_t> odd;
+  } cases[] = {
+      {{1, 2, 0, -2, -1}, 0, std::nullopt},
+      {{1, 2, 0.5, -2, -1}, 0, 2},  // an odd N's centre tap must be 0
+      {{0.5, -0.5}, 0, std::nullopt},
+      {{1, 2, 3, 2, -1}, 0, 1},
+      {{0, 0, 0}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstUnmirroredTap(c.taps, Mirror::Even), c.even) << c.taps.size();
+    EXPECT_EQ(FirstUnmirroredTap(c.taps, Mirror::Odd), c.odd) << c.taps.size();
+  }
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ TEST(CoefficientCount, TruncatesInExtendedPrecision) {
       {WindowKind::Rectangular, 100, 1000, 9},
       {WindowKind::Hanning, 100, 1000, 31},
       {WindowKind::Hamming, 3, 100, 110},
+      // r = 0.02 is stored a hair high: 275, odd, where 5.5 * 100000 / 2000 + 1
+      // would give 276 (277 once raised to odd), as the README says.
+      {WindowKind::Blackman, 2000, 100000, 275},
       // A transition wider than D * Fs leaves a single coefficient.
       {WindowKind::Kaiser, 50000, 8000, 1},
       // The largest count the input fields allow; 5.71 is stored a hair low.

@@ -343,6 +343,46 @@ TEST(WriteExport, Q15PadsToAnEvenCountOfAtLeastFour) {
   }
 }
 
+// CMSIS-DSP reads the array in reverse: taps given that are not symmetric
+// (antisymmetric ones, whose reverse is their negative) are written reversed,
+// and the comment says so; symmetric ones as they are.
+TEST(WriteExport, FixedPointArraysAreInCmsisOrder) {
+  const DesignRequest bandPass{FilterKind::BandPass, 8000, 1500, 2500, 500, 60};
+  const struct {
+    std::vector<double> taps;
+    ExportFormat format;
+    std::vector<std::string> values;
+    std::string note;
+  } cases[] = {
+      {{0.125, 0.25, 0, -0.25, -0.125},
+       ExportFormat::Q15,
+       {"0", "-4096", "-8192", "0", "8192", "4096"},
+       "filtar nije simetričan, pa su zapisani obrnutim redom, od h[N-1] do h[0]."},
+      {{0.5, -0.5}, ExportFormat::Q31, {"-1073741824", "1073741824"}, "filtar nije simetričan"},
+      {{0.125, 0.25, 0.125},
+       ExportFormat::Q15,
+       {"0", "4096", "8192", "4096"},
+       "filtar je simetričan"},
+  };
+  for (const auto& c : cases) {
+    LineCollector sink;
+    ASSERT_TRUE(WriteExport(c.format, bandPass, c.taps, nullptr, sink,
+                            WordOf(*ExportFormatOf(c.format).fixed)));
+    const std::string type = c.format == ExportFormat::Q15 ? "q15_t" : "q31_t";
+    EXPECT_EQ(
+        Values(sink.lines, "static const " + type + " korvena_fir[KORVENA_FIR_TAPS] = {", "};"),
+        c.values)
+        << c.taps.size();
+    EXPECT_NE(std::find_if(sink.lines.begin(), sink.lines.end(),
+                           [&](const std::string& line) {
+                             return line.starts_with(
+                                 " * CMSIS-DSP uzima koeficijente obrnutim redom; " + c.note);
+                           }),
+              sink.lines.end())
+        << c.note;
+  }
+}
+
 // The comment of a fixed-point export states the attenuation before and after
 // quantising; JSON and CSV keep "." whatever the locale says.
 TEST(WriteExport, CommentsStateWhatTheDesignAttains) {

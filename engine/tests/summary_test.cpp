@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korvena {
 namespace {
@@ -60,6 +62,38 @@ TEST(Summary, LinesByName) {
 
 // A design falls short where it attains less than asked or passes nothing;
 // one with nothing to attenuate or too long to measure is not said to.
+// --summary's lines begin with the design's window and N; taps given have
+// only N. Beta has three decimals whatever the separator.
+TEST(Summary, DesignLinesBeginWithWindowAndCount) {
+  using Window = DesignSummary::Window;
+  const struct {
+    std::optional<Window> window;
+    const char* separator;
+    std::vector<std::string> head;
+  } cases[] = {
+      {Window{WindowKind::Hamming, 0},
+       ".",
+       {"Prozorska funkcija: Hammingova", "Broj koeficijenata: 93"}},
+      {Window{WindowKind::Kaiser, 0},
+       ".",
+       {"Prozorska funkcija: Kaizer", "Broj koeficijenata: 93"}},
+      {Window{WindowKind::AdjustableKaiser, 4.85357},
+       ".",
+       {"Prozorska funkcija: Kaizer, beta = 4.854", "Broj koeficijenata: 93"}},
+      {Window{WindowKind::AdjustableKaiser, 0.5},
+       ",",
+       {"Prozorska funkcija: Kaizer, beta = 0,500", "Broj koeficijenata: 93"}},
+      {std::nullopt, ".", {"Broj koeficijenata: 93"}},
+  };
+  for (const auto& c : cases) {
+    DesignSummary summary = Summary({Unmeasured::None, 89.65});
+    summary.window = c.window;
+    std::vector<std::string> expected = c.head;
+    for (const std::string& line : SummaryLines(summary, c.separator)) expected.push_back(line);
+    EXPECT_EQ(DesignSummaryLines(summary, c.separator), expected) << c.head.front();
+  }
+}
+
 TEST(Summary, FallsShort) {
   using enum Unmeasured;
   const struct {

@@ -240,30 +240,34 @@ std::vector<double> DesignCoefficients(const DesignRequest& request, const Desig
 double MagnitudeAt(std::span<const double> coefficients, double cyclesPerSample) {
   const std::size_t n = coefficients.size();
   if (n == 0) return 0;
-  // With h symmetric about c = (N-1)/2, H(f) = exp(-2 pi i f c) A(f) with the
-  // real A(f) = sum over k of h[k] cos(2 pi f (c - k)): pairs k, N-1-k add up to
-  // 2 h[k] cos(2 pi f (c - k)), and an odd N adds the centre tap alone.
+  // About the centre c = (N-1)/2, H(f) = exp(-2 pi i f c) (A(f) + i B(f)) with
+  // pairs k, N-1-k adding (h[k] + h[N-1-k]) cos(2 pi f (c - k)) to the real A
+  // and (h[k] - h[N-1-k]) sin(2 pi f (c - k)) to B, and an odd N adding the
+  // centre tap to A: B is 0 for symmetric taps, A for antisymmetric ones.
   const double centre = static_cast<double>(n - 1) / 2;
   const double turn = kTwoPi * cyclesPerSample;  // radians per tap
   const double turnCos = std::cos(turn);
   const double turnSin = std::sin(turn);
-  double sum = 0;
+  double cosines = 0;
+  double sines = 0;
   for (std::size_t start = 0; start < n / 2; start += kPhasorRestart) {
     const double angle = turn * (centre - static_cast<double>(start));
     double c = std::cos(angle);
     double s = std::sin(angle);
     const std::size_t stop = std::min(n / 2, start + kPhasorRestart);
     for (std::size_t k = start; k < stop; ++k) {
-      sum += coefficients[k] * c;
+      const double tap = coefficients[k];
+      const double mirror = coefficients[n - 1 - k];
+      cosines += (tap + mirror) * c;
+      sines += (tap - mirror) * s;
       // The angle falls by turn from one tap to the next.
       const double nextC = c * turnCos + s * turnSin;
       s = s * turnCos - c * turnSin;
       c = nextC;
     }
   }
-  sum *= 2;
-  if (n % 2 == 1) sum += coefficients[n / 2];
-  return std::fabs(sum);
+  if (n % 2 == 1) cosines += coefficients[n / 2];
+  return std::hypot(cosines, sines);
 }
 
 double MagnitudeDb(double magnitude) {
@@ -594,12 +598,15 @@ std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const D
     summary.attained.unmeasured = Unmeasured::TooLong;
     summary.delaySamples = (plan.count - 1) / 2.0;
     summary.delayMs = summary.delaySamples * 1000 / request.Fs;
+    summary.window = DesignSummary::Window{plan.window, plan.beta};
     return summary;
   }
   const int parts = SummaryParts(measures);
   const std::vector<double> h = DesignCoefficients(request, plan, progress.Sub(0, 1.0 / parts));
   if (h.empty()) return std::nullopt;
-  return SummariseOf(request, h, measures, 1, parts, progress);
+  auto summary = SummariseOf(request, h, measures, 1, parts, progress);
+  if (summary) summary->window = DesignSummary::Window{plan.window, plan.beta};
+  return summary;
 }
 
 }  // namespace
@@ -630,12 +637,13 @@ std::optional<DesignSummary> SummariseTaps(const DesignRequest& request,
   return SummariseOf(request, taps, measures, 0, SummaryParts(measures) - 1, progress);
 }
 
-std::optional<std::size_t> FirstAsymmetricTap(std::span<const double> taps) {
+std::optional<std::size_t> FirstUnmirroredTap(std::span<const double> taps, Mirror mirror) {
   double largest = 0;
   for (const double tap : taps) largest = std::max(largest, std::fabs(tap));
+  const double sign = mirror == Mirror::Even ? 1.0 : -1.0;
   const std::size_t n = taps.size();
-  for (std::size_t k = 0; k < n / 2; ++k) {
-    if (!(std::fabs(taps[k] - taps[n - 1 - k]) <= 1e-9 * largest)) return k;
+  for (std::size_t k = 0; k < (n + 1) / 2; ++k) {
+    if (!(std::fabs(taps[k] - sign * taps[n - 1 - k]) <= 1e-9 * largest)) return k;
   }
   return std::nullopt;
 }

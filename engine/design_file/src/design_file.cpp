@@ -5,11 +5,15 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "korvena/checks.h"
 
@@ -36,7 +40,116 @@ std::string Double17(double value) {
   return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr};
 }
 
+// A stop request seen while reading; thrown and caught as Refused is.
+struct Stopped {};
+
 [[noreturn]] void Refuse(std::string message) { throw Refused{std::move(message)}; }
+
+// The shares of progress: the parse, then the check of the taps.
+constexpr double kParsedShare = 0.8;
+// The parse reports and looks for a stop request every this many bytes, some
+// microseconds of parsing.
+constexpr std::ptrdiff_t kBytesPerLook = std::ptrdiff_t{1} << 16;
+// The check of the taps, every this many taps.
+constexpr std::int32_t kTapsPerLook = 4096;
+
+// The text as the parser reads it, byte by byte: every kBytesPerLook bytes
+// it moves progress and throws Stopped when a stop is asked for, even within
+// a long string.
+class WatchedText {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  WatchedText() = default;
+  WatchedText(std::string_view text, const char* at, const ProgressPart* progress)
+      : begin_(text.data()),
+        size_(static_cast<double>(text.size())),
+        at_(at),
+        progress_(progress) {}
+
+  reference operator*() const { return *at_; }
+  WatchedText& operator++() {
+    ++at_;
+    if ((at_ - begin_) % kBytesPerLook == 0) {
+      if (progress_->StopRequested()) throw Stopped{};
+      progress_->Set(kParsedShare * static_cast<double>(at_ - begin_) / size_);
+    }
+    return *this;
+  }
+  WatchedText operator++(int) {
+    WatchedText before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const WatchedText& a, const WatchedText& b) { return a.at_ == b.at_; }
+
+ private:
+  const char* begin_ = nullptr;
+  double size_ = 1;
+  const char* at_ = nullptr;
+  const ProgressPart* progress_ = nullptr;
+};
+
+// The keys of the objects the parser is in, and the place within each
+// object and array, to refuse a key given twice by its path.
+class KeyWatch {
+ public:
+  bool operator()(int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    switch (event) {
+      case Event::object_start: levels_.push_back({true, {}, {}, 0}); break;
+      case Event::array_start: levels_.push_back({false, {}, {}, 0}); break;
+      case Event::key: {
+        Level& level = levels_.back();
+        level.key = parsed.get<std::string>();
+        if (!level.keys.insert(level.key).second) {
+          Refuse("Polje \"" + PathHere() + "\" je zapisano više puta.");
+        }
+        break;
+      }
+      case Event::object_end:
+      case Event::array_end:
+        levels_.pop_back();
+        Counted();
+        break;
+      case Event::value: Counted(); break;
+    }
+    return true;
+  }
+
+ private:
+  struct Level {
+    bool object = true;
+    std::set<std::string> keys;  // an object's keys so far
+    std::string key;             // an object's last key
+    std::size_t index = 0;       // an array's next element
+  };
+
+  // One more element of the array the parser is in.
+  void Counted() {
+    if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+  }
+
+  // "design.taps[3].x": the path of the key just read.
+  std::string PathHere() const {
+    std::string path;
+    for (const Level& level : levels_) {
+      if (level.object) {
+        if (!path.empty()) path += '.';
+        path += level.key;
+      } else {
+        path += "[" + std::to_string(level.index) + "]";
+      }
+    }
+    return path;
+  }
+
+  std::vector<Level> levels_;
+};
 
 [[noreturn]] void Mistyped(std::string_view path, std::string_view what) {
   Refuse("Polje " + Quoted(path) + " mora biti " + std::string(what) + ".");
@@ -294,8 +407,8 @@ bool SameTap(double stored, double designed) {
          std::fabs(stored - designed) <= 4e-16 * std::fabs(designed);
 }
 
-std::vector<double> ReadTaps(const Json& root, const DesignRequest& request,
-                             const DesignPlan& plan) {
+std::vector<double> ReadTaps(const Json& root, const DesignRequest& request, const DesignPlan& plan,
+                             const ProgressPart& progress) {
   const Json& fields = root.at("design");
   const Json& list = Member(fields, "design", "taps");
   if (!list.is_array()) Mistyped("design.taps", "niz brojeva");
@@ -307,6 +420,10 @@ std::vector<double> ReadTaps(const Json& root, const DesignRequest& request,
   taps.reserve(list.size());
   const CoefficientGenerator coefficient(request.Kind, plan);
   for (std::int32_t k = 0; k < plan.count; ++k) {
+    if (k % kTapsPerLook == 0) {
+      if (progress.StopRequested()) throw Stopped{};
+      progress.Set(kParsedShare + (1 - kParsedShare) * k / static_cast<double>(plan.count));
+    }
     const std::string path = "design.taps[" + std::to_string(k) + "]";
     const double stored = Number(list[static_cast<std::size_t>(k)], path);
     const double designed = coefficient.At(k);
@@ -319,10 +436,18 @@ std::vector<double> ReadTaps(const Json& root, const DesignRequest& request,
   return taps;
 }
 
-DesignFile Read(std::string_view text) {
+DesignFile Read(std::string_view text, const ProgressPart& progress) {
+  // The parser takes a NUL byte for the end of the text: the text is parsed up
+  // to its first NUL, and the NUL refused after a whole value.
+  const std::size_t nul = std::min(text.find('\0'), text.size());
+  const std::string_view parsed = text.substr(0, nul);
   Json root;
   try {
-    root = Json::parse(text.begin(), text.end());
+    root = Json::parse(WatchedText(parsed, parsed.data(), &progress),
+                       WatchedText(parsed, parsed.data() + parsed.size(), &progress), KeyWatch());
+    if (nul < text.size()) {
+      Refuse("Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(nul + 1) + ").");
+    }
   } catch (const Json::parse_error& error) {
     Refuse("Datoteka nije ispravan JSON (greška na bajtu " + std::to_string(error.byte) + ").");
   } catch (const Json::exception&) {
@@ -344,7 +469,8 @@ DesignFile Read(std::string_view text) {
   file.request = ReadRequest(root);
   file.options = ReadOptions(root);
   file.plan = ReadPlan(root, file.request, file.options);
-  file.taps = ReadTaps(root, file.request, file.plan);
+  file.taps = ReadTaps(root, file.request, file.plan, progress);
+  progress.Set(1);
   return file;
 }
 
@@ -364,11 +490,13 @@ std::optional<DesignPlan> PlanFor(const DesignRequest& request, const DesignOpti
   return PlanWith(request, *options.window, *count);
 }
 
-DesignFileRead ReadDesignFile(std::string_view text) {
+DesignFileRead ReadDesignFile(std::string_view text, ProgressPart progress) {
   try {
-    return {Read(text), {}};
+    return {Read(text, progress), {}};
   } catch (const Refused& refused) {
     return {std::nullopt, refused.message};
+  } catch (const Stopped&) {
+    return {std::nullopt, {}, true};
   } catch (const std::bad_alloc&) {
     return {std::nullopt, "Datoteka je prevelika za memoriju."};
   }

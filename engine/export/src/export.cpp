@@ -59,6 +59,15 @@ class Taps {
   }
   // The design's plan; null for taps given.
   const DesignPlan* plan() const { return plan_; }
+  // True when h[k] == h[N-1-k] exactly, as a design's are; O(N) for taps given.
+  bool Symmetric() const {
+    if (generator_) return true;
+    const std::size_t n = given_.size();
+    for (std::size_t k = 0; k < n / 2; ++k) {
+      if (!(given_[k] == given_[n - 1 - k])) return false;
+    }
+    return true;
+  }
 
  private:
   const DesignPlan* plan_ = nullptr;
@@ -115,8 +124,11 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
     }
   }
   if (ExportFormatOf(format).fixed) {
-    lines.push_back(
-        "CMSIS-DSP uzima koeficijente obrnutim redom; filtar je simetričan, pa je to isti niz.");
+    lines.emplace_back(taps.Symmetric()
+                           ? "CMSIS-DSP uzima koeficijente obrnutim redom; filtar je simetričan, "
+                             "pa je to isti niz."
+                           : "CMSIS-DSP uzima koeficijente obrnutim redom; filtar nije "
+                             "simetričan, pa su zapisani obrnutim redom, od h[N-1] do h[0].");
     const std::int64_t zeros = StoredCount(format, taps.count()) - taps.count();
     if (zeros > 0) {
       lines.push_back("arm_fir_init_q15 traži paran broj koeficijenata, najmanje 4: na početak " +
@@ -166,9 +178,15 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
   std::string type = format == ExportFormat::CFloat ? "float" : "double";
   if (fixed) {
     type = fixed == FixedPoint::Q15 ? "q15_t" : "q31_t";
-    // CMSIS-DSP's types, where its header has not given them already.
+    // CMSIS-DSP's types, unless its header (arm_math_types.h, or arm_math.h
+    // before it, by any of their include guards) or another of these headers
+    // has given them already: C99 refuses a typedef given twice.
+    const std::string own = fixed == FixedPoint::Q15 ? "KORVENA_Q15_T" : "KORVENA_Q31_T";
     line("#include <stdint.h>");
-    line("#if !defined(ARM_MATH_TYPES_H_) && !defined(_ARM_MATH_H)");
+    line("#if !defined(" + own +
+         ") && !defined(ARM_MATH_TYPES_H_) && !defined(_ARM_MATH_TYPES_H) && \\");
+    line("    !defined(ARM_MATH_H) && !defined(_ARM_MATH_H)");
+    line("#define " + own);
     line("typedef " + std::string(fixed == FixedPoint::Q15 ? "int16_t" : "int32_t") + " " + type +
          ";");
     line("#endif");
@@ -180,11 +198,17 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
   line("static const " + type + " " + std::string(kArrayName) + "[" + std::string(kLengthName) +
        "] = {");
   if (!line.ok()) return false;
-  // Padding zeros lead the array: read in reverse, they end the filter.
+  // Padding zeros lead the array: read in reverse, they end the filter. CMSIS-DSP's
+  // order is time reversed, the same array for symmetric taps; others (antisymmetric
+  // ones) are written in it.
   const std::int64_t zeros = stored - taps.count();
+  const bool reversed = fixed && !taps.Symmetric();
   std::string text;
   for (std::int64_t k = 0; k < stored; ++k) {
-    const double value = k < zeros ? 0.0 : taps.At(static_cast<std::int32_t>(k - zeros));
+    const auto index = static_cast<std::int32_t>(k - zeros);
+    const double value = k < zeros  ? 0.0
+                         : reversed ? taps.At(taps.count() - 1 - index)
+                                    : taps.At(index);
     text = "    ";
     if (fixed) {
       const std::int32_t integer = Quantise(value, word);

@@ -2,6 +2,7 @@
 #include "korvena/summary.h"
 
 #include <cmath>
+#include <utility>
 
 #include "korvena/number_format.h"
 
@@ -99,6 +100,29 @@ std::vector<std::string> SummaryLines(const DesignSummary& summary,
   if (summary.smallestWord) lines.push_back(WordLine(summary));
   lines.push_back(RippleLine(summary, decimalSeparator));
   lines.push_back(DelayLine(summary, decimalSeparator));
+  return lines;
+}
+
+std::string WindowLine(const DesignSummary& summary, std::string_view decimalSeparator) {
+  if (!summary.window) return {};
+  std::string line = "Prozorska funkcija: " + std::string(WindowLabel(summary.window->kind));
+  if (summary.window->kind == WindowKind::AdjustableKaiser) {
+    line += ", beta = " + FormatFixed(summary.window->beta, 3, decimalSeparator);
+  }
+  return line;
+}
+
+std::string CountLine(const DesignSummary& summary) {
+  return "Broj koeficijenata: " + std::to_string(summary.count);
+}
+
+std::vector<std::string> DesignSummaryLines(const DesignSummary& summary,
+                                            std::string_view decimalSeparator) {
+  std::vector<std::string> lines;
+  if (summary.window) lines.push_back(WindowLine(summary, decimalSeparator));
+  lines.push_back(CountLine(summary));
+  for (std::string& line : SummaryLines(summary, decimalSeparator))
+    lines.push_back(std::move(line));
   return lines;
 }
 

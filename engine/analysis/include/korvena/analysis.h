@@ -49,8 +49,9 @@ std::vector<Band> ResponseBands(const DesignRequest& request);
 std::vector<double> DesignCoefficients(const DesignRequest& request, const DesignPlan& plan,
                                        ProgressPart progress = {});
 
-// |H(f)| of a symmetric filter (h[k] == h[N-1-k]) at f cycles per sample
-// (0..0.5), summed directly in O(N).
+// |H(f)| of any taps at f cycles per sample (0..0.5), summed directly in
+// O(N) in pairs about the centre: a cosine sum for symmetric taps
+// (h[k] == h[N-1-k]), a sine sum for antisymmetric ones (h[k] == -h[N-1-k]).
 double MagnitudeAt(std::span<const double> coefficients, double cyclesPerSample);
 
 // Magnitudes below this count as this (-300 dB, about the rounding noise of
@@ -128,18 +129,21 @@ std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const
                                              const SummaryMeasures& measures,
                                              ProgressPart progress = {});
 
+// How taps mirror about their centre: Even, h[k] == h[N-1-k], or Odd,
+// h[k] == -h[N-1-k] (an odd N's centre tap 0); both give linear phase.
+enum class Mirror : std::uint8_t { Even, Odd };
+
+// The first index k <= (N-1)/2 whose tap differs from its mirror, h[N-1-k]
+// or -h[N-1-k], by more than 1e-9 of the largest magnitude among taps. Empty
+// when they mirror so (NaN differs from everything).
+std::optional<std::size_t> FirstUnmirroredTap(std::span<const double> taps, Mirror mirror);
+
 // The response and the figures of taps given rather than designed (from
 // another tool, say), measured against request as a design's are: the
 // quantised figure and the fewest bits with a word chosen for the largest of
 // them. Empty when there are none or more than kMaxAnalysedCount, when Fs <= 0
-// or progress asks to stop. The taps are taken as a symmetric filter's: the
-// response of taps that are not is their magnitude all the same.
-// The first index k < N/2 whose tap differs from its mirror h[N-1-k] by more
-// than 1e-9 of the largest magnitude among taps: the measures take every
-// filter for a symmetric one, and cannot measure such taps. Empty when they
-// are symmetric (NaN differs from everything).
-std::optional<std::size_t> FirstAsymmetricTap(std::span<const double> taps);
-
+// or progress asks to stop. The delay is that of a linear-phase filter,
+// (N-1)/2: taps should be symmetric or antisymmetric (FirstUnmirroredTap).
 std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
                                             std::span<const double> taps,
                                             ProgressPart progress = {});

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korvena/design.h"
 #include "korvena/fixed_point.h"
 
 namespace korvena {
@@ -41,6 +42,13 @@ struct Attained {
 struct DesignSummary {
   std::int32_t requestedAttenuationDb = 0;
   std::int32_t count = 0;  // N, the number of coefficients
+  // The window a design was made with, and the adjustable Kaiser window's
+  // shape; empty for taps given rather than designed.
+  struct Window {
+    WindowKind kind = WindowKind::Rectangular;
+    double beta = 0;
+  };
+  std::optional<Window> window;
   Attained attained;
   // What the design attains once its taps are stored in a fixed-point format,
   // when that was measured too.
@@ -124,6 +132,19 @@ std::string DelayLine(const DesignSummary& summary, std::string_view decimalSepa
 // and kMsgPrintedNotMet are not among them (see FallsShort).
 std::vector<std::string> SummaryLines(const DesignSummary& summary,
                                       std::string_view decimalSeparator);
+
+// "Prozorska funkcija: Hammingova", or for the adjustable Kaiser window its
+// shape with three decimals, "Prozorska funkcija: Kaizer, beta = 4.854";
+// empty without a window (taps given).
+std::string WindowLine(const DesignSummary& summary, std::string_view decimalSeparator);
+
+// "Broj koeficijenata: 53"
+std::string CountLine(const DesignSummary& summary);
+
+// What --summary prints: the window line (a design's only), the count line,
+// then SummaryLines.
+std::vector<std::string> DesignSummaryLines(const DesignSummary& summary,
+                                            std::string_view decimalSeparator);
 
 // The form of a Bosnian noun after a count: `one` after 1, 21, 31, ... (not
 // 11), `few` after 2-4, 22-24, ... (not 12-14) and after a fraction, `many`
