@@ -406,11 +406,12 @@ bool TfrmMain::OpenDesignFile(const QString& path) {
                      const korvena::ProgressPart part(&progress);
                      text = korvena::ReadWholeFile(QFile::encodeName(path).toStdString(),
                                                    part.Sub(0, kDesignFileReadShare));
-                     // The check's share of the progress, and its stop, once
-                     // ReadDesignFile takes them.
-                     if (text.Ok()) read = korvena::ReadDesignFile(text.bytes);
+                     if (text.Ok()) {
+                       read = korvena::ReadDesignFile(text.bytes,
+                                                      part.Sub(kDesignFileReadShare, 1));
+                     }
                    }) ||
-      text.outcome == korvena::FileRead::Outcome::Stopped) {
+      text.outcome == korvena::FileRead::Outcome::Stopped || read.stopped) {
     return false;
   }
   if (!text.Ok()) {
