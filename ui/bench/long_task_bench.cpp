@@ -3,23 +3,27 @@
 // that asks to run every 5 ms records the longest wait between two of its
 // runs, the longest time any event would have waited to be answered.
 // Tasks: copying 10,000,001 coefficients, "Odziv filtra" at 1,980,001,
-// "Postigni traženo slabljenje" at about 900,000 and "Izvoz…" of 2,310,001.
+// "Postigni traženo slabljenje" at about 900,000, "Izvoz…" of 2,310,001, and
+// the response dialog's every view and "Cijeli brojevi" at 2,000,001.
 // Run (offscreen): build/ui/bench/korvena_ui_latency_bench
 // Run in a real X server: xvfb-run -a env QT_QPA_PLATFORM=xcb
 // build/ui/bench/korvena_ui_latency_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "controls.h"
 #include "main.h"
@@ -79,13 +83,14 @@ class WhenModal {
 // transition and attenuation, and the buttons that start its long tasks.
 class AtStep5 {
  public:
-  AtStep5(const char* fs, const char* df, const char* attenuationDb) {
+  AtStep5(const char* fs, const char* df, const char* attenuationDb, const char* f1 = nullptr) {
     window.SetMessageDisplay([](const QString&) {});
     window.show();
     auto* next = Find<FlatButton>(window, "btnNaprijed");
     next->click();
     next->click();
     Find<SpinEdit>(window, "seFS")->setText(QString::fromLatin1(fs));
+    if (f1 != nullptr) Find<SpinEdit>(window, "seF1")->setText(QString::fromLatin1(f1));
     Find<SpinEdit>(window, "seDF")->setText(QString::fromLatin1(df));
     next->click();
     Find<SpinEdit>(window, "seSlabljenje")->setText(QString::fromLatin1(attenuationDb));
@@ -191,6 +196,50 @@ void Export(benchmark::State& state) {
   }
 }
 BENCHMARK(Export)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The response dialog at 2,000,001 coefficients (Kaiser, F1 1 MHz, Df 500 Hz
+// at 100 MHz, 80 dB): "Odziv filtra" until the dialog shows, then each view
+// from "Amplituda" to "Odziv na skok" and back to "Amplituda [dB]", then
+// "Cijeli brojevi" ticked; the longest wait of each part and of all.
+void ResponseViews(benchmark::State& state) {
+  AtStep5 wizard("100000000", "500", "80", "1000000");
+  for (auto _ : state) {
+    QElapsedTimer task;
+    task.start();
+    const LongestWait wait;
+    std::optional<LongestWait> opening(std::in_place);
+    double openMs = 0;
+    double viewsMs = 0;
+    double wordMs = 0;
+    const WhenModal<ResponseDialog> drive([&](ResponseDialog& dialog) {
+      openMs = opening->Ms();
+      opening.reset();
+      auto* tabs = Find<QTabBar>(dialog, "tabPrikaz");
+      {
+        const LongestWait views;
+        for (int view = 1; view <= tabs->count(); ++view) {
+          tabs->setCurrentIndex(view % tabs->count());
+          QApplication::processEvents();
+        }
+        viewsMs = views.Ms();
+      }
+      {
+        const LongestWait word;
+        Find<QCheckBox>(dialog, "chkCijeli")->click();
+        QApplication::processEvents();
+        wordMs = word.Ms();
+      }
+      Find<QPushButton>(dialog, "btnZatvori")->click();
+      return true;
+    });
+    wizard.response->click();
+    Report(state, wait.Ms(), task);
+    state.counters["open_longest_wait_ms"] = openMs;
+    state.counters["views_longest_wait_ms"] = viewsMs;
+    state.counters["word_longest_wait_ms"] = wordMs;
+  }
+}
+BENCHMARK(ResponseViews)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

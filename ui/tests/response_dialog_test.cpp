@@ -234,6 +234,7 @@ class ResponseDialogTest : public QObject {
   void showsTheLastDesignNotTheFields();
   void outlineKeepsTheExtremes();
   void longDesignMeasuredOnAWorker();
+  void longDesignViewsMadeOnAWorker();
   void measuringStops();
   void meetStops();
   void integersOfAWord_data();
@@ -726,6 +727,91 @@ void ResponseDialogTest::longDesignMeasuredOnAWorker() {
                "Valovitost propusnog opsega: 0,021 dB", "Kašnjenje: 66000 uzoraka (1650,000 ms)"}));
   QVERIFY(seen.warning);
   QVERIFY(!QApplication::overrideCursor());
+}
+
+// Beyond kResponseWorkerCount every pass over the full response, the
+// measurements and the thinning of each view's curve for the plot, runs on a
+// worker: opening, every tab and "Cijeli brojevi" leave the window's thread
+// free. Each view still draws the engine's values, its extremes kept, and the
+// group delay's axis spans the delay where the filter passes.
+void ResponseDialogTest::longDesignViewsMadeOnAWorker() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = 3.3 * 40000 / 1 + 1 = 132001, delay 66000 samples.
+  wizard.Play({"N", "N", "seDF=1", "seFS=40000", "N", "seSlabljenje=53", "N"});
+  korvena::DesignRequest request = DefaultRequest();
+  request.Fs = 40000;
+  request.Df = 1;
+  request.Attenuation = 53;
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  QCOMPARE(plan.count, 132001);
+  const std::vector<double> taps = korvena::DesignCoefficients(request, plan);
+  const korvena::ResponseAnalysis analysis = *korvena::AnalyseDesign(request, plan);
+  const korvena::PhaseViews phase =
+      *korvena::AnalysePhase(taps, request.Fs, analysis.magnitude.size());
+  const std::vector<double> step = korvena::StepResponse(taps);
+  std::vector<double> db;
+  for (const double m : analysis.magnitude) db.push_back(korvena::MagnitudeDb(m));
+  struct Expected {
+    ResponseView view;
+    const char* series;
+    const std::vector<double>* values;
+    double xStep;
+  };
+  const Expected views[] = {
+      {ResponseView::MagnitudeLinear, "serLinearno", &analysis.magnitude, analysis.gridStepHz},
+      {ResponseView::Phase, "serFaza", &phase.phase, analysis.gridStepHz},
+      {ResponseView::GroupDelay, "serKasnjenje", &phase.groupDelay, analysis.gridStepHz},
+      {ResponseView::Impulse, "serImpuls", &taps, 1},
+      {ResponseView::Step, "serSkok", &step, 1},
+      {ResponseView::MagnitudeDb, "serOdziv", &db, analysis.gridStepHz},
+  };
+  // Every point drawn is the engine's value at its x, and the curve keeps
+  // the lowest and highest of them.
+  const auto drawsTheEngine = [](QXYSeries* curve, const Expected& expected) {
+    QVERIFY2(curve, expected.series);
+    const std::vector<double>& values = *expected.values;
+    QVERIFY(curve->count() > 100 && curve->count() < 5000);
+    double lowest = values.front();
+    double highest = lowest;
+    for (const QPointF& point : curve->points()) {
+      const double i = point.x() / expected.xStep;
+      QVERIFY(std::fabs(i - std::round(i)) < 1e-6);
+      QCOMPARE(point.y(), values.at(static_cast<std::size_t>(std::lround(i))));
+      lowest = std::min(lowest, point.y());
+      highest = std::max(highest, point.y());
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    QCOMPARE(lowest, *low);
+    QCOMPARE(highest, *high);
+  };
+  FullLengthWorkCount().onWindowThread = 0;
+  FullLengthWorkCount().elsewhere = 0;
+  QRectF delayShown;
+  QString attained;
+  bool wordDrawn = false;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    for (const Expected& expected : views) {
+      ChooseView(dialog, expected.view);
+      drawsTheEngine(Series(dialog, expected.series), expected);
+      if (QTest::currentTestFailed()) return;
+      if (expected.view == ResponseView::GroupDelay) {
+        delayShown = Control<PlotView>(dialog, "chtOdziv")->Shown();
+      }
+    }
+    ChooseForm(dialog, 16);
+    wordDrawn = Series(dialog, "serRijec") != nullptr;
+    attained = Shown(dialog, "lblPostignuto");
+  }));
+  QCOMPARE(FullLengthWorkCount().onWindowThread.load(), 0);
+  QVERIFY(FullLengthWorkCount().elsewhere.load() > 0);
+  QVERIFY(wordDrawn);
+  QVERIFY(attained.startsWith(u"Postignuto slabljenje: 52,3 dB (16 bita"));
+  // The delay is 66000 samples in the pass band; the axis shows at least a
+  // sample either side of it and not the swings in the stop band.
+  QVERIFY2(delayShown.bottom() < 65999.01 && delayShown.top() > 66000.99,
+           qPrintable(QStringLiteral("%1 %2").arg(delayShown.bottom()).arg(delayShown.top())));
+  QVERIFY(delayShown.top() - delayShown.bottom() < 10);
 }
 
 // "Prekini" while a long response is measured opens no dialog and changes
