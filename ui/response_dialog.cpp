@@ -472,6 +472,10 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   tabPrikaz->setObjectName(QStringLiteral("tabPrikaz"));
   tabPrikaz->setExpanding(false);
   tabPrikaz->setDrawBase(false);
+  // Every tab whole, never scrolled or shortened: the tab bar's width is the
+  // dialog's least.
+  tabPrikaz->setUsesScrollButtons(false);
+  tabPrikaz->setElideMode(Qt::ElideNone);
   for (const QString& caption :
        {QStringLiteral("Amplituda [dB]"), QStringLiteral("Amplituda"), QStringLiteral("Faza"),
         QStringLiteral("Grupno kašnjenje"), QStringLiteral("Impulsni odziv"),

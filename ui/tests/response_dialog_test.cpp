@@ -257,6 +257,7 @@ class ResponseDialogTest : public QObject {
   void savesThePlot();
   void centredAndSizeKept();
   void labelsAndButtonsFit();
+  void tabsFitAtTheDefaultSize();
 };
 
 // "Odziv filtra" takes the free place left of "Copy to Clipboard"; the report
@@ -1569,6 +1570,20 @@ void ResponseDialogTest::labelsAndButtonsFit() {
       QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
       QVERIFY(button->width() > button->fontMetrics().horizontalAdvance(button->text()));
     }
+  }));
+}
+
+// At the size a dialog first opens at, every view's tab shows whole: the
+// tab bar does not scroll.
+void ResponseDialogTest::tabsFitAtTheDefaultSize() {
+  LastResponseSize() = QSize();
+  QVERIFY(WithDefaultResponse([](ResponseDialog& dialog) {
+    auto* tabs = Control<QTabBar>(dialog, "tabPrikaz");
+    QCOMPARE(tabs->count(), 6);
+    for (int i = 0; i < tabs->count(); ++i) {
+      QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
+    }
+    QVERIFY(dialog.rect().contains(tabs->geometry()));
   }));
 }
 
