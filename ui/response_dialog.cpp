@@ -1010,7 +1010,8 @@ void ResponseDialog::btnSlikaClick() {
     drawing.setViewBox(QRect(QPoint(0, 0), size));
     drawing.setTitle(windowTitle());
     QPainter painter(&drawing);
-    chtOdziv->render(&painter);
+    // The drawing keeps no clipping: the curves are cut to the plot.
+    chtOdziv->RenderClipped(&painter);
   } else {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);

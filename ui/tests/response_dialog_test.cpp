@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScreen>
 #include <QScrollBar>
@@ -28,8 +29,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -255,6 +258,8 @@ class ResponseDialogTest : public QObject {
   void readoutUnderThePointer();
   void savesThePlot_data();
   void savesThePlot();
+  void svgCurvesStayInThePlot_data();
+  void svgCurvesStayInThePlot();
   void centredAndSizeKept();
   void labelsAndButtonsFit();
   void tabsFitAtTheDefaultSize();
@@ -1509,6 +1514,129 @@ void ResponseDialogTest::savesThePlot() {
   } else {
     QVERIFY(bytes.startsWith("<?xml") || bytes.startsWith("<svg"));
     QVERIFY(bytes.contains("</svg>"));
+  }
+}
+
+namespace {
+
+// Writes the plot shown to an SVG file of folder through "Spremi sliku…".
+QByteArray SaveSvg(ResponseDialog& dialog, const QString& folder) {
+  QTimer::singleShot(0, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser) return;
+    chooser->setDirectory(folder);
+    chooser->selectFile(QStringLiteral("odziv.svg"));
+    QMetaObject::invokeMethod(chooser, "accept");
+  });
+  QTest::mouseClick(Control<QPushButton>(dialog, "btnSlika"), Qt::LeftButton);
+  QFile file(QDir(folder).filePath(QStringLiteral("odziv.svg")));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The points of the paths, polylines and markers an SVG document draws in
+// colour, stroked or filled, in the document's coordinates.
+QList<QPointF> SvgPointsIn(const QByteArray& svg, const QColor& colour) {
+  struct Group {
+    QTransform transform;
+    bool ours = false;
+  };
+  QList<Group> groups{{}};
+  QList<QPointF> points;
+  const QString name = colour.name();
+  const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?"));
+  const auto numbers = [&](const QString& text) {
+    QList<double> found;
+    for (const QRegularExpressionMatch& m : number.globalMatch(text)) {
+      found << m.captured().toDouble();
+    }
+    return found;
+  };
+  QXmlStreamReader reader(svg);
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isEndElement() && reader.name() == u"g") groups.removeLast();
+    if (!reader.isStartElement()) continue;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const bool coloured = attributes.value(QStringLiteral("stroke")).toString() == name ||
+                          attributes.value(QStringLiteral("fill")).toString() == name;
+    if (reader.name() == u"g") {
+      Group group = groups.back();
+      const QList<double> m = numbers(attributes.value(QStringLiteral("transform")).toString());
+      if (m.size() == 6) {
+        group.transform = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * group.transform;
+      }
+      group.ours = coloured || (group.ours && !attributes.hasAttribute(QStringLiteral("stroke")));
+      groups << group;
+      continue;
+    }
+    if (!groups.back().ours && !coloured) continue;
+    QList<double> xy;
+    if (reader.name() == u"path") xy = numbers(attributes.value(QStringLiteral("d")).toString());
+    if (reader.name() == u"polyline")
+      xy = numbers(attributes.value(QStringLiteral("points")).toString());
+    if (reader.name() == u"ellipse") {
+      xy = {attributes.value(QStringLiteral("cx")).toDouble(),
+            attributes.value(QStringLiteral("cy")).toDouble()};
+    }
+    for (qsizetype i = 0; i + 1 < xy.size(); i += 2) {
+      points << groups.back().transform.map(QPointF(xy[i], xy[i + 1]));
+    }
+  }
+  return points;
+}
+
+}  // namespace
+
+void ResponseDialogTest::svgCurvesStayInThePlot_data() {
+  QTest::addColumn<int>("view");
+  QTest::addColumn<bool>("zoomed");
+  // The notches of the whole dB plot reach below its axis.
+  QTest::newRow("dB, whole") << int(ResponseView::MagnitudeDb) << false;
+  QTest::newRow("dB, zoomed") << int(ResponseView::MagnitudeDb) << true;
+  QTest::newRow("impulse stems, zoomed") << int(ResponseView::Impulse) << true;
+}
+
+// An SVG of the plot, which keeps no clipping, has its curves, stems and
+// markers cut to the plot area, zoomed or not, rather than drawn over the
+// axes' labels.
+void ResponseDialogTest::svgCurvesStayInThePlot() {
+  QFETCH(int, view);
+  QFETCH(bool, zoomed);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QByteArray svg;
+  QRectF area;
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    ChooseView(dialog, ResponseView(view));
+    auto* plot = Control<PlotView>(dialog, "chtOdziv");
+    if (zoomed) {
+      const QRectF whole = plot->Shown();
+      // About 0 in the middle: the curve leaves the plot at its edges.
+      const QPoint at = PlotPoint(*plot, {whole.center().x(), 0});
+      QWheelEvent wheel(at, plot->viewport()->mapToGlobal(at), {}, QPoint(0, 480), Qt::NoButton, {},
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(plot->viewport(), &wheel);
+      QVERIFY(plot->Shown().width() < 0.5 * whole.width());
+    }
+    const QRectF inChart = plot->chart()->plotArea();
+    const QPointF origin = plot->viewport()->geometry().topLeft();
+    area = QRectF(plot->viewportTransform().map(plot->chart()->mapToScene(inChart.topLeft())),
+                  plot->viewportTransform().map(plot->chart()->mapToScene(inChart.bottomRight())))
+               .translated(origin);
+    svg = SaveSvg(dialog, folder.path());
+  }));
+  QVERIFY(svg.contains("</svg>"));
+  const QList<QPointF> drawn = SvgPointsIn(svg, QColor(0, 70, 190));
+  QVERIFY2(drawn.size() > 20, qPrintable(QString::number(drawn.size())));
+  const QRectF allowed = area.adjusted(-0.5, -0.5, 0.5, 0.5);
+  for (const QPointF& point : drawn) {
+    QVERIFY2(allowed.contains(point), qPrintable(QStringLiteral("(%1, %2) outside %3 %4 %5 %6")
+                                                     .arg(point.x())
+                                                     .arg(point.y())
+                                                     .arg(area.left())
+                                                     .arg(area.top())
+                                                     .arg(area.right())
+                                                     .arg(area.bottom())));
   }
 }
 
