@@ -320,17 +320,18 @@ QChart* GridChart(const QList<QPointF>& outline, std::pair<double, double> range
                     {NamedCurve(outline, name)});
 }
 
-// The impulse or step response against n: stems for up to kStemCount values
-// (the stems one line that runs along 0 between them, the markers the
-// values), a line beyond.
-QChart* SampleChart(const std::vector<double>& values, const QList<QPointF>& outline,
+// The impulse or step response against n on a plot width pixels wide: stems
+// while they stay apart (PlotsAsStems; the stems one line that runs along 0
+// between them, the markers the values, no wider than a stem's room), a line
+// beyond.
+QChart* SampleChart(const std::vector<double>& values, const QList<QPointF>& outline, int width,
                     const char* name, const char* stemsName, const QString& title) {
   const std::size_t count = values.size();
   auto [low, high] = Span(outline, 0.08, 0);
   low = std::min(low, 0.0);
   high = std::max(high, 0.0);
   std::vector<QAbstractSeries*> series;
-  if (count <= static_cast<std::size_t>(kStemCount)) {
+  if (PlotsAsStems(count, width)) {
     QList<QPointF> stems;
     QList<QPointF> markers;
     for (std::size_t n = 0; n < count; ++n) {
@@ -343,7 +344,9 @@ QChart* SampleChart(const std::vector<double>& values, const QList<QPointF>& out
     auto* dots = new QScatterSeries;
     dots->setObjectName(QString::fromLatin1(name));
     dots->replace(markers);
-    dots->setMarkerSize(count > 200 ? 4 : 7);
+    const double room =
+        static_cast<double>(width) / static_cast<double>(std::max<std::size_t>(count, 1));
+    dots->setMarkerSize(std::clamp(room - 2, 3.0, 7.0));
     dots->setColor(kResponseColour);
     dots->setBorderColor(kResponseColour);
     series = {stemLine, dots};
@@ -384,6 +387,10 @@ QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int co
   return CurveOutline(
       magnitude.size(), analysis.gridStepHz,
       [&](std::size_t i) { return korvena::MagnitudeDb(magnitude[i]); }, columns);
+}
+
+bool PlotsAsStems(std::size_t count, int width) {
+  return width > 0 && count <= static_cast<std::size_t>(width / kStemPixels);
 }
 
 FullLengthWork& FullLengthWorkCount() {
@@ -757,16 +764,21 @@ void ResponseDialog::ShowView(int index) {
           }));
       break;
     case ResponseView::Impulse:
-      chtOdziv->SetPlot(SampleChart(taps_, impulseOutline_, "serImpuls", "serImpulsStapici",
-                                    QStringLiteral("h[n]")),
+      chtOdziv->SetPlot(SampleChart(taps_, impulseOutline_, PlotWidth(), "serImpuls",
+                                    "serImpulsStapici", QStringLiteral("h[n]")),
                         atSample(taps_, QStringLiteral("h[n]")));
       break;
     case ResponseView::Step:
-      chtOdziv->SetPlot(
-          SampleChart(step_, stepOutline_, "serSkok", "serSkokStapici", QStringLiteral("s[n]")),
-          atSample(step_, QStringLiteral("s[n]")));
+      chtOdziv->SetPlot(SampleChart(step_, stepOutline_, PlotWidth(), "serSkok", "serSkokStapici",
+                                    QStringLiteral("s[n]")),
+                        atSample(step_, QStringLiteral("s[n]")));
       break;
   }
+}
+
+int ResponseDialog::PlotWidth() const {
+  // Before the dialog first shows, the plot is not laid out yet: its least.
+  return chtOdziv->isVisible() ? chtOdziv->width() : chtOdziv->minimumWidth();
 }
 
 WordChoice ResponseDialog::ControlsChoice() const {

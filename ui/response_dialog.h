@@ -25,6 +25,7 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -55,9 +56,13 @@ inline constexpr std::int32_t kResponseBusyCount = 20000;
 // progress and "Prekini" (about 0.05 s of work at this length).
 inline constexpr std::int32_t kResponseWorkerCount = 100000;
 
-// Impulse and step responses of up to this many taps plot as stems (a line
-// from 0 to each value and a marker), longer ones as a line.
-inline constexpr std::int32_t kStemCount = 2000;
+// Impulse and step responses plot as stems (a line from 0 to each value and
+// a marker) while each stem has at least this many pixels of the plot's
+// width, so that they stay apart; as a line beyond.
+inline constexpr int kStemPixels = 5;
+
+// Whether count values plot as stems on a plot width pixels wide.
+bool PlotsAsStems(std::size_t count, int width);
 
 // The taps' form the last response dialog showed, kept while the program
 // runs: the next dialog opens with it.
@@ -194,6 +199,8 @@ class ResponseDialog : public QDialog {
   void WordChoiceChanged();
   void Show(MeasuredDesign measured);
   void ShowUnmeasured();
+  // The plot's width in pixels, for the stems.
+  int PlotWidth() const;
   // The form of the taps the controls show.
   WordChoice ControlsChoice() const;
   void ShowChoice(const WordChoice& choice);

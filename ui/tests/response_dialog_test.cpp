@@ -252,7 +252,10 @@ class ResponseDialogTest : public QObject {
   void wordChangeOnAWorkerStops();
   void viewsShowTheEngineValues_data();
   void viewsShowTheEngineValues();
+  void longResponsesPlotAsLines_data();
   void longResponsesPlotAsLines();
+  void stemsStayApart_data();
+  void stemsStayApart();
   void zoomAndWholePlot();
   void readoutUnderThePointer_data();
   void readoutUnderThePointer();
@@ -1338,25 +1341,61 @@ void ResponseDialogTest::viewsShowTheEngineValues() {
   }
 }
 
-// The impulse response of more than kStemCount taps is a line, thinned.
+void ResponseDialogTest::longResponsesPlotAsLines_data() {
+  QTest::addColumn<QString>("df");
+  QTest::addColumn<int>("view");
+  QTest::addColumn<QString>("series");
+  // Low-pass, Fs 8000, F1 1500, 50 dB: Hamming, about 600 and 5281 taps.
+  QTest::newRow("impulse, Df 44") << "44" << int(ResponseView::Impulse) << "serImpuls";
+  QTest::newRow("step, Df 44") << "44" << int(ResponseView::Step) << "serSkok";
+  QTest::newRow("impulse, Df 5") << "5" << int(ResponseView::Impulse) << "serImpuls";
+}
+
+// The impulse and step responses of more taps than can stand apart as stems
+// at the plot's width, a few hundred at the default size, are a line,
+// thinned when long.
 void ResponseDialogTest::longResponsesPlotAsLines() {
+  QFETCH(QString, df);
+  QFETCH(int, view);
+  QFETCH(QString, series);
+  LastResponseSize() = QSize();
   Wizard wizard;
   QVERIFY(wizard.Ready());
-  // Low-pass, Fs 8000, F1 1500, Df 5, 50 dB: Hamming, 5281 taps.
-  wizard.Play({"N", "N", "seDF=5", "N", "N"});
-  const korvena::DesignRequest request{korvena::FilterKind::LowPass, 8000, 1500, 2500, 5, 50};
+  wizard.Play({"N", "N", "seDF=" + df, "N", "N"});
+  const korvena::DesignRequest request{
+      korvena::FilterKind::LowPass, 8000, 1500, 2500, df.toInt(), 50};
   const std::int32_t count = korvena::PlanDesign(request)->count;
-  QVERIFY(count > kStemCount);
+  QVERIFY(count > 500);
   QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
-    ChooseView(dialog, ResponseView::Impulse);
-    QXYSeries* line = Series(dialog, "serImpuls");
+    ChooseView(dialog, ResponseView(view));
+    QVERIFY(!PlotsAsStems(static_cast<std::size_t>(count),
+                          Control<PlotView>(dialog, "chtOdziv")->width()));
+    QXYSeries* line = Series(dialog, series);
     QVERIFY(line);
     QVERIFY(qobject_cast<QLineSeries*>(line));
-    QVERIFY(!Series(dialog, "serImpulsStapici"));
+    QVERIFY(!Series(dialog, series + "Stapici"));
     QVERIFY(line->count() <= 2402);
     QCOMPARE(line->points().front().x(), 0.0);
     QCOMPARE(line->points().back().x(), double(count - 1));
   }));
+}
+
+void ResponseDialogTest::stemsStayApart_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("stems");
+  QTest::newRow("53 on 600 px") << 53 << 600 << true;
+  QTest::newRow("607 on 600 px") << 607 << 600 << false;
+  QTest::newRow("607 on 3100 px") << 607 << 3100 << true;
+  QTest::newRow("1 on no width") << 1 << 0 << false;
+}
+
+// Stems while each has kStemPixels of the plot's width, a line beyond.
+void ResponseDialogTest::stemsStayApart() {
+  QFETCH(int, count);
+  QFETCH(int, width);
+  QFETCH(bool, stems);
+  QCOMPARE(PlotsAsStems(static_cast<std::size_t>(count), width), stems);
 }
 
 // The wheel zooms about the pointer, a rectangle drawn with the mouse zooms
