@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QScatterSeries>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QSvgGenerator>
 #include <QTabBar>
@@ -72,6 +74,26 @@ constexpr korvena::Scaling kScalings[] = {korvena::Scaling::None, korvena::Scali
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Of the result lines, the one last shown: showing one hides the others.
+class LastResultOnly : public QObject {
+ public:
+  LastResultOnly(QList<QLabel*> lines, QObject* parent)
+      : QObject(parent), lines_(std::move(lines)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      for (QLabel* line : lines_) {
+        if (line != watched) line->hide();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QList<QLabel*> lines_;
+};
 
 // The word's length field: Enter takes the number typed and leaves the
 // dialog open, rather than pressing its default button too.
@@ -589,12 +611,29 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   layout->addLayout(readout);
   layout->addLayout(word);
   // Every line wraps rather than be cut at the dialog's edge.
-  for (QLabel* line :
-       {lblBezOdziva, lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost, lblKasnjenje,
-        lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena, lblIzvoz, lblDizajn, lblSlika}) {
+  for (QLabel* line : {lblBezOdziva, lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost,
+                       lblKasnjenje, lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena}) {
     line->setWordWrap(true);
     layout->addWidget(line);
   }
+  // What the last "Izvoz…", "Spremi dizajn…" or "Spremi sliku…" wrote, in
+  // room of two lines kept for it: a result appearing moves no button from
+  // under the pointer.
+  auto* results = new QWidget(this);
+  auto* resultRoom = new QHBoxLayout(results);
+  resultRoom->setContentsMargins(0, 0, 0, 0);
+  resultRoom->addSpacerItem(
+      new QSpacerItem(0, 2 * fontMetrics().lineSpacing(), QSizePolicy::Fixed, QSizePolicy::Fixed));
+  // The lines share one place: the last shown hides the others.
+  auto* resultLines = new QGridLayout;
+  resultRoom->addLayout(resultLines, 1);
+  auto* lastOnly = new LastResultOnly({lblIzvoz, lblDizajn, lblSlika}, this);
+  for (QLabel* line : {lblIzvoz, lblDizajn, lblSlika}) {
+    line->setWordWrap(true);
+    line->installEventFilter(lastOnly);
+    resultLines->addWidget(line, 0, 0);
+  }
+  layout->addWidget(results);
   layout->addLayout(buttons);
   if (measured) {
     Show(std::move(*measured));

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLegend>
 #include <QLineSeries>
 #include <QProgressDialog>
@@ -266,6 +267,8 @@ class ResponseDialogTest : public QObject {
   void centredAndSizeKept();
   void labelsAndButtonsFit();
   void tabsFitAtTheDefaultSize();
+  void resultLinesLeaveTheButtons_data();
+  void resultLinesLeaveTheButtons();
 };
 
 // "Odziv filtra" takes the free place left of "Copy to Clipboard"; the report
@@ -1751,6 +1754,55 @@ void ResponseDialogTest::tabsFitAtTheDefaultSize() {
       QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
     }
     QVERIFY(dialog.rect().contains(tabs->geometry()));
+  }));
+}
+
+void ResponseDialogTest::resultLinesLeaveTheButtons_data() {
+  QTest::addColumn<QStringList>("clicked");  // the buttons, in turn
+  QTest::addColumn<QString>("line");         // the result line shown last
+  QTest::newRow("Izvoz") << QStringList{"btnIzvoz"} << "lblIzvoz";
+  QTest::newRow("Spremi dizajn") << QStringList{"btnSpremiDizajn"} << "lblDizajn";
+  QTest::newRow("Spremi sliku") << QStringList{"btnSlika"} << "lblSlika";
+  QTest::newRow("all three") << QStringList{"btnIzvoz", "btnSpremiDizajn", "btnSlika"}
+                             << "lblSlika";
+}
+
+// A result line ("Zapisano: …") appearing leaves the buttons where they
+// were, under the pointer, at the size the dialog opens at; the last result
+// is the one shown.
+void ResponseDialogTest::resultLinesLeaveTheButtons() {
+  QFETCH(QStringList, clicked);
+  QFETCH(QString, line);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  LastResponseSize() = QSize();
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    const auto places = [&] {
+      QCoreApplication::sendPostedEvents();
+      dialog.layout()->activate();
+      QList<QRect> rects;
+      for (const char* name : {"btnIzvoz", "btnSpremiDizajn", "btnSlika", "btnZatvori"}) {
+        rects << Control<QPushButton>(dialog, name)->geometry();
+      }
+      return rects;
+    };
+    const QList<QRect> before = places();
+    for (const QString& button : clicked) {
+      QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser) return;
+        chooser->setDirectory(folder.path());
+        chooser->selectFile(button);
+        QMetaObject::invokeMethod(chooser, "accept");
+      });
+      QTest::mouseClick(Control<QPushButton>(dialog, qPrintable(button)), Qt::LeftButton);
+    }
+    QVERIFY(Shown(dialog, qPrintable(line)).startsWith(u"Zapisano: "));
+    // One result line, the last.
+    for (const char* other : {"lblIzvoz", "lblDizajn", "lblSlika"}) {
+      if (line != QLatin1String(other)) QCOMPARE(Shown(dialog, other), QString());
+    }
+    QCOMPARE(places(), before);
   }));
 }
 
