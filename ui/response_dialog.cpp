@@ -36,6 +36,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -73,6 +75,13 @@ constexpr korvena::Scaling kScalings[] = {korvena::Scaling::None, korvena::Scali
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Lets go of value on a thread of its own: freeing a long design's arrays
+// takes tens of milliseconds.
+template <typename T>
+void FreeOffThread(T value) {
+  std::thread([held = std::move(value)]() mutable { const T gone = std::move(held); }).detach();
 }
 
 // Of the result lines, the one last shown: showing one hides the others.
@@ -661,6 +670,13 @@ void ResponseDialog::showEvent(QShowEvent* event) {
   move(frame.topLeft());
 }
 
+ResponseDialog::~ResponseDialog() {
+  if (plan_.count > kResponseWorkerCount) {
+    FreeOffThread(
+        std::make_tuple(std::move(shown_), std::move(taps_), std::move(step_), std::move(phase_)));
+  }
+}
+
 void ResponseDialog::done(int result) {
   LastResponseSize() = size();
   QDialog::done(result);
@@ -703,7 +719,8 @@ void ResponseDialog::Show(MeasuredDesign measured) {
   // The search can only help where a design of the request can pass.
   btnPostigni->setVisible(fallsShort && replace_ &&
                           summary.attained.unmeasured == korvena::Unmeasured::None);
-  shown_ = std::move(measured);
+  std::optional<MeasuredDesign> before = std::exchange(shown_, std::move(measured));
+  if (plan_.count > kResponseWorkerCount) FreeOffThread(std::move(before));
   ShowView(static_cast<int>(view_));
 }
 

@@ -170,6 +170,9 @@ class ResponseDialog : public QDialog {
                  const korvena::DesignOptions& options, std::optional<MeasuredDesign> measured,
                  const QString& decimalSeparator, ReplaceDesign replace, QWidget* parent = nullptr);
 
+  // A long design's arrays are freed off the window's thread.
+  ~ResponseDialog() override;
+
  public slots:
   // Replaces the design with the shortest one that attains the request and
   // shows its response.
