@@ -1632,10 +1632,12 @@ QList<QPointF> SvgPointsIn(const QByteArray& svg, const QColor& colour) {
 void ResponseDialogTest::svgCurvesStayInThePlot_data() {
   QTest::addColumn<int>("view");
   QTest::addColumn<bool>("zoomed");
+  QTest::addColumn<bool>("word");  // the integers of a 10-bit word over the doubles
   // The notches of the whole dB plot reach below its axis.
-  QTest::newRow("dB, whole") << int(ResponseView::MagnitudeDb) << false;
-  QTest::newRow("dB, zoomed") << int(ResponseView::MagnitudeDb) << true;
-  QTest::newRow("impulse stems, zoomed") << int(ResponseView::Impulse) << true;
+  QTest::newRow("dB, whole") << int(ResponseView::MagnitudeDb) << false << false;
+  QTest::newRow("dB, zoomed") << int(ResponseView::MagnitudeDb) << true << false;
+  QTest::newRow("dB with a word, zoomed") << int(ResponseView::MagnitudeDb) << true << true;
+  QTest::newRow("impulse stems, zoomed") << int(ResponseView::Impulse) << true << false;
 }
 
 // An SVG of the plot, which keeps no clipping, has its curves, stems and
@@ -1644,12 +1646,14 @@ void ResponseDialogTest::svgCurvesStayInThePlot_data() {
 void ResponseDialogTest::svgCurvesStayInThePlot() {
   QFETCH(int, view);
   QFETCH(bool, zoomed);
+  QFETCH(bool, word);
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   QByteArray svg;
   QRectF area;
   QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
     ChooseView(dialog, ResponseView(view));
+    if (word) ChooseForm(dialog, 10);
     auto* plot = Control<PlotView>(dialog, "chtOdziv");
     if (zoomed) {
       const QRectF whole = plot->Shown();
@@ -1668,8 +1672,13 @@ void ResponseDialogTest::svgCurvesStayInThePlot() {
     svg = SaveSvg(dialog, folder.path());
   }));
   QVERIFY(svg.contains("</svg>"));
-  const QList<QPointF> drawn = SvgPointsIn(svg, QColor(0, 70, 190));
+  QList<QPointF> drawn = SvgPointsIn(svg, QColor(0, 70, 190));
   QVERIFY2(drawn.size() > 20, qPrintable(QString::number(drawn.size())));
+  if (word) {
+    const QList<QPointF> integers = SvgPointsIn(svg, QColor(230, 120, 0));
+    QVERIFY(integers.size() > 20);
+    drawn << integers;
+  }
   const QRectF allowed = area.adjusted(-0.5, -0.5, 0.5, 0.5);
   for (const QPointF& point : drawn) {
     QVERIFY2(allowed.contains(point), qPrintable(QStringLiteral("(%1, %2) outside %3 %4 %5 %6")
