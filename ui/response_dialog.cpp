@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -23,9 +24,11 @@
 #include <QScatterSeries>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QSvgGenerator>
 #include <QTabBar>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -33,6 +36,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,6 +75,33 @@ constexpr korvena::Scaling kScalings[] = {korvena::Scaling::None, korvena::Scali
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Lets go of value on a thread of its own: freeing a long design's arrays
+// takes tens of milliseconds.
+template <typename T>
+void FreeOffThread(T value) {
+  std::thread([held = std::move(value)]() mutable { const T gone = std::move(held); }).detach();
+}
+
+// Of the result lines, the one last shown: showing one hides the others.
+class LastResultOnly : public QObject {
+ public:
+  LastResultOnly(QList<QLabel*> lines, QObject* parent)
+      : QObject(parent), lines_(std::move(lines)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      for (QLabel* line : lines_) {
+        if (line != watched) line->hide();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QList<QLabel*> lines_;
+};
 
 // The word's length field: Enter takes the number typed and leaves the
 // dialog open, rather than pressing its default button too.
@@ -128,14 +160,16 @@ QAreaSeries* Shade(const korvena::Band& band, double bottomDb, double topDb) {
   return area;
 }
 
-// The response of analysis, and with word, the word's over it, both named in
-// the legend.
-QChart* MakeChart(const korvena::ResponseAnalysis& analysis,
-                  const korvena::QuantisedResponse* word) {
+// The response of measured in dB, and with integers the word's over it, both
+// named in the legend.
+QChart* MakeChart(const MeasuredDesign& measured) {
+  const korvena::ResponseAnalysis& analysis = measured.analysis;
+  const korvena::QuantisedResponse* word =
+      measured.choice.integers && measured.quantised ? &*measured.quantised : nullptr;
   const double halfFsHz =
       analysis.gridStepHz *
       static_cast<double>(std::max<std::size_t>(analysis.magnitude.size(), 1) - 1);
-  const QList<QPointF> outline = ResponseOutline(analysis, kPlotColumns);
+  const QList<QPointF>& outline = measured.dbOutline;
 
   // From a little above the highest gain down past the deeper of the
   // requested and the attained attenuation.
@@ -180,7 +214,7 @@ QChart* MakeChart(const korvena::ResponseAnalysis& analysis,
   series.push_back(doubles);
   QLineSeries* integers = nullptr;
   if (word) {
-    integers = Curve(ResponseOutline(word->analysis, kPlotColumns), QPen(kWordColour, 1.5));
+    integers = Curve(measured.wordDbOutline, QPen(kWordColour, 1.5));
     integers->setObjectName(QStringLiteral("serRijec"));
     integers->setName(Text(korvena::WordLabel(word->word)));
     series.push_back(integers);
@@ -236,8 +270,14 @@ QLineSeries* NamedCurve(QList<QPointF> points, const char* name) {
   return curve;
 }
 
-// The lowest and highest y of points, widened by a share of their span
-// either side and to at least `least` in all.
+// low..high widened by a share of their span either side and to at least
+// `least` in all.
+std::pair<double, double> Padded(double low, double high, double share, double least) {
+  const double pad = std::max(share * (high - low), 0.5 * std::max(0.0, least - (high - low)));
+  return {low - pad, high + pad};
+}
+
+// The lowest and highest y of points, padded as Padded does.
 std::pair<double, double> Span(const QList<QPointF>& points, double share, double least) {
   double low = points.isEmpty() ? 0 : points.front().y();
   double high = low;
@@ -245,16 +285,50 @@ std::pair<double, double> Span(const QList<QPointF>& points, double share, doubl
     low = std::min(low, point.y());
     high = std::max(high, point.y());
   }
-  const double pad = std::max(share * (high - low), 0.5 * std::max(0.0, least - (high - low)));
-  return {low - pad, high + pad};
+  return Padded(low, high, share, least);
 }
 
-// The linear magnitude, with the bands shaded under it.
-QChart* LinearChart(const korvena::ResponseAnalysis& analysis) {
-  const std::vector<double>& magnitude = analysis.magnitude;
-  const QList<QPointF> outline = CurveOutline(
-      magnitude.size(), analysis.gridStepHz, [&](std::size_t i) { return magnitude[i]; },
-      kPlotColumns);
+// Counts a pass over a full-length response on the thread it runs on.
+void CountFullLengthWork() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  FullLengthWork& count = FullLengthWorkCount();
+  if (application && QThread::currentThread() == application->thread()) {
+    ++count.onWindowThread;
+  } else {
+    ++count.elsewhere;
+  }
+}
+
+// values (at x = i * xStep) thinned for the plot.
+QList<QPointF> Outline(const std::vector<double>& values, double xStep) {
+  CountFullLengthWork();
+  return CurveOutline(
+      values.size(), xStep, [&](std::size_t i) { return values[i]; }, kPlotColumns);
+}
+
+// The group delay's axis range: its values where |H| is within 60 dB of its
+// peak (elsewhere it can swing by whole samples), widened a little and to at
+// least two samples.
+std::pair<double, double> DelayRange(const std::vector<double>& delay,
+                                     const std::vector<double>& magnitude) {
+  CountFullLengthWork();
+  double peak = 0;
+  for (const double m : magnitude) peak = std::max(peak, m);
+  std::optional<std::pair<double, double>> range;
+  for (std::size_t i = 0; i < delay.size() && i < magnitude.size(); ++i) {
+    if (!(magnitude[i] >= 1e-3 * peak)) continue;
+    if (!range) range.emplace(delay[i], delay[i]);
+    range->first = std::min(range->first, delay[i]);
+    range->second = std::max(range->second, delay[i]);
+  }
+  const auto [low, high] = range.value_or(std::pair<double, double>(0, 0));
+  return Padded(low, high, 0.05, 2);
+}
+
+// The linear magnitude of measured, with the bands shaded under it.
+QChart* LinearChart(const MeasuredDesign& measured) {
+  const korvena::ResponseAnalysis& analysis = measured.analysis;
+  const QList<QPointF>& outline = measured.linearOutline;
   double peak = 1;
   for (const QPointF& point : outline) peak = std::max(peak, point.y());
   const double top = 0.1 * std::ceil(peak * 1.05 / 0.1);
@@ -266,43 +340,28 @@ QChart* LinearChart(const korvena::ResponseAnalysis& analysis) {
                     MakeAxis(0, top, QStringLiteral("|H|")), series);
 }
 
-// values on the frequency grid of analysis: the phase or the group delay.
-// The delay's axis spans its values where |H| is within 60 dB of its peak,
-// and at least a sample: elsewhere it can swing by whole samples.
-QChart* GridChart(const korvena::ResponseAnalysis& analysis, const std::vector<double>& values,
-                  const char* name, const QString& title, bool delay) {
-  const QList<QPointF> outline = CurveOutline(
-      values.size(), analysis.gridStepHz, [&](std::size_t i) { return values[i]; }, kPlotColumns);
-  QList<QPointF> ranged = outline;
-  if (delay) {
-    double peak = 0;
-    for (const double m : analysis.magnitude) peak = std::max(peak, m);
-    ranged.clear();
-    for (std::size_t i = 0; i < values.size() && i < analysis.magnitude.size(); ++i) {
-      if (analysis.magnitude[i] >= 1e-3 * peak) {
-        ranged.append({static_cast<double>(i) * analysis.gridStepHz, values[i]});
-      }
-    }
-  }
-  const auto [low, high] = Span(ranged, 0.05, delay ? 2 : 0.1);
+// The outline of a view on the frequency grid, the phase or the group delay,
+// on a vertical axis from low to high.
+QChart* GridChart(const QList<QPointF>& outline, std::pair<double, double> range, const char* name,
+                  const QString& title) {
+  const auto [low, high] = range;
   const double halfFsHz = outline.isEmpty() ? 1 : outline.back().x();
   return PlainChart(MakeAxis(0, halfFsHz, QStringLiteral("f [Hz]")), MakeAxis(low, high, title),
                     {NamedCurve(outline, name)});
 }
 
-// The impulse or step response against n: stems for up to kStemCount values
-// (the stems one line that runs along 0 between them, the markers the
-// values), a line beyond.
-QChart* SampleChart(const std::vector<double>& values, const char* name, const char* stemsName,
-                    const QString& title) {
+// The impulse or step response against n on a plot width pixels wide: stems
+// while they stay apart (PlotsAsStems; the stems one line that runs along 0
+// between them, the markers the values, no wider than a stem's room), a line
+// beyond.
+QChart* SampleChart(const std::vector<double>& values, const QList<QPointF>& outline, int width,
+                    const char* name, const char* stemsName, const QString& title) {
   const std::size_t count = values.size();
-  const QList<QPointF> outline = CurveOutline(
-      count, 1, [&](std::size_t i) { return values[i]; }, kPlotColumns);
   auto [low, high] = Span(outline, 0.08, 0);
   low = std::min(low, 0.0);
   high = std::max(high, 0.0);
   std::vector<QAbstractSeries*> series;
-  if (count <= static_cast<std::size_t>(kStemCount)) {
+  if (PlotsAsStems(count, width)) {
     QList<QPointF> stems;
     QList<QPointF> markers;
     for (std::size_t n = 0; n < count; ++n) {
@@ -315,7 +374,9 @@ QChart* SampleChart(const std::vector<double>& values, const char* name, const c
     auto* dots = new QScatterSeries;
     dots->setObjectName(QString::fromLatin1(name));
     dots->replace(markers);
-    dots->setMarkerSize(count > 200 ? 4 : 7);
+    const double room =
+        static_cast<double>(width) / static_cast<double>(std::max<std::size_t>(count, 1));
+    dots->setMarkerSize(std::clamp(room - 2, 3.0, 7.0));
     dots->setColor(kResponseColour);
     dots->setBorderColor(kResponseColour);
     series = {stemLine, dots};
@@ -351,10 +412,20 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int columns) {
+  CountFullLengthWork();
   const std::vector<double>& magnitude = analysis.magnitude;
   return CurveOutline(
       magnitude.size(), analysis.gridStepHz,
       [&](std::size_t i) { return korvena::MagnitudeDb(magnitude[i]); }, columns);
+}
+
+bool PlotsAsStems(std::size_t count, int width) {
+  return width > 0 && count <= static_cast<std::size_t>(width / kStemPixels);
+}
+
+FullLengthWork& FullLengthWorkCount() {
+  static FullLengthWork count;
+  return count;
 }
 
 WordChoice& LastWordChoice() {
@@ -387,7 +458,8 @@ std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& reques
     done += share;
     return slice;
   };
-  MeasuredDesign measured{choice, {}, {}, {}};
+  MeasuredDesign measured{choice, {}, {}, {}, {}, {}, {}};
+  CountFullLengthWork();
   if (known) {
     measured.analysis = std::move(*known);
   } else {
@@ -410,13 +482,18 @@ std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& reques
         korvena::Attained{printed->unmeasured, printed->attainedAttenuationDb};
   }
   if (progress.StopRequested()) return std::nullopt;
+  measured.dbOutline = ResponseOutline(measured.analysis, kPlotColumns);
+  measured.linearOutline = Outline(measured.analysis.magnitude, measured.analysis.gridStepHz);
+  if (choice.integers && measured.quantised) {
+    measured.wordDbOutline = ResponseOutline(measured.quantised->analysis, kPlotColumns);
+  }
   return measured;
 }
 
 ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
                                const korvena::DesignPlan& plan,
                                const korvena::DesignOptions& options,
-                               const std::optional<MeasuredDesign>& measured,
+                               std::optional<MeasuredDesign> measured,
                                const QString& decimalSeparator, ReplaceDesign replace,
                                QWidget* parent)
     : QDialog(parent),
@@ -432,6 +509,10 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   tabPrikaz->setObjectName(QStringLiteral("tabPrikaz"));
   tabPrikaz->setExpanding(false);
   tabPrikaz->setDrawBase(false);
+  // Every tab whole, never scrolled or shortened: the tab bar's width is the
+  // dialog's least.
+  tabPrikaz->setUsesScrollButtons(false);
+  tabPrikaz->setElideMode(Qt::ElideNone);
   for (const QString& caption :
        {QStringLiteral("Amplituda [dB]"), QStringLiteral("Amplituda"), QStringLiteral("Faza"),
         QStringLiteral("Grupno kašnjenje"), QStringLiteral("Impulsni odziv"),
@@ -538,15 +619,32 @@ ResponseDialog::ResponseDialog(const korvena::DesignRequest& request,
   layout->addLayout(readout);
   layout->addLayout(word);
   // Every line wraps rather than be cut at the dialog's edge.
-  for (QLabel* line :
-       {lblBezOdziva, lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost, lblKasnjenje,
-        lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena, lblIzvoz, lblDizajn, lblSlika}) {
+  for (QLabel* line : {lblBezOdziva, lblTrazeno, lblPostignuto, lblDuzinaRijeci, lblValovitost,
+                       lblKasnjenje, lblUpozorenje, lblUpozorenjeIzvjestaj, lblPromjena}) {
     line->setWordWrap(true);
     layout->addWidget(line);
   }
+  // What the last "Izvoz…", "Spremi dizajn…" or "Spremi sliku…" wrote, in
+  // room of two lines kept for it: a result appearing moves no button from
+  // under the pointer.
+  auto* results = new QWidget(this);
+  auto* resultRoom = new QHBoxLayout(results);
+  resultRoom->setContentsMargins(0, 0, 0, 0);
+  resultRoom->addSpacerItem(
+      new QSpacerItem(0, 2 * fontMetrics().lineSpacing(), QSizePolicy::Fixed, QSizePolicy::Fixed));
+  // The lines share one place: the last shown hides the others.
+  auto* resultLines = new QGridLayout;
+  resultRoom->addLayout(resultLines, 1);
+  auto* lastOnly = new LastResultOnly({lblIzvoz, lblDizajn, lblSlika}, this);
+  for (QLabel* line : {lblIzvoz, lblDizajn, lblSlika}) {
+    line->setWordWrap(true);
+    line->installEventFilter(lastOnly);
+    resultLines->addWidget(line, 0, 0);
+  }
+  layout->addWidget(results);
   layout->addLayout(buttons);
   if (measured) {
-    Show(*measured);
+    Show(std::move(*measured));
   } else {
     ShowUnmeasured();
   }
@@ -569,6 +667,13 @@ void ResponseDialog::showEvent(QShowEvent* event) {
     frame.moveTop(std::max(frame.top(), area.top()));
   }
   move(frame.topLeft());
+}
+
+ResponseDialog::~ResponseDialog() {
+  if (plan_.count > kResponseWorkerCount) {
+    FreeOffThread(
+        std::make_tuple(std::move(shown_), std::move(taps_), std::move(step_), std::move(phase_)));
+  }
 }
 
 void ResponseDialog::done(int result) {
@@ -615,7 +720,8 @@ void ResponseDialog::Show(MeasuredDesign measured) {
   // own result needs it again only when it falls short (in another word).
   btnPostigni->setVisible((fallsShort || !options_.shortest) && replace_ &&
                           summary.attained.unmeasured == korvena::Unmeasured::None);
-  shown_ = std::move(measured);
+  std::optional<MeasuredDesign> before = std::exchange(shown_, std::move(measured));
+  if (plan_.count > kResponseWorkerCount) FreeOffThread(std::move(before));
   ShowView(static_cast<int>(view_));
 }
 
@@ -626,11 +732,18 @@ bool ResponseDialog::MakeViews(bool phase) {
       std::vector<double> taps = korvena::DesignCoefficients(request_, plan_, progress.Sub(0, 0.3));
       if (progress.StopRequested()) return;
       step_ = korvena::StepResponse(taps);
+      impulseOutline_ = Outline(taps, 1);
+      stepOutline_ = Outline(step_, 1);
       taps_ = std::move(taps);
     }
     if (phase && !taps_.empty() && shown_) {
-      phase_ = korvena::AnalysePhase(taps_, request_.Fs, shown_->analysis.magnitude.size(),
-                                     progress.Sub(0.3, 1));
+      std::optional<korvena::PhaseViews> views = korvena::AnalysePhase(
+          taps_, request_.Fs, shown_->analysis.magnitude.size(), progress.Sub(0.3, 1));
+      if (!views) return;
+      phaseOutline_ = Outline(views->phase, views->gridStepHz);
+      delayOutline_ = Outline(views->groupDelay, views->gridStepHz);
+      delayRange_ = DelayRange(views->groupDelay, shown_->analysis.magnitude);
+      phase_ = std::move(views);
     }
   };
   if (plan_.count > kResponseWorkerCount) {
@@ -656,7 +769,6 @@ void ResponseDialog::ShowView(int index) {
   }
   view_ = view;
 
-  const korvena::ResponseAnalysis& analysis = shown_->analysis;
   // A frequency view's readout: the grid point nearest the pointer.
   const auto atFrequency = [this](const std::function<QString(std::size_t)>& value) {
     return [this, value](double hz) -> QString {
@@ -680,45 +792,50 @@ void ResponseDialog::ShowView(int index) {
   };
   switch (view) {
     case ResponseView::MagnitudeDb:
-      chtOdziv->SetPlot(
-          MakeChart(analysis,
-                    shown_->choice.integers && shown_->quantised ? &*shown_->quantised : nullptr),
-          atFrequency([this](std::size_t i) {
-            return QStringLiteral("|H| = %1 dB")
-                .arg(Figure(korvena::MagnitudeDb(shown_->analysis.magnitude[i]), 1,
-                            decimalSeparator_));
-          }));
+      chtOdziv->SetPlot(MakeChart(*shown_), atFrequency([this](std::size_t i) {
+                          return QStringLiteral("|H| = %1 dB")
+                              .arg(Figure(korvena::MagnitudeDb(shown_->analysis.magnitude[i]), 1,
+                                          decimalSeparator_));
+                        }));
       break;
     case ResponseView::MagnitudeLinear:
-      chtOdziv->SetPlot(LinearChart(analysis), atFrequency([this](std::size_t i) {
+      chtOdziv->SetPlot(LinearChart(*shown_), atFrequency([this](std::size_t i) {
                           return QStringLiteral("|H| = %1")
                               .arg(Figure(shown_->analysis.magnitude[i], 5, decimalSeparator_));
                         }));
       break;
     case ResponseView::Phase:
       chtOdziv->SetPlot(
-          GridChart(analysis, phase_->phase, "serFaza", QStringLiteral("φ [rad]"), false),
+          GridChart(phaseOutline_, Span(phaseOutline_, 0.05, 0.1), "serFaza",
+                    QStringLiteral("φ [rad]")),
           atFrequency([this](std::size_t i) {
             return QStringLiteral("φ = %1 rad").arg(Figure(phase_->phase[i], 4, decimalSeparator_));
           }));
       break;
     case ResponseView::GroupDelay:
-      chtOdziv->SetPlot(GridChart(analysis, phase_->groupDelay, "serKasnjenje",
-                                  QStringLiteral("τ [uzoraka]"), true),
-                        atFrequency([this](std::size_t i) {
-                          return QStringLiteral("τ = %1 uzoraka")
-                              .arg(Figure(phase_->groupDelay[i], 3, decimalSeparator_));
-                        }));
+      chtOdziv->SetPlot(
+          GridChart(delayOutline_, delayRange_, "serKasnjenje", QStringLiteral("τ [uzoraka]")),
+          atFrequency([this](std::size_t i) {
+            return QStringLiteral("τ = %1 uzoraka")
+                .arg(Figure(phase_->groupDelay[i], 3, decimalSeparator_));
+          }));
       break;
     case ResponseView::Impulse:
-      chtOdziv->SetPlot(SampleChart(taps_, "serImpuls", "serImpulsStapici", QStringLiteral("h[n]")),
+      chtOdziv->SetPlot(SampleChart(taps_, impulseOutline_, PlotWidth(), "serImpuls",
+                                    "serImpulsStapici", QStringLiteral("h[n]")),
                         atSample(taps_, QStringLiteral("h[n]")));
       break;
     case ResponseView::Step:
-      chtOdziv->SetPlot(SampleChart(step_, "serSkok", "serSkokStapici", QStringLiteral("s[n]")),
+      chtOdziv->SetPlot(SampleChart(step_, stepOutline_, PlotWidth(), "serSkok", "serSkokStapici",
+                                    QStringLiteral("s[n]")),
                         atSample(step_, QStringLiteral("s[n]")));
       break;
   }
+}
+
+int ResponseDialog::PlotWidth() const {
+  // Before the dialog first shows, the plot is not laid out yet: its least.
+  return chtOdziv->isVisible() ? chtOdziv->width() : chtOdziv->minimumWidth();
 }
 
 WordChoice ResponseDialog::ControlsChoice() const {
@@ -980,7 +1097,8 @@ void ResponseDialog::btnSlikaClick() {
     drawing.setViewBox(QRect(QPoint(0, 0), size));
     drawing.setTitle(windowTitle());
     QPainter painter(&drawing);
-    chtOdziv->render(&painter);
+    // The drawing keeps no clipping: the curves are cut to the plot.
+    chtOdziv->RenderClipped(&painter);
   } else {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -1064,7 +1182,8 @@ void ShowResponseDialog(const korvena::DesignRequest& request, const korvena::De
   {
     std::optional<BusyCursor> busy;
     if (plan.count > kResponseBusyCount) busy.emplace();
-    dialog.emplace(request, plan, options, measured, decimalSeparator, std::move(replace), parent);
+    dialog.emplace(request, plan, options, std::move(measured), decimalSeparator,
+                   std::move(replace), parent);
   }
   dialog->exec();
 }

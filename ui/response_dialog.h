@@ -24,10 +24,13 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export_file.h"
@@ -53,9 +56,13 @@ inline constexpr std::int32_t kResponseBusyCount = 20000;
 // progress and "Prekini" (about 0.05 s of work at this length).
 inline constexpr std::int32_t kResponseWorkerCount = 100000;
 
-// Impulse and step responses of up to this many taps plot as stems (a line
-// from 0 to each value and a marker), longer ones as a line.
-inline constexpr std::int32_t kStemCount = 2000;
+// Impulse and step responses plot as stems (a line from 0 to each value and
+// a marker) while each stem has at least this many pixels of the plot's
+// width, so that they stay apart; as a line beyond.
+inline constexpr int kStemPixels = 5;
+
+// Whether count values plot as stems on a plot width pixels wide.
+bool PlotsAsStems(std::size_t count, int width);
 
 // The taps' form the last response dialog showed, kept while the program
 // runs: the next dialog opens with it.
@@ -110,7 +117,23 @@ struct MeasuredDesign {
   // The figures: without integers with Q15's and the printed coefficients';
   // with them with the word's and the fewest bits that attain the request.
   korvena::DesignSummary summary;
+  // The curves the plot draws, thinned to its width (ResponseOutline) when
+  // the design is measured, so that showing them never goes over the full
+  // response: the doubles' in dB and linear, and with integers the word's
+  // in dB (empty without them).
+  QList<QPointF> dbOutline;
+  QList<QPointF> linearOutline;
+  QList<QPointF> wordDbOutline;
 };
+
+// How many passes over a design's full response (a measurement, an outline)
+// ran on the window's thread and on other threads; tests read it to see
+// that a long design's work stays off the window's thread.
+struct FullLengthWork {
+  std::atomic<int> onWindowThread{0};
+  std::atomic<int> elsewhere{0};
+};
+FullLengthWork& FullLengthWorkCount();
 
 // Measures the design of request by plan for choice; empty when the analysis
 // does not reach it (see AnalyseDesign) or progress asked to stop. A known
@@ -144,9 +167,11 @@ class ResponseDialog : public QDialog {
   // in place of the plot and the figures, opens with LastWordChoice, and
   // still exports.
   ResponseDialog(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                 const korvena::DesignOptions& options,
-                 const std::optional<MeasuredDesign>& measured, const QString& decimalSeparator,
-                 ReplaceDesign replace, QWidget* parent = nullptr);
+                 const korvena::DesignOptions& options, std::optional<MeasuredDesign> measured,
+                 const QString& decimalSeparator, ReplaceDesign replace, QWidget* parent = nullptr);
+
+  // A long design's arrays are freed off the window's thread.
+  ~ResponseDialog() override;
 
  public slots:
   // Replaces the design with the shortest one that attains the request and
@@ -177,6 +202,8 @@ class ResponseDialog : public QDialog {
   void WordChoiceChanged();
   void Show(MeasuredDesign measured);
   void ShowUnmeasured();
+  // The plot's width in pixels, for the stems.
+  int PlotWidth() const;
   // The form of the taps the controls show.
   WordChoice ControlsChoice() const;
   void ShowChoice(const WordChoice& choice);
@@ -190,10 +217,16 @@ class ResponseDialog : public QDialog {
   std::optional<MeasuredDesign> shown_;            // empty while the design is beyond the analysis
   bool refusalShown_ = false;                      // lblPromjena says why no design was found
   ResponseView view_ = ResponseView::MagnitudeDb;  // the view shown
-  // Of the design shown, made when a view first needs them.
+  // Of the design shown, made when a view first needs them, with the
+  // outlines the plot draws of them and the group delay's axis range.
   std::vector<double> taps_;
   std::vector<double> step_;
   std::optional<korvena::PhaseViews> phase_;
+  QList<QPointF> impulseOutline_;
+  QList<QPointF> stepOutline_;
+  QList<QPointF> phaseOutline_;
+  QList<QPointF> delayOutline_;
+  std::pair<double, double> delayRange_;
 
   // Each control's object name is its name here.
   QTabBar* tabPrikaz;  // the views, in the order of ResponseView

@@ -1,11 +1,17 @@
 #include "response_plot.h"
 
+#include <QAreaSeries>
 #include <QChart>
+#include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -30,6 +36,52 @@ double TickStep(double span, int ticks) {
     if (factor * decade >= raw) return factor * decade;
   }
   return 10 * decade;
+}
+
+// The part of the segment from a to b within rect (Liang-Barsky), if any.
+std::optional<QLineF> ClipSegment(QPointF a, QPointF b, const QRectF& rect) {
+  const QPointF d = b - a;
+  const double p[] = {-d.x(), d.x(), -d.y(), d.y()};
+  const double q[] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(),
+                      rect.bottom() - a.y()};
+  double enter = 0;
+  double leave = 1;
+  for (int side = 0; side < 4; ++side) {
+    if (p[side] == 0) {
+      if (q[side] < 0) return std::nullopt;
+      continue;
+    }
+    const double t = q[side] / p[side];
+    if (p[side] < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+    if (enter > leave) return std::nullopt;
+  }
+  return QLineF(a + enter * d, a + leave * d);
+}
+
+// The polyline through points cut to rect: the runs of it that lie within.
+std::vector<QPolygonF> ClipPolyline(const QList<QPointF>& points, const QRectF& rect) {
+  std::vector<QPolygonF> runs;
+  QPolygonF run;
+  const auto end = [&] {
+    if (run.size() >= 2) runs.push_back(run);
+    run.clear();
+  };
+  for (qsizetype i = 1; i < points.size(); ++i) {
+    const std::optional<QLineF> part = ClipSegment(points[i - 1], points[i], rect);
+    if (!part) {
+      end();
+      continue;
+    }
+    if (!run.isEmpty() && run.back() != part->p1()) end();
+    if (run.isEmpty()) run << part->p1();
+    run << part->p2();
+  }
+  end();
+  return runs;
 }
 
 }  // namespace
@@ -111,4 +163,92 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
 void PlotView::leaveEvent(QEvent* event) {
   QChartView::leaveEvent(event);
   emit pointed(QString());
+}
+
+void PlotView::RenderClipped(QPainter* painter) {
+  QChart* shown = chart();
+  if (!shown) {
+    render(painter);
+    return;
+  }
+  // Chart coordinates to the view's own, where render() draws.
+  const QPointF origin = viewport()->geometry().topLeft();
+  const auto toView = [&](QPointF inChart) {
+    return viewportTransform().map(shown->mapToScene(inChart)) + origin;
+  };
+  const auto place = [&](QPointF value, QAbstractSeries* series) {
+    return toView(shown->mapToPosition(value, series));
+  };
+  const QRectF area =
+      QRectF(toView(shown->plotArea().topLeft()), toView(shown->plotArea().bottomRight()))
+          .normalized();
+
+  // The series drawn by hand below are drawn invisibly by render(): their
+  // pens without strokes (the legend keeps their colours), the bands
+  // without fill, the markers hidden.
+  struct Kept {
+    QAbstractSeries* series;
+    QPen pen;
+    QBrush brush;
+  };
+  std::vector<Kept> kept;
+  for (QAbstractSeries* series : shown->series()) {
+    if (!series->isVisible()) continue;
+    if (auto* dots = qobject_cast<QScatterSeries*>(series)) {
+      kept.push_back({dots, {}, {}});
+      dots->setVisible(false);
+    } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+      kept.push_back({line, line->pen(), {}});
+      QPen none = line->pen();
+      none.setStyle(Qt::NoPen);
+      line->setPen(none);
+    } else if (auto* band = qobject_cast<QAreaSeries*>(series)) {
+      kept.push_back({band, band->pen(), band->brush()});
+      band->setBrush(Qt::NoBrush);
+      band->setPen(Qt::NoPen);
+    }
+  }
+  render(painter);
+  for (const Kept& k : kept) {
+    if (auto* dots = qobject_cast<QScatterSeries*>(k.series)) {
+      dots->setVisible(true);
+    } else if (auto* line = qobject_cast<QLineSeries*>(k.series)) {
+      line->setPen(k.pen);
+    } else if (auto* band = qobject_cast<QAreaSeries*>(k.series)) {
+      band->setBrush(k.brush);
+      band->setPen(k.pen);
+    }
+  }
+
+  // In the order of the chart: the bands under the lines.
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  for (const Kept& k : kept) {
+    if (auto* band = qobject_cast<QAreaSeries*>(k.series)) {
+      const QList<QPointF> upper =
+          band->upperSeries() ? band->upperSeries()->points() : QList<QPointF>();
+      const QList<QPointF> lower =
+          band->lowerSeries() ? band->lowerSeries()->points() : QList<QPointF>();
+      if (upper.isEmpty() || lower.isEmpty()) continue;
+      // The bands are rectangles: their edges' first and last points.
+      const QRectF box = QRectF(place(upper.front(), band), place(lower.back(), band)).normalized();
+      painter->fillRect(box.intersected(area), k.brush);
+    } else if (auto* dots = qobject_cast<QScatterSeries*>(k.series)) {
+      painter->setPen(QPen(dots->borderColor()));
+      painter->setBrush(dots->color());
+      const double radius = dots->markerSize() / 2;
+      for (const QPointF& value : dots->points()) {
+        const QPointF at = place(value, dots);
+        if (area.contains(at)) painter->drawEllipse(at, radius, radius);
+      }
+    } else if (auto* line = qobject_cast<QLineSeries*>(k.series)) {
+      QList<QPointF> points;
+      points.reserve(line->count());
+      for (const QPointF& value : line->points()) points.append(place(value, line));
+      painter->setPen(k.pen);
+      painter->setBrush(Qt::NoBrush);
+      for (const QPolygonF& run : ClipPolyline(points, area)) painter->drawPolyline(run);
+    }
+  }
+  painter->restore();
 }

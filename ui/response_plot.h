@@ -67,6 +67,11 @@ class PlotView : public QChartView {
   // The ranges of the axes: x from left to right, y from top to bottom.
   QRectF Shown() const;
   QRectF Whole() const { return whole_; }
+  // Draws the view as render() does, into painter in the view's own
+  // coordinates, but with the series' lines, markers and shaded bands cut
+  // to the plot area by their geometry: for painters that ignore clipping,
+  // as an SVG's does, which would draw the curves over the axes.
+  void RenderClipped(QPainter* painter);
 
  signals:
   // The readout under the pointer; empty once it leaves the plot area.

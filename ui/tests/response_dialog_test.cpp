@@ -19,12 +19,14 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLegend>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScreen>
 #include <QScrollBar>
@@ -35,8 +37,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTransform>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -244,6 +248,7 @@ class ResponseDialogTest : public QObject {
   void showsTheLastDesignNotTheFields();
   void outlineKeepsTheExtremes();
   void longDesignMeasuredOnAWorker();
+  void longDesignViewsMadeOnAWorker();
   void measuringStops();
   void meetStops();
   void integersOfAWord_data();
@@ -258,15 +263,23 @@ class ResponseDialogTest : public QObject {
   void wordChangeOnAWorkerStops();
   void viewsShowTheEngineValues_data();
   void viewsShowTheEngineValues();
+  void longResponsesPlotAsLines_data();
   void longResponsesPlotAsLines();
+  void stemsStayApart_data();
+  void stemsStayApart();
   void zoomAndWholePlot();
   void readoutUnderThePointer_data();
   void readoutUnderThePointer();
   void savesThePlot_data();
   void savesThePlot();
   void savingThePlotToAFifoStops();
+  void svgCurvesStayInThePlot_data();
+  void svgCurvesStayInThePlot();
   void centredAndSizeKept();
   void labelsAndButtonsFit();
+  void tabsFitAtTheDefaultSize();
+  void resultLinesLeaveTheButtons_data();
+  void resultLinesLeaveTheButtons();
 };
 
 // "Odziv filtra" takes the free place left of "Copy to Clipboard"; the report
@@ -796,6 +809,91 @@ void ResponseDialogTest::longDesignMeasuredOnAWorker() {
   QVERIFY(!QApplication::overrideCursor());
 }
 
+// Beyond kResponseWorkerCount every pass over the full response, the
+// measurements and the thinning of each view's curve for the plot, runs on a
+// worker: opening, every tab and "Cijeli brojevi" leave the window's thread
+// free. Each view still draws the engine's values, its extremes kept, and the
+// group delay's axis spans the delay where the filter passes.
+void ResponseDialogTest::longDesignViewsMadeOnAWorker() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = 3.3 * 40000 / 1 + 1 = 132001, delay 66000 samples.
+  wizard.Play({"N", "N", "seDF=1", "seFS=40000", "N", "seSlabljenje=53", "N"});
+  korvena::DesignRequest request = DefaultRequest();
+  request.Fs = 40000;
+  request.Df = 1;
+  request.Attenuation = 53;
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  QCOMPARE(plan.count, 132001);
+  const std::vector<double> taps = korvena::DesignCoefficients(request, plan);
+  const korvena::ResponseAnalysis analysis = *korvena::AnalyseDesign(request, plan);
+  const korvena::PhaseViews phase =
+      *korvena::AnalysePhase(taps, request.Fs, analysis.magnitude.size());
+  const std::vector<double> step = korvena::StepResponse(taps);
+  std::vector<double> db;
+  for (const double m : analysis.magnitude) db.push_back(korvena::MagnitudeDb(m));
+  struct Expected {
+    ResponseView view;
+    const char* series;
+    const std::vector<double>* values;
+    double xStep;
+  };
+  const Expected views[] = {
+      {ResponseView::MagnitudeLinear, "serLinearno", &analysis.magnitude, analysis.gridStepHz},
+      {ResponseView::Phase, "serFaza", &phase.phase, analysis.gridStepHz},
+      {ResponseView::GroupDelay, "serKasnjenje", &phase.groupDelay, analysis.gridStepHz},
+      {ResponseView::Impulse, "serImpuls", &taps, 1},
+      {ResponseView::Step, "serSkok", &step, 1},
+      {ResponseView::MagnitudeDb, "serOdziv", &db, analysis.gridStepHz},
+  };
+  // Every point drawn is the engine's value at its x, and the curve keeps
+  // the lowest and highest of them.
+  const auto drawsTheEngine = [](QXYSeries* curve, const Expected& expected) {
+    QVERIFY2(curve, expected.series);
+    const std::vector<double>& values = *expected.values;
+    QVERIFY(curve->count() > 100 && curve->count() < 5000);
+    double lowest = values.front();
+    double highest = lowest;
+    for (const QPointF& point : curve->points()) {
+      const double i = point.x() / expected.xStep;
+      QVERIFY(std::fabs(i - std::round(i)) < 1e-6);
+      QCOMPARE(point.y(), values.at(static_cast<std::size_t>(std::lround(i))));
+      lowest = std::min(lowest, point.y());
+      highest = std::max(highest, point.y());
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    QCOMPARE(lowest, *low);
+    QCOMPARE(highest, *high);
+  };
+  FullLengthWorkCount().onWindowThread = 0;
+  FullLengthWorkCount().elsewhere = 0;
+  QRectF delayShown;
+  QString attained;
+  bool wordDrawn = false;
+  QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
+    for (const Expected& expected : views) {
+      ChooseView(dialog, expected.view);
+      drawsTheEngine(Series(dialog, expected.series), expected);
+      if (QTest::currentTestFailed()) return;
+      if (expected.view == ResponseView::GroupDelay) {
+        delayShown = Control<PlotView>(dialog, "chtOdziv")->Shown();
+      }
+    }
+    ChooseForm(dialog, 16);
+    wordDrawn = Series(dialog, "serRijec") != nullptr;
+    attained = Shown(dialog, "lblPostignuto");
+  }));
+  QCOMPARE(FullLengthWorkCount().onWindowThread.load(), 0);
+  QVERIFY(FullLengthWorkCount().elsewhere.load() > 0);
+  QVERIFY(wordDrawn);
+  QVERIFY(attained.startsWith(u"Postignuto slabljenje: 52,3 dB (16 bita"));
+  // The delay is 66000 samples in the pass band; the axis shows at least a
+  // sample either side of it and not the swings in the stop band.
+  QVERIFY2(delayShown.bottom() < 65999.01 && delayShown.top() > 66000.99,
+           qPrintable(QStringLiteral("%1 %2").arg(delayShown.bottom()).arg(delayShown.top())));
+  QVERIFY(delayShown.top() - delayShown.bottom() < 10);
+}
+
 // "Prekini" while a long response is measured opens no dialog and changes
 // nothing.
 void ResponseDialogTest::measuringStops() {
@@ -1314,25 +1412,61 @@ void ResponseDialogTest::viewsShowTheEngineValues() {
   }
 }
 
-// The impulse response of more than kStemCount taps is a line, thinned.
+void ResponseDialogTest::longResponsesPlotAsLines_data() {
+  QTest::addColumn<QString>("df");
+  QTest::addColumn<int>("view");
+  QTest::addColumn<QString>("series");
+  // Low-pass, Fs 8000, F1 1500, 50 dB: Hamming, about 600 and 5281 taps.
+  QTest::newRow("impulse, Df 44") << "44" << int(ResponseView::Impulse) << "serImpuls";
+  QTest::newRow("step, Df 44") << "44" << int(ResponseView::Step) << "serSkok";
+  QTest::newRow("impulse, Df 5") << "5" << int(ResponseView::Impulse) << "serImpuls";
+}
+
+// The impulse and step responses of more taps than can stand apart as stems
+// at the plot's width, a few hundred at the default size, are a line,
+// thinned when long.
 void ResponseDialogTest::longResponsesPlotAsLines() {
+  QFETCH(QString, df);
+  QFETCH(int, view);
+  QFETCH(QString, series);
+  LastResponseSize() = QSize();
   Wizard wizard;
   QVERIFY(wizard.Ready());
-  // Low-pass, Fs 8000, F1 1500, Df 5, 50 dB: Hamming, 5281 taps.
-  wizard.Play({"N", "N", "seDF=5", "N", "N"});
-  const korvena::DesignRequest request{korvena::FilterKind::LowPass, 8000, 1500, 2500, 5, 50};
+  wizard.Play({"N", "N", "seDF=" + df, "N", "N"});
+  const korvena::DesignRequest request{
+      korvena::FilterKind::LowPass, 8000, 1500, 2500, df.toInt(), 50};
   const std::int32_t count = korvena::PlanDesign(request)->count;
-  QVERIFY(count > kStemCount);
+  QVERIFY(count > 500);
   QVERIFY(WithResponse(wizard.window, [&](ResponseDialog& dialog) {
-    ChooseView(dialog, ResponseView::Impulse);
-    QXYSeries* line = Series(dialog, "serImpuls");
+    ChooseView(dialog, ResponseView(view));
+    QVERIFY(!PlotsAsStems(static_cast<std::size_t>(count),
+                          Control<PlotView>(dialog, "chtOdziv")->width()));
+    QXYSeries* line = Series(dialog, series);
     QVERIFY(line);
     QVERIFY(qobject_cast<QLineSeries*>(line));
-    QVERIFY(!Series(dialog, "serImpulsStapici"));
+    QVERIFY(!Series(dialog, series + "Stapici"));
     QVERIFY(line->count() <= 2402);
     QCOMPARE(line->points().front().x(), 0.0);
     QCOMPARE(line->points().back().x(), double(count - 1));
   }));
+}
+
+void ResponseDialogTest::stemsStayApart_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<bool>("stems");
+  QTest::newRow("53 on 600 px") << 53 << 600 << true;
+  QTest::newRow("607 on 600 px") << 607 << 600 << false;
+  QTest::newRow("607 on 3100 px") << 607 << 3100 << true;
+  QTest::newRow("1 on no width") << 1 << 0 << false;
+}
+
+// Stems while each has kStemPixels of the plot's width, a line beyond.
+void ResponseDialogTest::stemsStayApart() {
+  QFETCH(int, count);
+  QFETCH(int, width);
+  QFETCH(bool, stems);
+  QCOMPARE(PlotsAsStems(static_cast<std::size_t>(count), width), stems);
 }
 
 // The wheel zooms about the pointer, a rectangle drawn with the mouse zooms
@@ -1493,6 +1627,138 @@ void ResponseDialogTest::savesThePlot() {
   }
 }
 
+namespace {
+
+// Writes the plot shown to an SVG file of folder through "Spremi sliku…".
+QByteArray SaveSvg(ResponseDialog& dialog, const QString& folder) {
+  QTimer::singleShot(0, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser) return;
+    chooser->setDirectory(folder);
+    chooser->selectFile(QStringLiteral("odziv.svg"));
+    QMetaObject::invokeMethod(chooser, "accept");
+  });
+  QTest::mouseClick(Control<QPushButton>(dialog, "btnSlika"), Qt::LeftButton);
+  QFile file(QDir(folder).filePath(QStringLiteral("odziv.svg")));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The points of the paths, polylines and markers an SVG document draws in
+// colour, stroked or filled, in the document's coordinates.
+QList<QPointF> SvgPointsIn(const QByteArray& svg, const QColor& colour) {
+  struct Group {
+    QTransform transform;
+    bool ours = false;
+  };
+  QList<Group> groups{{}};
+  QList<QPointF> points;
+  const QString name = colour.name();
+  const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?"));
+  const auto numbers = [&](const QString& text) {
+    QList<double> found;
+    for (const QRegularExpressionMatch& m : number.globalMatch(text)) {
+      found << m.captured().toDouble();
+    }
+    return found;
+  };
+  QXmlStreamReader reader(svg);
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isEndElement() && reader.name() == u"g") groups.removeLast();
+    if (!reader.isStartElement()) continue;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const bool coloured = attributes.value(QStringLiteral("stroke")).toString() == name ||
+                          attributes.value(QStringLiteral("fill")).toString() == name;
+    if (reader.name() == u"g") {
+      Group group = groups.back();
+      const QList<double> m = numbers(attributes.value(QStringLiteral("transform")).toString());
+      if (m.size() == 6) {
+        group.transform = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * group.transform;
+      }
+      group.ours = coloured || (group.ours && !attributes.hasAttribute(QStringLiteral("stroke")));
+      groups << group;
+      continue;
+    }
+    if (!groups.back().ours && !coloured) continue;
+    QList<double> xy;
+    if (reader.name() == u"path") xy = numbers(attributes.value(QStringLiteral("d")).toString());
+    if (reader.name() == u"polyline")
+      xy = numbers(attributes.value(QStringLiteral("points")).toString());
+    if (reader.name() == u"ellipse") {
+      xy = {attributes.value(QStringLiteral("cx")).toDouble(),
+            attributes.value(QStringLiteral("cy")).toDouble()};
+    }
+    for (qsizetype i = 0; i + 1 < xy.size(); i += 2) {
+      points << groups.back().transform.map(QPointF(xy[i], xy[i + 1]));
+    }
+  }
+  return points;
+}
+
+}  // namespace
+
+void ResponseDialogTest::svgCurvesStayInThePlot_data() {
+  QTest::addColumn<int>("view");
+  QTest::addColumn<bool>("zoomed");
+  QTest::addColumn<bool>("word");  // the integers of a 10-bit word over the doubles
+  // The notches of the whole dB plot reach below its axis.
+  QTest::newRow("dB, whole") << int(ResponseView::MagnitudeDb) << false << false;
+  QTest::newRow("dB, zoomed") << int(ResponseView::MagnitudeDb) << true << false;
+  QTest::newRow("dB with a word, zoomed") << int(ResponseView::MagnitudeDb) << true << true;
+  QTest::newRow("impulse stems, zoomed") << int(ResponseView::Impulse) << true << false;
+}
+
+// An SVG of the plot, which keeps no clipping, has its curves, stems and
+// markers cut to the plot area, zoomed or not, rather than drawn over the
+// axes' labels.
+void ResponseDialogTest::svgCurvesStayInThePlot() {
+  QFETCH(int, view);
+  QFETCH(bool, zoomed);
+  QFETCH(bool, word);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QByteArray svg;
+  QRectF area;
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    ChooseView(dialog, ResponseView(view));
+    if (word) ChooseForm(dialog, 10);
+    auto* plot = Control<PlotView>(dialog, "chtOdziv");
+    if (zoomed) {
+      const QRectF whole = plot->Shown();
+      // About 0 in the middle: the curve leaves the plot at its edges.
+      const QPoint at = PlotPoint(*plot, {whole.center().x(), 0});
+      QWheelEvent wheel(at, plot->viewport()->mapToGlobal(at), {}, QPoint(0, 480), Qt::NoButton, {},
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(plot->viewport(), &wheel);
+      QVERIFY(plot->Shown().width() < 0.5 * whole.width());
+    }
+    const QRectF inChart = plot->chart()->plotArea();
+    const QPointF origin = plot->viewport()->geometry().topLeft();
+    area = QRectF(plot->viewportTransform().map(plot->chart()->mapToScene(inChart.topLeft())),
+                  plot->viewportTransform().map(plot->chart()->mapToScene(inChart.bottomRight())))
+               .translated(origin);
+    svg = SaveSvg(dialog, folder.path());
+  }));
+  QVERIFY(svg.contains("</svg>"));
+  QList<QPointF> drawn = SvgPointsIn(svg, QColor(0, 70, 190));
+  QVERIFY2(drawn.size() > 20, qPrintable(QString::number(drawn.size())));
+  if (word) {
+    const QList<QPointF> integers = SvgPointsIn(svg, QColor(230, 120, 0));
+    QVERIFY(integers.size() > 20);
+    drawn << integers;
+  }
+  const QRectF allowed = area.adjusted(-0.5, -0.5, 0.5, 0.5);
+  for (const QPointF& point : drawn) {
+    QVERIFY2(allowed.contains(point), qPrintable(QStringLiteral("(%1, %2) outside %3 %4 %5 %6")
+                                                     .arg(point.x())
+                                                     .arg(point.y())
+                                                     .arg(area.left())
+                                                     .arg(area.top())
+                                                     .arg(area.right())
+                                                     .arg(area.bottom())));
+  }
+}
+
 // The dialog opens centred over the main window (moved into the screen
 // where it would leave it), and at the size the user left the last one at.
 // The picture is drawn on the window's thread but written on a worker: to a
@@ -1590,6 +1856,69 @@ void ResponseDialogTest::labelsAndButtonsFit() {
       QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
       QVERIFY(button->width() > button->fontMetrics().horizontalAdvance(button->text()));
     }
+  }));
+}
+
+// At the size a dialog first opens at, every view's tab shows whole: the
+// tab bar does not scroll.
+void ResponseDialogTest::tabsFitAtTheDefaultSize() {
+  LastResponseSize() = QSize();
+  QVERIFY(WithDefaultResponse([](ResponseDialog& dialog) {
+    auto* tabs = Control<QTabBar>(dialog, "tabPrikaz");
+    QCOMPARE(tabs->count(), 6);
+    for (int i = 0; i < tabs->count(); ++i) {
+      QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
+    }
+    QVERIFY(dialog.rect().contains(tabs->geometry()));
+  }));
+}
+
+void ResponseDialogTest::resultLinesLeaveTheButtons_data() {
+  QTest::addColumn<QStringList>("clicked");  // the buttons, in turn
+  QTest::addColumn<QString>("line");         // the result line shown last
+  QTest::newRow("Izvoz") << QStringList{"btnIzvoz"} << "lblIzvoz";
+  QTest::newRow("Spremi dizajn") << QStringList{"btnSpremiDizajn"} << "lblDizajn";
+  QTest::newRow("Spremi sliku") << QStringList{"btnSlika"} << "lblSlika";
+  QTest::newRow("all three") << QStringList{"btnIzvoz", "btnSpremiDizajn", "btnSlika"}
+                             << "lblSlika";
+}
+
+// A result line ("Zapisano: …") appearing leaves the buttons where they
+// were, under the pointer, at the size the dialog opens at; the last result
+// is the one shown.
+void ResponseDialogTest::resultLinesLeaveTheButtons() {
+  QFETCH(QStringList, clicked);
+  QFETCH(QString, line);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  LastResponseSize() = QSize();
+  QVERIFY(WithDefaultResponse([&](ResponseDialog& dialog) {
+    const auto places = [&] {
+      QCoreApplication::sendPostedEvents();
+      dialog.layout()->activate();
+      QList<QRect> rects;
+      for (const char* name : {"btnIzvoz", "btnSpremiDizajn", "btnSlika", "btnZatvori"}) {
+        rects << Control<QPushButton>(dialog, name)->geometry();
+      }
+      return rects;
+    };
+    const QList<QRect> before = places();
+    for (const QString& button : clicked) {
+      QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser) return;
+        chooser->setDirectory(folder.path());
+        chooser->selectFile(button);
+        QMetaObject::invokeMethod(chooser, "accept");
+      });
+      QTest::mouseClick(Control<QPushButton>(dialog, qPrintable(button)), Qt::LeftButton);
+    }
+    QVERIFY(Shown(dialog, qPrintable(line)).startsWith(u"Zapisano: "));
+    // One result line, the last.
+    for (const char* other : {"lblIzvoz", "lblDizajn", "lblSlika"}) {
+      if (line != QLatin1String(other)) QCOMPARE(Shown(dialog, other), QString());
+    }
+    QCOMPARE(places(), before);
   }));
 }
 
