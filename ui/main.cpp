@@ -407,8 +407,8 @@ bool TfrmMain::OpenDesignFile(const QString& path) {
                      text = korvena::ReadWholeFile(QFile::encodeName(path).toStdString(),
                                                    part.Sub(0, kDesignFileReadShare));
                      if (text.Ok()) {
-                       read = korvena::ReadDesignFile(text.bytes,
-                                                      part.Sub(kDesignFileReadShare, 1));
+                       read =
+                           korvena::ReadDesignFile(text.bytes, part.Sub(kDesignFileReadShare, 1));
                      }
                    }) ||
       text.outcome == korvena::FileRead::Outcome::Stopped || read.stopped) {

@@ -961,9 +961,13 @@ void ResponseDialog::btnPostigniClick() {
   if (wanted.integers) {
     options_.integers = korvena::DesignOptions::Integers{choice.bits, choice.scaling};
   }
-  taps_.clear();
-  step_.clear();
-  phase_.reset();
+  // The old design's views are made anew when shown; a long one's arrays
+  // are freed beside the window's thread.
+  auto views = std::make_tuple(std::exchange(taps_, {}), std::exchange(step_, {}),
+                               std::exchange(phase_, {}));
+  if (std::get<0>(views).size() > static_cast<std::size_t>(kResponseWorkerCount)) {
+    FreeOffThread(std::move(views));
+  }
   replace_(plan_, options_);
   Show(std::move(*measured));
 }
