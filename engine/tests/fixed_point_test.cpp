@@ -218,12 +218,13 @@ TEST(ShortestPassingDesign, FewestBitsWhenNoneMeets) {
               MeetOutcome::TooLong);
     const auto needed = FewestBitsToMeet(request, kMaxSearchedCount, {}, choice);
     ASSERT_TRUE(needed) << bits;
-    EXPECT_EQ(*needed, 16) << bits;
+    EXPECT_EQ(needed->bits, 16) << bits;
+    EXPECT_FALSE(needed->estimate) << bits;
     EXPECT_EQ(IntegersRefusal(bits, needed),
               "S " + std::to_string(bits) +
                   " bita traženo slabljenje nije dostižno; potrebno je najmanje 16 bita.");
   }
-  EXPECT_EQ(IntegersRefusal(21, 31),
+  EXPECT_EQ(IntegersRefusal(21, BitsToMeet{31}),
             "S 21 bitom traženo slabljenje nije dostižno; potrebno je najmanje 31 bit.");
   EXPECT_EQ(IntegersRefusal(16, std::nullopt),
             "S 16 bita traženo slabljenje nije dostižno, a ni sa 32 bita.");

@@ -67,6 +67,10 @@ constexpr std::int32_t kLookBelow = 4;
 constexpr int kMaxShapeSteps = 12;
 // The first step from a count foreseen from other shapes' counts, a part of it.
 constexpr double kNearStep = 0.004;
+// How far a design's doubles must clear the request for its integers'
+// failure to be their quantisation's (see BelowFloor), dB: the doubles' stop
+// band then leaves half the allowed magnitude to the integers' error.
+constexpr double kFloorMarginDb = 6;
 // Up to this many taps the edges' figure ripples from one odd N to the next.
 constexpr std::int32_t kRippleCount = 4096;
 // Up to this many taps the adjustable Kaiser window's shortest design is
@@ -98,16 +102,20 @@ class Measurements {
  public:
   // fixedBeta: the adjustable Kaiser window's shape, or empty to tune it for
   // each N.
+  // budget: work left to searches that share it (see Spend), or null for
+  // no bound; the search ends as if stopped once it is spent.
   Measurements(const DesignRequest& request, ProgressPart progress,
                std::optional<double> fixedBeta = std::nullopt,
-               std::optional<MeetChoice::Integers> integers = std::nullopt)
+               std::optional<MeetChoice::Integers> integers = std::nullopt,
+               std::int64_t* budget = nullptr)
       : request_(request),
         bands_(ResponseBands(request)),
         measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
                     HasBand(bands_, BandRole::Pass)),
         progress_(progress),
         fixedBeta_(fixedBeta),
-        integers_(integers) {}
+        integers_(integers),
+        budget_(budget) {}
 
   // The taps h as the search measures them: the design's own, or with
   // integers, the integers of its word divided by its scale.
@@ -130,7 +138,8 @@ class Measurements {
     return PlanWith(request_, window, count, beta);
   }
 
-  bool Stopped() const { return progress_.StopRequested(); }
+  bool Stopped() const { return progress_.StopRequested() || OverBudget(); }
+  bool OverBudget() const { return budget_ != nullptr && *budget_ < 0; }
 
   // The part of the progress the next step takes: share of what is left.
   ProgressPart NextPart(double share) {
@@ -152,6 +161,23 @@ class Measurements {
   // stop-band edges alone.
   std::int32_t Analysed() const { return analysed_; }
   std::int32_t RuledOutAtEdges() const { return ruledOutAtEdges_; }
+
+  // Whether the integers' quantisation alone keeps the window with count
+  // taps from the request: its integers fail where its doubles attain the
+  // request by kFloorMarginDb more. The integers' error grows with N while
+  // the doubles have little left to gain, so longer designs of the window
+  // fail too. Always false without integers, and for integers ruled out at
+  // their edges: those cost O(N), and the doubles' analysis would not pay.
+  bool BelowFloor(WindowKind window, std::int32_t count) {
+    if (!integers_ || !measurable_ || Stopped()) return false;
+    if (const Measure& known = Known(window, count, false); known.passes || !known.attainedDb) {
+      return false;
+    }
+    const auto plan = Plan(window, count);
+    if (!plan) return false;
+    Spend(count);
+    return DoublesClear(DesignCoefficients(request_, *plan, NextPart(kEdgesShare)));
+  }
 
   // The adjustable Kaiser window's shortest design, at most maxCount (odd)
   // taps, with its shape tuned: empty when none attains the request.
@@ -212,6 +238,9 @@ class Measurements {
           shortest = found;
         }
       } else {
+        // Integers that fail where the doubles clear the request: a larger
+        // shape needs more taps and adds to the error.
+        if (DoublesClear(KaiserTaps(*count, shape, false))) break;
         failedBefore = failing;
         failing = found;
       }
@@ -392,10 +421,11 @@ class Measurements {
   // The taps of the adjustable Kaiser window with count taps and shape
   // milli / 1000: the generator's values bit for bit, the ideal response at
   // each distance worked out once for every count and shape.
-  std::vector<double> KaiserTaps(std::int32_t count, std::int32_t milli) {
+  std::vector<double> KaiserTaps(std::int32_t count, std::int32_t milli, bool realise = true) {
     const auto plan = PlanWith(request_, WindowKind::AdjustableKaiser, count, milli / 1000.0);
     const CoefficientGenerator generator(request_.Kind, *plan);
     const std::int32_t middle = (count - 1) / 2;
+    Spend(count);
     for (auto d = static_cast<std::int32_t>(ideal_.size()); d <= middle; ++d) {
       ideal_.push_back(generator.IdealAt(d));
     }
@@ -406,7 +436,7 @@ class Measurements {
       h[static_cast<std::size_t>(k)] = value;
       h[static_cast<std::size_t>(count - 1 - k)] = value;
     }
-    Realise(h);
+    if (realise) Realise(h);
     return h;
   }
 
@@ -534,6 +564,33 @@ class Measurements {
     return high;
   }
 
+  // Whether the doubles h of a design whose integers fail attain the request
+  // by kFloorMarginDb more (see BelowFloor).
+  bool DoublesClear(const std::vector<double>& h) {
+    if (!integers_ || !measurable_ || Stopped()) return false;
+    if (h.empty() || detail::AllPrintAsZero(h)) return false;
+    const auto count = static_cast<std::int32_t>(h.size());
+    const double goal = request_.Attenuation + kFloorMarginDb;
+    const double fsHz = request_.Fs;
+    if (-MagnitudeDb(detail::WorstAtStopEdges(bands_, h, fsHz)) < goal) return false;
+    ++analysed_;
+    const ProgressPart part = NextPart(kAnalysisShare);
+    const std::int64_t fftLength = detail::FftLength(count, 0);
+    Spend(fftLength);
+    const std::span<const double> grid = transform_.Magnitudes(h, fftLength, part.Sub(0, 0.85));
+    if (grid.empty()) return false;
+    const auto worstStop =
+        detail::WorstOverBands(bands_, BandRole::Stop, h, fsHz, grid,
+                               fsHz / static_cast<double>(fftLength), part.Sub(0.85, 1));
+    return !Stopped() && worstStop && -MagnitudeDb(*worstStop) >= goal;
+  }
+
+  // Takes units of work from the budget: a tap designed, a point of a grid
+  // transform.
+  void Spend(std::int64_t units) {
+    if (budget_ != nullptr) *budget_ -= units;
+  }
+
   // Measures the design; one that a stop cut short fails, with no figure.
   Measure MeasureNow(WindowKind window, std::int32_t count, bool figure) {
     constexpr Measure kNoFigure{false, -HUGE_VAL};
@@ -544,6 +601,7 @@ class Measurements {
       h = std::move(ruledOut_.h);
       ruledOut_.count = 0;
     } else {
+      Spend(count);
       h = DesignCoefficients(request_, *Plan(window, count), edgesPart);
       Realise(h);
     }
@@ -570,6 +628,7 @@ class Measurements {
     const ProgressPart part = NextPart(kAnalysisShare);
     const double fsHz = request_.Fs;
     const std::int64_t fftLength = detail::FftLength(count, 0);
+    Spend(fftLength);
     const std::span<const double> grid = transform_.Magnitudes(h, fftLength, part.Sub(0, 0.85));
     if (grid.empty()) return kNoFigure;
     const double stepHz = fsHz / static_cast<double>(fftLength);
@@ -596,6 +655,7 @@ class Measurements {
   double done_ = 0;  // the fraction of progress_ handed out so far
   std::optional<double> fixedBeta_;
   std::optional<MeetChoice::Integers> integers_;
+  std::int64_t* budget_;
   std::map<std::int32_t, double> betas_;  // the adjustable Kaiser's shape by count
   // The fewest taps passing at the edges (EdgeCount) by shape, thousandths,
   // and how fast the edges' shortfall fell with N there, dB a tap (0 until
@@ -636,6 +696,7 @@ class WindowSearch {
         if (low.count >= maxCount || measurements_.Stopped()) return std::nullopt;
         probe = At(low.count < maxCount - step ? low.count + step : maxCount);
         if (Passes(probe)) break;
+        if (measurements_.BelowFloor(window_, probe.count)) return std::nullopt;
         low = probe;
       }
       high = probe;
@@ -806,13 +867,13 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, const Mee
   return result;
 }
 
-}  // namespace
-
-MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
-                                 ProgressPart progress, const MeetChoice& choice) {
+// ShortestPassingDesign with the work of its measurements taken from budget
+// (null for none): Stopped, too, once the budget is spent.
+MeetResult SearchWithin(const DesignRequest& request, std::int32_t maxCount, ProgressPart progress,
+                        const MeetChoice& choice, std::int64_t* budget) {
   Measurements measurements(
       request, progress, choice.window == WindowKind::AdjustableKaiser ? choice.beta : std::nullopt,
-      choice.integers);
+      choice.integers, budget);
   MeetResult result = Search(request, maxCount, choice, measurements);
   if (measurements.Stopped()) {
     result = MeetResult{};
@@ -823,6 +884,74 @@ MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxC
   result.analysed = measurements.Analysed();
   result.ruledOutAtEdges = measurements.RuledOutAtEdges();
   return result;
+}
+
+// The work FewestBitsToMeet spends on its searches (see Measurements::Spend)
+// before it estimates instead: about 16 analyses of a million taps, a
+// second or two. Designs of a few thousand taps are searched in full within
+// it; a search for designs of a few hundred thousand taps can take minutes.
+constexpr std::int64_t kWordSearchWork = std::int64_t{1} << 23;
+
+// The fewest bits above low and below high with which the first passing
+// length of a candidate window attains the request in integers, or high
+// when none does: each window's length is galloped up to from its formula's
+// N in doubles, as the search brackets, and not narrowed; the word lengths
+// are bisected on it, each measured at the stop-band edges first. Empty when
+// none does and high is past kMaxWordBits.
+std::optional<std::int32_t> EstimateBits(const DesignRequest& request, std::int32_t maxCount,
+                                         std::int32_t low, std::int32_t high, ProgressPart progress,
+                                         const MeetChoice& choice) {
+  std::vector<WindowKind> windows;
+  if (choice.window) {
+    windows.push_back(*choice.window);
+  } else {
+    windows.push_back(WindowKind::AdjustableKaiser);
+    const WindowKind chosen = ChooseWindow(request.Attenuation);
+    for (int w = static_cast<int>(chosen); w <= static_cast<int>(WindowKind::Kaiser); ++w) {
+      windows.push_back(static_cast<WindowKind>(w));
+    }
+  }
+  maxCount = std::clamp(maxCount, 1, kMaxAnalysedCount);
+  if (maxCount % 2 == 0) --maxCount;
+  // The adjustable Kaiser window with the caller's shape, or the formula's.
+  const double beta = choice.beta.value_or(KaiserBeta(request.Attenuation));
+  std::int32_t fewest = high;
+  for (std::size_t w = 0; w < windows.size() && !progress.StopRequested(); ++w) {
+    const auto whole = static_cast<double>(windows.size());
+    const ProgressPart part =
+        progress.Sub(static_cast<double>(w) / whole, static_cast<double>(w + 1) / whole);
+    const WindowKind window = windows[w];
+    Measurements doubles(request, part.Sub(0, 0.5), beta);
+    const auto formula = window == WindowKind::AdjustableKaiser
+                             ? KaiserCount(request.Attenuation, request.Df, request.Fs)
+                             : CoefficientCount(window, request.Df, request.Fs);
+    std::int32_t count = OddWithin(formula ? *formula : maxCount, maxCount);
+    for (std::int32_t step =
+             std::max<std::int32_t>(2, static_cast<std::int32_t>(count * kFirstStep) / 2 * 2);
+         !doubles.Passes(window, count) && count < maxCount && !doubles.Stopped();
+         step = std::min(2 * step, kMaxAnalysedCount)) {
+      count = count < maxCount - step ? count + step : maxCount;
+    }
+    if (!doubles.Passes(window, count)) continue;
+    std::int32_t fails = low;
+    std::int32_t attains = fewest;
+    for (int tried = 0; attains - fails > 1 && !progress.StopRequested(); ++tried) {
+      const std::int32_t bits = fails + (attains - fails) / 2;
+      Measurements integers(request, part.Sub(0.5 + 0.1 * tried, 0.6 + 0.1 * tried), beta,
+                            MeetChoice::Integers{bits, choice.integers->scaling});
+      (integers.Passes(window, count) ? attains : fails) = bits;
+    }
+    if (!progress.StopRequested()) fewest = attains;
+  }
+  if (fewest > kMaxWordBits) return std::nullopt;
+  return fewest;
+}
+
+}  // namespace
+
+MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
+                                 ProgressPart progress, const MeetChoice& choice) {
+  return SearchWithin(request, maxCount, progress, choice, nullptr);
 }
 
 std::string_view MeetRefusal(const MeetResult& result) {
@@ -837,39 +966,62 @@ std::string_view MeetRefusal(const MeetResult& result) {
   return {};
 }
 
-std::optional<std::int32_t> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
-                                             ProgressPart progress, const MeetChoice& choice) {
+std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
+                                           ProgressPart progress, const MeetChoice& choice) {
   if (!choice.integers) return std::nullopt;
   std::int32_t low = std::clamp(choice.integers->bits, kMinWordBits - 1, kMaxWordBits);  // fails
   std::int32_t high = kMaxWordBits;  // met, once tried
-  // At most six searches: kMaxWordBits, then halving.
+  if (low >= high) return std::nullopt;
+  // At most six searches: kMaxWordBits, then halving; the estimate, if the
+  // searches spend their work, takes the last part of the progress.
   constexpr int kSearches = 6;
+  constexpr double kSearchesShare = 0.7;
   int searches = 0;
+  std::int64_t budget = kWordSearchWork;
+  bool overBudget = false;
   const auto meets = [&](std::int32_t bits) {
     MeetChoice tried = choice;
     tried.integers->bits = bits;
-    const ProgressPart part = progress.Sub(static_cast<double>(searches) / kSearches,
-                                           static_cast<double>(searches + 1) / kSearches);
+    const ProgressPart part = progress.Sub(kSearchesShare * searches / kSearches,
+                                           kSearchesShare * (searches + 1) / kSearches);
     ++searches;
-    return ShortestPassingDesign(request, maxCount, part, tried).outcome == MeetOutcome::Met;
+    const MeetResult met = SearchWithin(request, maxCount, part, tried, &budget);
+    overBudget = budget < 0 && !progress.StopRequested();
+    return met.outcome == MeetOutcome::Met;
   };
-  if (low >= high || !meets(high)) return std::nullopt;
-  while (high - low > 1 && !progress.StopRequested()) {
+  const bool met = meets(high);
+  while (met && !overBudget && high - low > 1 && !progress.StopRequested()) {
     const std::int32_t middle = low + (high - low) / 2;
     (meets(middle) ? high : low) = middle;
   }
   if (progress.StopRequested()) return std::nullopt;
+  if (overBudget) {
+    // The designs are too long to search each word length: the bits of a
+    // passing design, more than low, which the searches found too few, and
+    // fewer than high if they found that many enough.
+    const auto estimate = EstimateBits(request, maxCount, low, met ? high : kMaxWordBits + 1,
+                                       progress.Sub(kSearchesShare, 1), choice);
+    if (progress.StopRequested() || !estimate) return std::nullopt;
+    progress.Set(1);
+    return BitsToMeet{*estimate, true};
+  }
+  if (!met) return std::nullopt;
   progress.Set(1);
-  return high;
+  return BitsToMeet{high, false};
 }
 
-std::string IntegersRefusal(std::int32_t bits, std::optional<std::int32_t> needed) {
+std::string IntegersRefusal(std::int32_t bits, std::optional<BitsToMeet> needed) {
   std::string text = "S " + std::to_string(bits) + " " +
                      std::string(BosnianCountNoun(bits, "bitom", "bita", "bita")) +
                      " traženo slabljenje nije dostižno";
+  if (needed && needed->estimate) {
+    return text + "; dostižno je sa " + std::to_string(needed->bits) + " " +
+           std::string(BosnianCountNoun(needed->bits, "bitom", "bita", "bita")) +
+           ", a možda i s manje.";
+  }
   if (needed) {
-    return text + "; potrebno je najmanje " + std::to_string(*needed) + " " +
-           std::string(BosnianCountNoun(*needed, "bit", "bita", "bita")) + ".";
+    return text + "; potrebno je najmanje " + std::to_string(needed->bits) + " " +
+           std::string(BosnianCountNoun(needed->bits, "bit", "bita", "bita")) + ".";
   }
   return text + ", a ni sa " + std::to_string(kMaxWordBits) + " bita.";
 }

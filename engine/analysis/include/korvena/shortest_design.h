@@ -101,17 +101,31 @@ inline constexpr std::string_view kMsgMeetTooLong =
 static_assert(SaysNumber(kMsgMeetTooLong, kMaxSearchedCount, " koeficijenata"));
 inline constexpr std::string_view kMsgMeetStopped = "Traženje je prekinuto !";
 
+// A word length that attains a request, from FewestBitsToMeet.
+struct BitsToMeet {
+  std::int32_t bits = 0;
+  // False: the search with bits meets the request and with bits - 1 does
+  // not. True: the designs were too long to search each word length; the
+  // integers of bits of a passing design attain the request, and fewer bits
+  // may too.
+  bool estimate = false;
+};
+
 // The fewest bits above choice.integers->bits with which the search finds a
 // design whose integers attain the request, or empty when kMaxWordBits do
 // not (or the search is stopped). More bits attain more: the word lengths
-// are bisected, a search each.
-std::optional<std::int32_t> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
-                                             ProgressPart progress, const MeetChoice& choice);
+// are bisected, a search each, within a bound on their work that designs of
+// a few thousand taps stay well within. Past it, each candidate window is
+// followed up from its formula's N to the first length that passes in
+// doubles, and the fewest bits whose integers of it attain the request
+// (SmallestWord) are an estimate: seconds where the searches take minutes.
+std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
+                                           ProgressPart progress, const MeetChoice& choice);
 
 // Why no design attains the request in integers of `bits` bits: "S 16 bita
 // traženo slabljenje nije dostižno; potrebno je najmanje 19 bita.", with the
 // fewest bits that can (FewestBitsToMeet), or that none up to kMaxWordBits
-// can.
-std::string IntegersRefusal(std::int32_t bits, std::optional<std::int32_t> needed);
+// can; for an estimate, "...; dostižno je sa 29 bita, a možda i s manje.".
+std::string IntegersRefusal(std::int32_t bits, std::optional<BitsToMeet> needed);
 
 }  // namespace korvena
