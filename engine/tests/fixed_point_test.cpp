@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvena/analysis.h"
@@ -228,6 +229,69 @@ TEST(ShortestPassingDesign, FewestBitsWhenNoneMeets) {
             "S 21 bitom traženo slabljenje nije dostižno; potrebno je najmanje 31 bit.");
   EXPECT_EQ(IntegersRefusal(16, std::nullopt),
             "S 16 bita traženo slabljenje nije dostižno, a ni sa 32 bita.");
+}
+
+// Requests whose designs in doubles run to hundreds of thousands of taps,
+// which a word of 16 bits cannot reach: the search refuses on a handful of
+// analyses, where it used to analyse designs of up to a million taps; the
+// bits named attain the request with the design they come with. Where
+// searching each word length would take minutes, they are an estimate, and
+// the refusal says fewer bits may do; otherwise the search with one bit fewer
+// fails.
+TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
+  using enum FilterKind;
+  const struct {
+    DesignRequest request;
+    WindowKind window;
+    std::int32_t needed;
+    bool estimate;
+    std::int32_t maxAnalysed;  // by the search for the bits
+    std::string_view refusal;
+  } cases[] = {
+      // The rectangular window needs 237311 taps in doubles.
+      {{LowPass, 1000, 300, 0, 50, 96},
+       WindowKind::Rectangular,
+       29,
+       true,
+       12,
+       "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 29 bita, a možda i s manje."},
+      {{BandPass, 1000, 200, 300, 50, 96},
+       WindowKind::Rectangular,
+       28,
+       true,
+       12,
+       "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 28 bita, a možda i s manje."},
+      // 1525 taps: short enough to search each word length.
+      {{LowPass, 1000, 300, 0, 50, 120},
+       WindowKind::Hanning,
+       27,
+       false,
+       100,
+       "S 16 bita traženo slabljenje nije dostižno; potrebno je najmanje 27 bita."},
+  };
+  for (const auto& c : cases) {
+    const MeetChoice choice{c.window, std::nullopt, MeetChoice::Integers{16, Scaling::Pow2}};
+    const MeetResult met = ShortestPassingDesign(c.request, kMaxSearchedCount, {}, choice);
+    EXPECT_EQ(met.outcome, MeetOutcome::TooLong) << Describe(c.request);
+    EXPECT_LE(met.analysed, 2) << Describe(c.request);
+    const auto needed = FewestBitsToMeet(c.request, kMaxSearchedCount, {}, choice);
+    ASSERT_TRUE(needed) << Describe(c.request);
+    EXPECT_EQ(needed->bits, c.needed) << Describe(c.request);
+    EXPECT_EQ(needed->estimate, c.estimate) << Describe(c.request);
+    EXPECT_LE(needed->analysed, c.maxAnalysed) << Describe(c.request);
+    EXPECT_EQ(IntegersRefusal(16, needed), c.refusal);
+    EXPECT_EQ(needed->plan.window, c.window) << Describe(c.request);
+    EXPECT_GE(IntegersAttain(c.request, needed->plan, needed->bits, Scaling::Pow2),
+              c.request.Attenuation)
+        << Describe(c.request);
+    if (!c.estimate) {
+      MeetChoice fewer = choice;
+      fewer.integers->bits = c.needed - 1;
+      EXPECT_EQ(ShortestPassingDesign(c.request, kMaxSearchedCount, {}, fewer).outcome,
+                MeetOutcome::TooLong)
+          << Describe(c.request);
+    }
+  }
 }
 
 TEST(PrintedCoefficient, TheReportsSixDecimalsReadBack) {

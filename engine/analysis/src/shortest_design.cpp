@@ -896,11 +896,12 @@ constexpr std::int64_t kWordSearchWork = std::int64_t{1} << 23;
 // length of a candidate window attains the request in integers, or high
 // when none does: each window's length is galloped up to from its formula's
 // N in doubles, as the search brackets, and not narrowed; the word lengths
-// are bisected on it, each measured at the stop-band edges first. Empty when
-// none does and high is past kMaxWordBits.
-std::optional<std::int32_t> EstimateBits(const DesignRequest& request, std::int32_t maxCount,
-                                         std::int32_t low, std::int32_t high, ProgressPart progress,
-                                         const MeetChoice& choice) {
+// are bisected on it, each measured at the stop-band edges first. found
+// holds high and its design, if high is within kMaxWordBits, and takes the
+// fewer bits and their design; the designs analysed are added to it. False
+// when stopped.
+bool EstimateBits(const DesignRequest& request, std::int32_t maxCount, std::int32_t low,
+                  ProgressPart progress, const MeetChoice& choice, BitsToMeet& found) {
   std::vector<WindowKind> windows;
   if (choice.window) {
     windows.push_back(*choice.window);
@@ -915,7 +916,6 @@ std::optional<std::int32_t> EstimateBits(const DesignRequest& request, std::int3
   if (maxCount % 2 == 0) --maxCount;
   // The adjustable Kaiser window with the caller's shape, or the formula's.
   const double beta = choice.beta.value_or(KaiserBeta(request.Attenuation));
-  std::int32_t fewest = high;
   for (std::size_t w = 0; w < windows.size() && !progress.StopRequested(); ++w) {
     const auto whole = static_cast<double>(windows.size());
     const ProgressPart part =
@@ -932,19 +932,24 @@ std::optional<std::int32_t> EstimateBits(const DesignRequest& request, std::int3
          step = std::min(2 * step, kMaxAnalysedCount)) {
       count = count < maxCount - step ? count + step : maxCount;
     }
+    found.analysed += doubles.Analysed();
     if (!doubles.Passes(window, count)) continue;
     std::int32_t fails = low;
-    std::int32_t attains = fewest;
+    std::int32_t attains = found.bits;
     for (int tried = 0; attains - fails > 1 && !progress.StopRequested(); ++tried) {
       const std::int32_t bits = fails + (attains - fails) / 2;
       Measurements integers(request, part.Sub(0.5 + 0.1 * tried, 0.6 + 0.1 * tried), beta,
                             MeetChoice::Integers{bits, choice.integers->scaling});
       (integers.Passes(window, count) ? attains : fails) = bits;
+      found.analysed += integers.Analysed();
     }
-    if (!progress.StopRequested()) fewest = attains;
+    if (progress.StopRequested()) return false;
+    if (attains < found.bits) {
+      found.bits = attains;
+      found.plan = *doubles.Plan(window, count);
+    }
   }
-  if (fewest > kMaxWordBits) return std::nullopt;
-  return fewest;
+  return !progress.StopRequested();
 }
 
 }  // namespace
@@ -979,6 +984,8 @@ std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::in
   int searches = 0;
   std::int64_t budget = kWordSearchWork;
   bool overBudget = false;
+  // high with the design its search found, once it is met.
+  BitsToMeet found{kMaxWordBits + 1};
   const auto meets = [&](std::int32_t bits) {
     MeetChoice tried = choice;
     tried.integers->bits = bits;
@@ -986,28 +993,34 @@ std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::in
                                            kSearchesShare * (searches + 1) / kSearches);
     ++searches;
     const MeetResult met = SearchWithin(request, maxCount, part, tried, &budget);
+    found.analysed += met.analysed;
     overBudget = budget < 0 && !progress.StopRequested();
-    return met.outcome == MeetOutcome::Met;
+    if (met.outcome != MeetOutcome::Met) return false;
+    found.bits = bits;
+    found.plan = met.plan;
+    return true;
   };
-  const bool met = meets(high);
-  while (met && !overBudget && high - low > 1 && !progress.StopRequested()) {
-    const std::int32_t middle = low + (high - low) / 2;
-    (meets(middle) ? high : low) = middle;
+  if (meets(high)) {
+    while (high - low > 1 && !progress.StopRequested()) {
+      const std::int32_t middle = low + (high - low) / 2;
+      const bool met = meets(middle);
+      if (overBudget) break;  // middle is not known to fail
+      (met ? high : low) = middle;
+    }
   }
   if (progress.StopRequested()) return std::nullopt;
   if (overBudget) {
     // The designs are too long to search each word length: the bits of a
     // passing design, more than low, which the searches found too few, and
     // fewer than high if they found that many enough.
-    const auto estimate = EstimateBits(request, maxCount, low, met ? high : kMaxWordBits + 1,
-                                       progress.Sub(kSearchesShare, 1), choice);
-    if (progress.StopRequested() || !estimate) return std::nullopt;
-    progress.Set(1);
-    return BitsToMeet{*estimate, true};
+    found.estimate = true;
+    if (!EstimateBits(request, maxCount, low, progress.Sub(kSearchesShare, 1), choice, found)) {
+      return std::nullopt;
+    }
   }
-  if (!met) return std::nullopt;
+  if (found.bits > kMaxWordBits) return std::nullopt;
   progress.Set(1);
-  return BitsToMeet{high, false};
+  return found;
 }
 
 std::string IntegersRefusal(std::int32_t bits, std::optional<BitsToMeet> needed) {

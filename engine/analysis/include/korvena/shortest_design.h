@@ -109,6 +109,11 @@ struct BitsToMeet {
   // integers of bits of a passing design attain the request, and fewer bits
   // may too.
   bool estimate = false;
+  // A design whose integers of bits attain the request: the search's, or
+  // for an estimate the one it is made of.
+  DesignPlan plan;
+  // Designs analysed on the full grid to find bits (an FFT each).
+  std::int32_t analysed = 0;
 };
 
 // The fewest bits above choice.integers->bits with which the search finds a
