@@ -31,6 +31,18 @@
 // keeps its grid, and the analysis handed back is made from it, as
 // AnalyseDesign makes its own. The search looks at the same designs and comes
 // to the same answer as one that analyses each in full.
+//
+// In integers of B bits the attained figure stops rising with N: the
+// quantisation's error grows with the taps, about as their square root,
+// while the doubles' stop band has little left to fall. Once a window's
+// integers fail on the full grid where its doubles clear the request by
+// kFloorMarginDb, the search stops lengthening it rather than galloping on
+// to kMaxSearchedCount taps analysed at a few million grid points each.
+//
+// The fewest bits for a refusal take a search a word length; for designs of
+// hundreds of thousands of taps, each search takes tens of seconds. The
+// searches share a bound on their work, and past it the bits are estimated
+// from one design a window: fewer bits may then do, and the refusal says so.
 #include "korvena/shortest_design.h"
 
 #include <algorithm>

@@ -77,7 +77,8 @@ struct MeetResult {
 // Where the attained figure ripples from one odd N to the next by more than
 // the search looks below a crossing, a shorter passing design can go unseen
 // (see the search's notes), and so can one below a maxCount at which the
-// window fails.
+// window fails. With MeetChoice::integers, a window is not lengthened past
+// a design whose integers fail where its doubles clear the request by 6 dB.
 //
 // The fraction of progress keeps moving as the search goes, without knowing
 // how far it has to go, and reaches 1 when it ends; a stop request is seen
