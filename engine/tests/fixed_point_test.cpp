@@ -233,11 +233,11 @@ TEST(ShortestPassingDesign, FewestBitsWhenNoneMeets) {
 
 // Requests whose designs in doubles run to hundreds of thousands of taps,
 // which a word of 16 bits cannot reach: the search refuses on a handful of
-// analyses, where it used to analyse designs of up to a million taps; the
-// bits named attain the request with the design they come with. Where
-// searching each word length would take minutes, they are an estimate, and
-// the refusal says fewer bits may do; otherwise the search with one bit fewer
-// fails.
+// analyses, where one search with 32 bits analysed 181 designs of up to a
+// million taps; the bits named attain the request with the design they come
+// with. Where searching each word length would take minutes, they are an
+// estimate, and the refusal says fewer bits may do; otherwise the search
+// with one bit fewer fails.
 TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
   using enum FilterKind;
   const struct {
@@ -253,14 +253,14 @@ TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
        WindowKind::Rectangular,
        29,
        true,
-       12,
+       20,
        "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 29 bita, a možda i s manje."},
       {{BandPass, 1000, 200, 300, 50, 96},
        WindowKind::Rectangular,
-       28,
+       27,
        true,
-       12,
-       "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 28 bita, a možda i s manje."},
+       20,
+       "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 27 bita, a možda i s manje."},
       // 1525 taps: short enough to search each word length.
       {{LowPass, 1000, 300, 0, 50, 120},
        WindowKind::Hanning,

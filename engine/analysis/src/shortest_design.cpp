@@ -903,6 +903,8 @@ MeetResult SearchWithin(const DesignRequest& request, std::int32_t maxCount, Pro
 // second or two. Designs of a few thousand taps are searched in full within
 // it; a search for designs of a few hundred thousand taps can take minutes.
 constexpr std::int64_t kWordSearchWork = std::int64_t{1} << 23;
+// Gallop steps past the first passing length of the estimate, at most.
+constexpr int kMarginSteps = 3;
 
 // The fewest bits above low and below high with which the first passing
 // length of a candidate window attains the request in integers, or high
@@ -938,28 +940,47 @@ bool EstimateBits(const DesignRequest& request, std::int32_t maxCount, std::int3
                              ? KaiserCount(request.Attenuation, request.Df, request.Fs)
                              : CoefficientCount(window, request.Df, request.Fs);
     std::int32_t count = OddWithin(formula ? *formula : maxCount, maxCount);
-    for (std::int32_t step =
-             std::max<std::int32_t>(2, static_cast<std::int32_t>(count * kFirstStep) / 2 * 2);
-         !doubles.Passes(window, count) && count < maxCount && !doubles.Stopped();
-         step = std::min(2 * step, kMaxAnalysedCount)) {
+    std::int32_t step =
+        std::max<std::int32_t>(2, static_cast<std::int32_t>(count * kFirstStep) / 2 * 2);
+    while (!doubles.Passes(window, count) && count < maxCount && !doubles.Stopped()) {
       count = count < maxCount - step ? count + step : maxCount;
+      step = std::min(2 * step, kMaxAnalysedCount);
+    }
+    if (!doubles.Passes(window, count)) {
+      found.analysed += doubles.Analysed();
+      continue;
+    }
+    // The first length that passes can pass by a hair, which any word's
+    // error takes away: the gallop goes on, a few steps at most, to one
+    // that clears the request by kFloorMarginDb, and both are tried.
+    std::vector<std::int32_t> counts{count};
+    for (int more = 0; more < kMarginSteps && count < maxCount && !doubles.Stopped() &&
+                       doubles.AttainedDb(window, count) < request.Attenuation + kFloorMarginDb;
+         ++more) {
+      count = count < maxCount - step ? count + step : maxCount;
+      step = std::min(2 * step, kMaxAnalysedCount);
+      counts.push_back(count);
     }
     found.analysed += doubles.Analysed();
-    if (!doubles.Passes(window, count)) continue;
-    std::int32_t fails = low;
-    std::int32_t attains = found.bits;
-    for (int tried = 0; attains - fails > 1 && !progress.StopRequested(); ++tried) {
-      const std::int32_t bits = fails + (attains - fails) / 2;
-      Measurements integers(request, part.Sub(0.5 + 0.1 * tried, 0.6 + 0.1 * tried), beta,
-                            MeetChoice::Integers{bits, choice.integers->scaling});
-      (integers.Passes(window, count) ? attains : fails) = bits;
-      found.analysed += integers.Analysed();
+    for (std::size_t c = 0; c < counts.size() && !progress.StopRequested(); ++c) {
+      std::int32_t fails = low;
+      std::int32_t attains = found.bits;
+      const double from = 0.5 + 0.5 * static_cast<double>(c) / static_cast<double>(counts.size());
+      const double to = 0.5 + 0.5 * static_cast<double>(c + 1) / static_cast<double>(counts.size());
+      for (int tried = 0; attains - fails > 1 && !progress.StopRequested(); ++tried) {
+        const std::int32_t bits = fails + (attains - fails) / 2;
+        const double share = (to - from) / 6;
+        Measurements integers(request, part.Sub(from + share * tried, from + share * (tried + 1)),
+                              beta, MeetChoice::Integers{bits, choice.integers->scaling});
+        (integers.Passes(window, counts[c]) ? attains : fails) = bits;
+        found.analysed += integers.Analysed();
+      }
+      if (attains < found.bits) {
+        found.bits = attains;
+        found.plan = *doubles.Plan(window, counts[c]);
+      }
     }
     if (progress.StopRequested()) return false;
-    if (attains < found.bits) {
-      found.bits = attains;
-      found.plan = *doubles.Plan(window, count);
-    }
   }
   return !progress.StopRequested();
 }
