@@ -12,9 +12,11 @@
 #include "korvena/analysis.h"
 #include "korvena/design.h"
 #include "korvena/number_format.h"
+#include "korvena/progress.h"
 #include "korvena/shortest_design.h"
 #include "korvena/summary.h"
 #include "reference.h"
+#include "stop_watcher.h"
 
 namespace korvena {
 namespace {
@@ -291,6 +293,22 @@ TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
                 MeetOutcome::TooLong)
           << Describe(c.request);
     }
+  }
+}
+
+// Asked to stop while it searches word lengths or estimates one, the search
+// for the bits ends with none, its progress short of the end.
+TEST(ShortestPassingDesign, FewestBitsStopWhenAsked) {
+  const DesignRequest request{FilterKind::LowPass, 1000, 300, 0, 50, 96};
+  const MeetChoice choice{WindowKind::Rectangular, std::nullopt,
+                          MeetChoice::Integers{16, Scaling::Pow2}};
+  for (const double fraction : {0.0, 0.9}) {
+    Progress progress;
+    const auto needed = StoppedPast(progress, fraction, [&] {
+      return FewestBitsToMeet(request, kMaxSearchedCount, ProgressPart(&progress), choice);
+    });
+    EXPECT_FALSE(needed) << fraction;
+    EXPECT_LT(progress.Fraction(), 1) << fraction;
   }
 }
 
