@@ -899,21 +899,22 @@ MeetResult SearchWithin(const DesignRequest& request, std::int32_t maxCount, Pro
 }
 
 // The work FewestBitsToMeet spends on its searches (see Measurements::Spend)
-// before it estimates instead: about 16 analyses of a million taps, a
-// second or two. Designs of a few thousand taps are searched in full within
-// it; a search for designs of a few hundred thousand taps can take minutes.
+// before it estimates instead: 8 million points of grid transforms and taps,
+// a second or so; four analyses of a quarter of a million taps, or a few
+// hundred of a thousand. Searches for designs of a thousand or two taps end
+// within it; one for designs of a quarter of a million takes tens of seconds.
 constexpr std::int64_t kWordSearchWork = std::int64_t{1} << 23;
 // Gallop steps past the first passing length of the estimate, at most.
 constexpr int kMarginSteps = 3;
 
-// The fewest bits above low and below high with which the first passing
-// length of a candidate window attains the request in integers, or high
-// when none does: each window's length is galloped up to from its formula's
-// N in doubles, as the search brackets, and not narrowed; the word lengths
-// are bisected on it, each measured at the stop-band edges first. found
-// holds high and its design, if high is within kMaxWordBits, and takes the
-// fewer bits and their design; the designs analysed are added to it. False
-// when stopped.
+// The fewest bits above low, and below found.bits, with which a design of a
+// candidate window attains the request in integers: each window's length
+// is galloped up to from its formula's N in doubles, as the search brackets,
+// and not narrowed, to the first that passes and on to one that clears the
+// request by kFloorMarginDb; the word lengths are bisected on each, measured
+// at the stop-band edges first. found holds the bits known to do (past
+// kMaxWordBits if none) and their design, and takes the fewer bits and their
+// design; the designs analysed are added to it. False when stopped.
 bool EstimateBits(const DesignRequest& request, std::int32_t maxCount, std::int32_t low,
                   ProgressPart progress, const MeetChoice& choice, BitsToMeet& found) {
   std::vector<WindowKind> windows;

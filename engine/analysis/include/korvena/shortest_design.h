@@ -120,11 +120,12 @@ struct BitsToMeet {
 // The fewest bits above choice.integers->bits with which the search finds a
 // design whose integers attain the request, or empty when kMaxWordBits do
 // not (or the search is stopped). More bits attain more: the word lengths
-// are bisected, a search each, within a bound on their work that designs of
-// a few thousand taps stay well within. Past it, each candidate window is
-// followed up from its formula's N to the first length that passes in
-// doubles, and the fewest bits whose integers of it attain the request
-// (SmallestWord) are an estimate: seconds where the searches take minutes.
+// are bisected, a search each, within a bound on their work that searches
+// for designs of a thousand or two taps end within. Past it, each candidate
+// window is followed up from its formula's N to the first length that
+// passes in doubles and one that clears the request by 6 dB, and the fewest
+// bits whose integers of them attain the request are an estimate: seconds
+// where the searches take minutes.
 std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
                                            ProgressPart progress, const MeetChoice& choice);
 
