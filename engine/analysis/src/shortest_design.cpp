@@ -150,6 +150,17 @@ class Measurements {
     return PlanWith(request_, window, count, beta);
   }
 
+  // Measures anew in integers of another word, on the same grid transform,
+  // with a part of progress of its own.
+  void UseWord(MeetChoice::Integers integers, ProgressPart progress) {
+    progress_ = progress;
+    done_ = 0;
+    integers_ = integers;
+    measured_.clear();
+    ruledOut_.count = 0;
+    kept_.reset();
+  }
+
   bool Stopped() const { return progress_.StopRequested() || OverBudget(); }
   bool OverBudget() const { return budget_ != nullptr && *budget_ < 0; }
 
@@ -963,25 +974,28 @@ bool EstimateBits(const DesignRequest& request, std::int32_t maxCount, std::int3
       counts.push_back(count);
     }
     found.analysed += doubles.Analysed();
-    for (std::size_t c = 0; c < counts.size() && !progress.StopRequested(); ++c) {
+    // One transform for every word: their grids are of a few million points.
+    Measurements integers(request, part, beta, choice.integers);
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+      const std::int32_t tried = counts[c];
+      // At most six words each, from kMinWordBits - 1 to kMaxWordBits + 1.
+      const double share = 0.5 / static_cast<double>(counts.size()) / 6;
+      const double from = 0.5 + 6 * share * static_cast<double>(c);
       std::int32_t fails = low;
       std::int32_t attains = found.bits;
-      const double from = 0.5 + 0.5 * static_cast<double>(c) / static_cast<double>(counts.size());
-      const double to = 0.5 + 0.5 * static_cast<double>(c + 1) / static_cast<double>(counts.size());
-      for (int tried = 0; attains - fails > 1 && !progress.StopRequested(); ++tried) {
+      for (int word = 0; attains - fails > 1 && !progress.StopRequested(); ++word) {
         const std::int32_t bits = fails + (attains - fails) / 2;
-        const double share = (to - from) / 6;
-        Measurements integers(request, part.Sub(from + share * tried, from + share * (tried + 1)),
-                              beta, MeetChoice::Integers{bits, choice.integers->scaling});
-        (integers.Passes(window, counts[c]) ? attains : fails) = bits;
-        found.analysed += integers.Analysed();
+        integers.UseWord({bits, choice.integers->scaling},
+                         part.Sub(from + share * word, from + share * (word + 1)));
+        (integers.Passes(window, tried) ? attains : fails) = bits;
       }
+      if (progress.StopRequested()) return false;
       if (attains < found.bits) {
         found.bits = attains;
-        found.plan = *doubles.Plan(window, counts[c]);
+        found.plan = *doubles.Plan(window, tried);
       }
     }
-    if (progress.StopRequested()) return false;
+    found.analysed += integers.Analysed();
   }
   return !progress.StopRequested();
 }
