@@ -896,7 +896,7 @@ void ResponseDialog::btnPostigniClick() {
   korvena::MeetChoice wanted;
   if (choice.integers) wanted.integers = korvena::MeetChoice::Integers{choice.bits, choice.scaling};
   korvena::MeetResult met;
-  std::optional<std::int32_t> needed;
+  std::optional<korvena::BitsToMeet> needed;
   std::optional<MeasuredDesign> measured;
   const bool searched = RunLongTask(
       this, QStringLiteral("Traženje najkraćeg filtra koji postiže traženo slabljenje…"),

@@ -278,6 +278,16 @@ TEST(ReportTool, SummaryAfterQuantising) {
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
             "S 12 bita traženo slabljenje nije dostižno; potrebno je najmanje 16 bita.\n");
+  // The rectangular window needs 237311 taps in doubles: searching each word
+  // length would take minutes, and the bits named are an estimate.
+  const ToolRun estimated =
+      RunTool({"--kind", "lp", "--fs", "1000", "--f1", "300", "--df", "50", "--att", "96",
+               "--window", "rectangular", "--meet", "--format", "mif"});
+  EXPECT_EQ(estimated.status, kExitRefused);
+  EXPECT_EQ(estimated.out, "");
+  EXPECT_EQ(estimated.err,
+            "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 29 bita, a možda i s "
+            "manje.\n");
 }
 
 // --output replaces its file only once all of it is written; a file it cannot

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "korvena/analysis.h"
@@ -127,6 +128,36 @@ BENCHMARK(BM_ShortestPassingDesign)
     ->Args({100000, 44})
     ->Args({900000, 74})
     ->Args({10000, 150})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// A refusal in integers and the word length it names, as --meet gives them:
+// the rectangular window alone at 96 dB (Fs 1000, F1 300, Df 50) needs 237311
+// taps in doubles, which 16 bits cannot attain; range(0) is 1 for the
+// band-pass of F1 200 and F2 300. The counters give the designs analysed and
+// the bits named, estimated (1) or searched for (0).
+void BM_IntegersRefusal(benchmark::State& state) {
+  const korvena::DesignRequest request =
+      state.range(0) == 0
+          ? korvena::DesignRequest{korvena::FilterKind::LowPass, 1000, 300, 0, 50, 96}
+          : korvena::DesignRequest{korvena::FilterKind::BandPass, 1000, 200, 300, 50, 96};
+  const korvena::MeetChoice choice{korvena::WindowKind::Rectangular, std::nullopt,
+                                   korvena::MeetChoice::Integers{16, korvena::Scaling::Pow2}};
+  korvena::MeetResult met;
+  std::optional<korvena::BitsToMeet> needed;
+  for (auto _ : state) {
+    met = korvena::ShortestPassingDesign(request, korvena::kMaxSearchedCount, {}, choice);
+    needed = korvena::FewestBitsToMeet(request, korvena::kMaxSearchedCount, {}, choice);
+    benchmark::DoNotOptimize(needed);
+  }
+  state.counters["analysed"] = met.analysed + (needed ? needed->analysed : 0);
+  state.counters["bits"] = needed ? needed->bits : 0;
+  state.counters["estimate"] = needed && needed->estimate ? 1 : 0;
+}
+BENCHMARK(BM_IntegersRefusal)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvena/analysis.h"
 #include "korvena/design.h"
 #include "korvena/number_format.h"
+#include "korvena/progress.h"
 #include "korvena/shortest_design.h"
 #include "korvena/summary.h"
 #include "reference.h"
+#include "stop_watcher.h"
 
 namespace korvena {
 namespace {
@@ -218,15 +221,95 @@ TEST(ShortestPassingDesign, FewestBitsWhenNoneMeets) {
               MeetOutcome::TooLong);
     const auto needed = FewestBitsToMeet(request, kMaxSearchedCount, {}, choice);
     ASSERT_TRUE(needed) << bits;
-    EXPECT_EQ(*needed, 16) << bits;
+    EXPECT_EQ(needed->bits, 16) << bits;
+    EXPECT_FALSE(needed->estimate) << bits;
     EXPECT_EQ(IntegersRefusal(bits, needed),
               "S " + std::to_string(bits) +
                   " bita traženo slabljenje nije dostižno; potrebno je najmanje 16 bita.");
   }
-  EXPECT_EQ(IntegersRefusal(21, 31),
+  EXPECT_EQ(IntegersRefusal(21, BitsToMeet{31}),
             "S 21 bitom traženo slabljenje nije dostižno; potrebno je najmanje 31 bit.");
   EXPECT_EQ(IntegersRefusal(16, std::nullopt),
             "S 16 bita traženo slabljenje nije dostižno, a ni sa 32 bita.");
+}
+
+// Requests whose designs in doubles run to hundreds of thousands of taps,
+// which a word of 16 bits cannot reach: the search refuses on a handful of
+// analyses, where one search with 32 bits analysed 181 designs of up to a
+// million taps; the bits named attain the request with the design they come
+// with. Where searching each word length would take minutes, they are an
+// estimate, and the refusal says fewer bits may do; otherwise the search
+// with one bit fewer fails.
+TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
+  using enum FilterKind;
+  const struct {
+    DesignRequest request;
+    WindowKind window;
+    std::int32_t needed;
+    bool estimate;
+    std::int32_t maxAnalysed;  // by the search for the bits
+    std::string_view refusal;
+  } cases[] = {
+      // The rectangular window needs 237311 taps in doubles.
+      {{LowPass, 1000, 300, 0, 50, 96},
+       WindowKind::Rectangular,
+       29,
+       true,
+       20,
+       "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 29 bita, a možda i s manje."},
+      {{BandPass, 1000, 200, 300, 50, 96},
+       WindowKind::Rectangular,
+       27,
+       true,
+       20,
+       "S 16 bita traženo slabljenje nije dostižno; dostižno je sa 27 bita, a možda i s manje."},
+      // 1525 taps: short enough to search each word length.
+      {{LowPass, 1000, 300, 0, 50, 120},
+       WindowKind::Hanning,
+       27,
+       false,
+       100,
+       "S 16 bita traženo slabljenje nije dostižno; potrebno je najmanje 27 bita."},
+  };
+  for (const auto& c : cases) {
+    const MeetChoice choice{c.window, std::nullopt, MeetChoice::Integers{16, Scaling::Pow2}};
+    const MeetResult met = ShortestPassingDesign(c.request, kMaxSearchedCount, {}, choice);
+    EXPECT_EQ(met.outcome, MeetOutcome::TooLong) << Describe(c.request);
+    EXPECT_LE(met.analysed, 2) << Describe(c.request);
+    const auto needed = FewestBitsToMeet(c.request, kMaxSearchedCount, {}, choice);
+    ASSERT_TRUE(needed) << Describe(c.request);
+    EXPECT_EQ(needed->bits, c.needed) << Describe(c.request);
+    EXPECT_EQ(needed->estimate, c.estimate) << Describe(c.request);
+    EXPECT_LE(needed->analysed, c.maxAnalysed) << Describe(c.request);
+    EXPECT_EQ(IntegersRefusal(16, needed), c.refusal);
+    EXPECT_EQ(needed->plan.window, c.window) << Describe(c.request);
+    EXPECT_GE(IntegersAttain(c.request, needed->plan, needed->bits, Scaling::Pow2),
+              c.request.Attenuation)
+        << Describe(c.request);
+    if (!c.estimate) {
+      MeetChoice fewer = choice;
+      fewer.integers->bits = c.needed - 1;
+      EXPECT_EQ(ShortestPassingDesign(c.request, kMaxSearchedCount, {}, fewer).outcome,
+                MeetOutcome::TooLong)
+          << Describe(c.request);
+    }
+  }
+}
+
+// Asked to stop while it searches word lengths or estimates one, the search
+// for the bits ends with none, its progress short of the end.
+TEST(ShortestPassingDesign, FewestBitsStopWhenAsked) {
+  const DesignRequest request{FilterKind::LowPass, 1000, 300, 0, 50, 96};
+  const MeetChoice choice{WindowKind::Rectangular, std::nullopt,
+                          MeetChoice::Integers{16, Scaling::Pow2}};
+  for (const double fraction : {0.0, 0.9}) {
+    Progress progress;
+    const auto needed = StoppedPast(progress, fraction, [&] {
+      return FewestBitsToMeet(request, kMaxSearchedCount, ProgressPart(&progress), choice);
+    });
+    EXPECT_FALSE(needed) << fraction;
+    EXPECT_LT(progress.Fraction(), 1) << fraction;
+  }
 }
 
 TEST(PrintedCoefficient, TheReportsSixDecimalsReadBack) {

@@ -31,6 +31,18 @@
 // keeps its grid, and the analysis handed back is made from it, as
 // AnalyseDesign makes its own. The search looks at the same designs and comes
 // to the same answer as one that analyses each in full.
+//
+// In integers of B bits the attained figure stops rising with N: the
+// quantisation's error grows with the taps, about as their square root,
+// while the doubles' stop band has little left to fall. Once a window's
+// integers fail on the full grid where its doubles clear the request by
+// kFloorMarginDb, the search stops lengthening it rather than galloping on
+// to kMaxSearchedCount taps analysed at a few million grid points each.
+//
+// The fewest bits for a refusal take a search a word length; for designs of
+// hundreds of thousands of taps, each search takes tens of seconds. The
+// searches share a bound on their work, and past it the bits are estimated
+// from one design a window: fewer bits may then do, and the refusal says so.
 #include "korvena/shortest_design.h"
 
 #include <algorithm>
@@ -67,6 +79,10 @@ constexpr std::int32_t kLookBelow = 4;
 constexpr int kMaxShapeSteps = 12;
 // The first step from a count foreseen from other shapes' counts, a part of it.
 constexpr double kNearStep = 0.004;
+// How far a design's doubles must clear the request for its integers'
+// failure to be their quantisation's (see BelowFloor), dB: the doubles' stop
+// band then leaves half the allowed magnitude to the integers' error.
+constexpr double kFloorMarginDb = 6;
 // Up to this many taps the edges' figure ripples from one odd N to the next.
 constexpr std::int32_t kRippleCount = 4096;
 // Up to this many taps the adjustable Kaiser window's shortest design is
@@ -98,16 +114,20 @@ class Measurements {
  public:
   // fixedBeta: the adjustable Kaiser window's shape, or empty to tune it for
   // each N.
+  // budget: work left to searches that share it (see Spend), or null for
+  // no bound; the search ends as if stopped once it is spent.
   Measurements(const DesignRequest& request, ProgressPart progress,
                std::optional<double> fixedBeta = std::nullopt,
-               std::optional<MeetChoice::Integers> integers = std::nullopt)
+               std::optional<MeetChoice::Integers> integers = std::nullopt,
+               std::int64_t* budget = nullptr)
       : request_(request),
         bands_(ResponseBands(request)),
         measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&
                     HasBand(bands_, BandRole::Pass)),
         progress_(progress),
         fixedBeta_(fixedBeta),
-        integers_(integers) {}
+        integers_(integers),
+        budget_(budget) {}
 
   // The taps h as the search measures them: the design's own, or with
   // integers, the integers of its word divided by its scale.
@@ -130,7 +150,19 @@ class Measurements {
     return PlanWith(request_, window, count, beta);
   }
 
-  bool Stopped() const { return progress_.StopRequested(); }
+  // Measures anew in integers of another word, on the same grid transform,
+  // with a part of progress of its own.
+  void UseWord(MeetChoice::Integers integers, ProgressPart progress) {
+    progress_ = progress;
+    done_ = 0;
+    integers_ = integers;
+    measured_.clear();
+    ruledOut_.count = 0;
+    kept_.reset();
+  }
+
+  bool Stopped() const { return progress_.StopRequested() || OverBudget(); }
+  bool OverBudget() const { return budget_ != nullptr && *budget_ < 0; }
 
   // The part of the progress the next step takes: share of what is left.
   ProgressPart NextPart(double share) {
@@ -152,6 +184,23 @@ class Measurements {
   // stop-band edges alone.
   std::int32_t Analysed() const { return analysed_; }
   std::int32_t RuledOutAtEdges() const { return ruledOutAtEdges_; }
+
+  // Whether the integers' quantisation alone keeps the window with count
+  // taps from the request: its integers fail where its doubles attain the
+  // request by kFloorMarginDb more. The integers' error grows with N while
+  // the doubles have little left to gain, so longer designs of the window
+  // fail too. Always false without integers, and for integers ruled out at
+  // their edges: those cost O(N), and the doubles' analysis would not pay.
+  bool BelowFloor(WindowKind window, std::int32_t count) {
+    if (!integers_ || !measurable_ || Stopped()) return false;
+    if (const Measure& known = Known(window, count, false); known.passes || !known.attainedDb) {
+      return false;
+    }
+    const auto plan = Plan(window, count);
+    if (!plan) return false;
+    Spend(count);
+    return DoublesClear(DesignCoefficients(request_, *plan, NextPart(kEdgesShare)));
+  }
 
   // The adjustable Kaiser window's shortest design, at most maxCount (odd)
   // taps, with its shape tuned: empty when none attains the request.
@@ -212,6 +261,9 @@ class Measurements {
           shortest = found;
         }
       } else {
+        // Integers that fail where the doubles clear the request: a larger
+        // shape needs more taps and adds to the error.
+        if (DoublesClear(KaiserTaps(*count, shape, false))) break;
         failedBefore = failing;
         failing = found;
       }
@@ -392,10 +444,11 @@ class Measurements {
   // The taps of the adjustable Kaiser window with count taps and shape
   // milli / 1000: the generator's values bit for bit, the ideal response at
   // each distance worked out once for every count and shape.
-  std::vector<double> KaiserTaps(std::int32_t count, std::int32_t milli) {
+  std::vector<double> KaiserTaps(std::int32_t count, std::int32_t milli, bool realise = true) {
     const auto plan = PlanWith(request_, WindowKind::AdjustableKaiser, count, milli / 1000.0);
     const CoefficientGenerator generator(request_.Kind, *plan);
     const std::int32_t middle = (count - 1) / 2;
+    Spend(count);
     for (auto d = static_cast<std::int32_t>(ideal_.size()); d <= middle; ++d) {
       ideal_.push_back(generator.IdealAt(d));
     }
@@ -406,7 +459,7 @@ class Measurements {
       h[static_cast<std::size_t>(k)] = value;
       h[static_cast<std::size_t>(count - 1 - k)] = value;
     }
-    Realise(h);
+    if (realise) Realise(h);
     return h;
   }
 
@@ -534,6 +587,33 @@ class Measurements {
     return high;
   }
 
+  // Whether the doubles h of a design whose integers fail attain the request
+  // by kFloorMarginDb more (see BelowFloor).
+  bool DoublesClear(const std::vector<double>& h) {
+    if (!integers_ || !measurable_ || Stopped()) return false;
+    if (h.empty() || detail::AllPrintAsZero(h)) return false;
+    const auto count = static_cast<std::int32_t>(h.size());
+    const double goal = request_.Attenuation + kFloorMarginDb;
+    const double fsHz = request_.Fs;
+    if (-MagnitudeDb(detail::WorstAtStopEdges(bands_, h, fsHz)) < goal) return false;
+    ++analysed_;
+    const ProgressPart part = NextPart(kAnalysisShare);
+    const std::int64_t fftLength = detail::FftLength(count, 0);
+    Spend(fftLength);
+    const std::span<const double> grid = transform_.Magnitudes(h, fftLength, part.Sub(0, 0.85));
+    if (grid.empty()) return false;
+    const auto worstStop =
+        detail::WorstOverBands(bands_, BandRole::Stop, h, fsHz, grid,
+                               fsHz / static_cast<double>(fftLength), part.Sub(0.85, 1));
+    return !Stopped() && worstStop && -MagnitudeDb(*worstStop) >= goal;
+  }
+
+  // Takes units of work from the budget: a tap designed, a point of a grid
+  // transform.
+  void Spend(std::int64_t units) {
+    if (budget_ != nullptr) *budget_ -= units;
+  }
+
   // Measures the design; one that a stop cut short fails, with no figure.
   Measure MeasureNow(WindowKind window, std::int32_t count, bool figure) {
     constexpr Measure kNoFigure{false, -HUGE_VAL};
@@ -544,6 +624,7 @@ class Measurements {
       h = std::move(ruledOut_.h);
       ruledOut_.count = 0;
     } else {
+      Spend(count);
       h = DesignCoefficients(request_, *Plan(window, count), edgesPart);
       Realise(h);
     }
@@ -570,6 +651,7 @@ class Measurements {
     const ProgressPart part = NextPart(kAnalysisShare);
     const double fsHz = request_.Fs;
     const std::int64_t fftLength = detail::FftLength(count, 0);
+    Spend(fftLength);
     const std::span<const double> grid = transform_.Magnitudes(h, fftLength, part.Sub(0, 0.85));
     if (grid.empty()) return kNoFigure;
     const double stepHz = fsHz / static_cast<double>(fftLength);
@@ -596,6 +678,7 @@ class Measurements {
   double done_ = 0;  // the fraction of progress_ handed out so far
   std::optional<double> fixedBeta_;
   std::optional<MeetChoice::Integers> integers_;
+  std::int64_t* budget_;
   std::map<std::int32_t, double> betas_;  // the adjustable Kaiser's shape by count
   // The fewest taps passing at the edges (EdgeCount) by shape, thousandths,
   // and how fast the edges' shortfall fell with N there, dB a tap (0 until
@@ -636,6 +719,7 @@ class WindowSearch {
         if (low.count >= maxCount || measurements_.Stopped()) return std::nullopt;
         probe = At(low.count < maxCount - step ? low.count + step : maxCount);
         if (Passes(probe)) break;
+        if (measurements_.BelowFloor(window_, probe.count)) return std::nullopt;
         low = probe;
       }
       high = probe;
@@ -806,13 +890,13 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, const Mee
   return result;
 }
 
-}  // namespace
-
-MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
-                                 ProgressPart progress, const MeetChoice& choice) {
+// ShortestPassingDesign with the work of its measurements taken from budget
+// (null for none): Stopped, too, once the budget is spent.
+MeetResult SearchWithin(const DesignRequest& request, std::int32_t maxCount, ProgressPart progress,
+                        const MeetChoice& choice, std::int64_t* budget) {
   Measurements measurements(
       request, progress, choice.window == WindowKind::AdjustableKaiser ? choice.beta : std::nullopt,
-      choice.integers);
+      choice.integers, budget);
   MeetResult result = Search(request, maxCount, choice, measurements);
   if (measurements.Stopped()) {
     result = MeetResult{};
@@ -823,6 +907,104 @@ MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxC
   result.analysed = measurements.Analysed();
   result.ruledOutAtEdges = measurements.RuledOutAtEdges();
   return result;
+}
+
+// The work FewestBitsToMeet spends on its searches (see Measurements::Spend)
+// before it estimates instead: 8 million points of grid transforms and taps,
+// a second or so; four analyses of a quarter of a million taps, or a few
+// hundred of a thousand. Searches for designs of a thousand or two taps end
+// within it; one for designs of a quarter of a million takes tens of seconds.
+constexpr std::int64_t kWordSearchWork = std::int64_t{1} << 23;
+// Gallop steps past the first passing length of the estimate, at most.
+constexpr int kMarginSteps = 3;
+
+// The fewest bits above low, and below found.bits, with which a design of a
+// candidate window attains the request in integers: each window's length
+// is galloped up to from its formula's N in doubles, as the search brackets,
+// and not narrowed, to the first that passes and on to one that clears the
+// request by kFloorMarginDb; the word lengths are bisected on each, measured
+// at the stop-band edges first. found holds the bits known to do (past
+// kMaxWordBits if none) and their design, and takes the fewer bits and their
+// design; the designs analysed are added to it. False when stopped.
+bool EstimateBits(const DesignRequest& request, std::int32_t maxCount, std::int32_t low,
+                  ProgressPart progress, const MeetChoice& choice, BitsToMeet& found) {
+  std::vector<WindowKind> windows;
+  if (choice.window) {
+    windows.push_back(*choice.window);
+  } else {
+    windows.push_back(WindowKind::AdjustableKaiser);
+    const WindowKind chosen = ChooseWindow(request.Attenuation);
+    for (int w = static_cast<int>(chosen); w <= static_cast<int>(WindowKind::Kaiser); ++w) {
+      windows.push_back(static_cast<WindowKind>(w));
+    }
+  }
+  maxCount = std::clamp(maxCount, 1, kMaxAnalysedCount);
+  if (maxCount % 2 == 0) --maxCount;
+  // The adjustable Kaiser window with the caller's shape, or the formula's.
+  const double beta = choice.beta.value_or(KaiserBeta(request.Attenuation));
+  for (std::size_t w = 0; w < windows.size() && !progress.StopRequested(); ++w) {
+    const auto whole = static_cast<double>(windows.size());
+    const ProgressPart part =
+        progress.Sub(static_cast<double>(w) / whole, static_cast<double>(w + 1) / whole);
+    const WindowKind window = windows[w];
+    Measurements doubles(request, part.Sub(0, 0.5), beta);
+    const auto formula = window == WindowKind::AdjustableKaiser
+                             ? KaiserCount(request.Attenuation, request.Df, request.Fs)
+                             : CoefficientCount(window, request.Df, request.Fs);
+    std::int32_t count = OddWithin(formula ? *formula : maxCount, maxCount);
+    std::int32_t step =
+        std::max<std::int32_t>(2, static_cast<std::int32_t>(count * kFirstStep) / 2 * 2);
+    while (!doubles.Passes(window, count) && count < maxCount && !doubles.Stopped()) {
+      count = count < maxCount - step ? count + step : maxCount;
+      step = std::min(2 * step, kMaxAnalysedCount);
+    }
+    if (!doubles.Passes(window, count)) {
+      found.analysed += doubles.Analysed();
+      continue;
+    }
+    // The first length that passes can pass by a hair, which any word's
+    // error takes away: the gallop goes on, a few steps at most, to one
+    // that clears the request by kFloorMarginDb, and both are tried.
+    std::vector<std::int32_t> counts{count};
+    for (int more = 0; more < kMarginSteps && count < maxCount && !doubles.Stopped() &&
+                       doubles.AttainedDb(window, count) < request.Attenuation + kFloorMarginDb;
+         ++more) {
+      count = count < maxCount - step ? count + step : maxCount;
+      step = std::min(2 * step, kMaxAnalysedCount);
+      counts.push_back(count);
+    }
+    found.analysed += doubles.Analysed();
+    // One transform for every word: their grids are of a few million points.
+    Measurements integers(request, part, beta, choice.integers);
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+      const std::int32_t tried = counts[c];
+      // At most six words each, from kMinWordBits - 1 to kMaxWordBits + 1.
+      const double share = 0.5 / static_cast<double>(counts.size()) / 6;
+      const double from = 0.5 + 6 * share * static_cast<double>(c);
+      std::int32_t fails = low;
+      std::int32_t attains = found.bits;
+      for (int word = 0; attains - fails > 1 && !progress.StopRequested(); ++word) {
+        const std::int32_t bits = fails + (attains - fails) / 2;
+        integers.UseWord({bits, choice.integers->scaling},
+                         part.Sub(from + share * word, from + share * (word + 1)));
+        (integers.Passes(window, tried) ? attains : fails) = bits;
+      }
+      if (progress.StopRequested()) return false;
+      if (attains < found.bits) {
+        found.bits = attains;
+        found.plan = *doubles.Plan(window, tried);
+      }
+    }
+    found.analysed += integers.Analysed();
+  }
+  return !progress.StopRequested();
+}
+
+}  // namespace
+
+MeetResult ShortestPassingDesign(const DesignRequest& request, std::int32_t maxCount,
+                                 ProgressPart progress, const MeetChoice& choice) {
+  return SearchWithin(request, maxCount, progress, choice, nullptr);
 }
 
 std::string_view MeetRefusal(const MeetResult& result) {
@@ -837,39 +1019,70 @@ std::string_view MeetRefusal(const MeetResult& result) {
   return {};
 }
 
-std::optional<std::int32_t> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
-                                             ProgressPart progress, const MeetChoice& choice) {
+std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
+                                           ProgressPart progress, const MeetChoice& choice) {
   if (!choice.integers) return std::nullopt;
   std::int32_t low = std::clamp(choice.integers->bits, kMinWordBits - 1, kMaxWordBits);  // fails
   std::int32_t high = kMaxWordBits;  // met, once tried
-  // At most six searches: kMaxWordBits, then halving.
+  if (low >= high) return std::nullopt;
+  // At most six searches: kMaxWordBits, then halving; the estimate, if the
+  // searches spend their work, takes the last part of the progress.
   constexpr int kSearches = 6;
+  constexpr double kSearchesShare = 0.7;
   int searches = 0;
+  std::int64_t budget = kWordSearchWork;
+  bool overBudget = false;
+  // high with the design its search found, once it is met.
+  BitsToMeet found{kMaxWordBits + 1};
   const auto meets = [&](std::int32_t bits) {
     MeetChoice tried = choice;
     tried.integers->bits = bits;
-    const ProgressPart part = progress.Sub(static_cast<double>(searches) / kSearches,
-                                           static_cast<double>(searches + 1) / kSearches);
+    const ProgressPart part = progress.Sub(kSearchesShare * searches / kSearches,
+                                           kSearchesShare * (searches + 1) / kSearches);
     ++searches;
-    return ShortestPassingDesign(request, maxCount, part, tried).outcome == MeetOutcome::Met;
+    const MeetResult met = SearchWithin(request, maxCount, part, tried, &budget);
+    found.analysed += met.analysed;
+    overBudget = budget < 0 && !progress.StopRequested();
+    if (met.outcome != MeetOutcome::Met) return false;
+    found.bits = bits;
+    found.plan = met.plan;
+    return true;
   };
-  if (low >= high || !meets(high)) return std::nullopt;
-  while (high - low > 1 && !progress.StopRequested()) {
-    const std::int32_t middle = low + (high - low) / 2;
-    (meets(middle) ? high : low) = middle;
+  if (meets(high)) {
+    while (high - low > 1 && !progress.StopRequested()) {
+      const std::int32_t middle = low + (high - low) / 2;
+      const bool met = meets(middle);
+      if (overBudget) break;  // middle is not known to fail
+      (met ? high : low) = middle;
+    }
   }
   if (progress.StopRequested()) return std::nullopt;
+  if (overBudget) {
+    // The designs are too long to search each word length: the bits of a
+    // passing design, more than low, which the searches found too few, and
+    // fewer than high if they found that many enough.
+    found.estimate = true;
+    if (!EstimateBits(request, maxCount, low, progress.Sub(kSearchesShare, 1), choice, found)) {
+      return std::nullopt;
+    }
+  }
+  if (found.bits > kMaxWordBits) return std::nullopt;
   progress.Set(1);
-  return high;
+  return found;
 }
 
-std::string IntegersRefusal(std::int32_t bits, std::optional<std::int32_t> needed) {
+std::string IntegersRefusal(std::int32_t bits, std::optional<BitsToMeet> needed) {
   std::string text = "S " + std::to_string(bits) + " " +
                      std::string(BosnianCountNoun(bits, "bitom", "bita", "bita")) +
                      " traženo slabljenje nije dostižno";
+  if (needed && needed->estimate) {
+    return text + "; dostižno je sa " + std::to_string(needed->bits) + " " +
+           std::string(BosnianCountNoun(needed->bits, "bitom", "bita", "bita")) +
+           ", a možda i s manje.";
+  }
   if (needed) {
-    return text + "; potrebno je najmanje " + std::to_string(*needed) + " " +
-           std::string(BosnianCountNoun(*needed, "bit", "bita", "bita")) + ".";
+    return text + "; potrebno je najmanje " + std::to_string(needed->bits) + " " +
+           std::string(BosnianCountNoun(needed->bits, "bit", "bita", "bita")) + ".";
   }
   return text + ", a ni sa " + std::to_string(kMaxWordBits) + " bita.";
 }

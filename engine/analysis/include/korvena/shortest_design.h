@@ -77,7 +77,8 @@ struct MeetResult {
 // Where the attained figure ripples from one odd N to the next by more than
 // the search looks below a crossing, a shorter passing design can go unseen
 // (see the search's notes), and so can one below a maxCount at which the
-// window fails.
+// window fails. With MeetChoice::integers, a window is not lengthened past
+// a design whose integers fail where its doubles clear the request by 6 dB.
 //
 // The fraction of progress keeps moving as the search goes, without knowing
 // how far it has to go, and reaches 1 when it ends; a stop request is seen
@@ -101,17 +102,37 @@ inline constexpr std::string_view kMsgMeetTooLong =
 static_assert(SaysNumber(kMsgMeetTooLong, kMaxSearchedCount, " koeficijenata"));
 inline constexpr std::string_view kMsgMeetStopped = "Traženje je prekinuto !";
 
+// A word length that attains a request, from FewestBitsToMeet.
+struct BitsToMeet {
+  std::int32_t bits = 0;
+  // False: the search with bits meets the request and with bits - 1 does
+  // not. True: the designs were too long to search each word length; the
+  // integers of bits of a passing design attain the request, and fewer bits
+  // may too.
+  bool estimate = false;
+  // A design whose integers of bits attain the request: the search's, or
+  // for an estimate the one it is made of.
+  DesignPlan plan;
+  // Designs analysed on the full grid to find bits (an FFT each).
+  std::int32_t analysed = 0;
+};
+
 // The fewest bits above choice.integers->bits with which the search finds a
 // design whose integers attain the request, or empty when kMaxWordBits do
 // not (or the search is stopped). More bits attain more: the word lengths
-// are bisected, a search each.
-std::optional<std::int32_t> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
-                                             ProgressPart progress, const MeetChoice& choice);
+// are bisected, a search each, within a bound on their work that searches
+// for designs of a thousand or two taps end within. Past it, each candidate
+// window is followed up from its formula's N to the first length that
+// passes in doubles and one that clears the request by 6 dB, and the fewest
+// bits whose integers of them attain the request are an estimate: seconds
+// where the searches take minutes.
+std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::int32_t maxCount,
+                                           ProgressPart progress, const MeetChoice& choice);
 
 // Why no design attains the request in integers of `bits` bits: "S 16 bita
 // traženo slabljenje nije dostižno; potrebno je najmanje 19 bita.", with the
 // fewest bits that can (FewestBitsToMeet), or that none up to kMaxWordBits
-// can.
-std::string IntegersRefusal(std::int32_t bits, std::optional<std::int32_t> needed);
+// can; for an estimate, "...; dostižno je sa 29 bita, a možda i s manje.".
+std::string IntegersRefusal(std::int32_t bits, std::optional<BitsToMeet> needed);
 
 }  // namespace korvena
