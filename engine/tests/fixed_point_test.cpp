@@ -227,7 +227,9 @@ TEST(ShortestPassingDesign, FewestBitsWhenNoneMeets) {
               "S " + std::to_string(bits) +
                   " bita traženo slabljenje nije dostižno; potrebno je najmanje 16 bita.");
   }
-  EXPECT_EQ(IntegersRefusal(21, BitsToMeet{31}),
+  BitsToMeet thirtyOne;
+  thirtyOne.bits = 31;
+  EXPECT_EQ(IntegersRefusal(21, thirtyOne),
             "S 21 bitom traženo slabljenje nije dostižno; potrebno je najmanje 31 bit.");
   EXPECT_EQ(IntegersRefusal(16, std::nullopt),
             "S 16 bita traženo slabljenje nije dostižno, a ni sa 32 bita.");

@@ -1033,7 +1033,8 @@ std::optional<BitsToMeet> FewestBitsToMeet(const DesignRequest& request, std::in
   std::int64_t budget = kWordSearchWork;
   bool overBudget = false;
   // high with the design its search found, once it is met.
-  BitsToMeet found{kMaxWordBits + 1};
+  BitsToMeet found;
+  found.bits = kMaxWordBits + 1;
   const auto meets = [&](std::int32_t bits) {
     MeetChoice tried = choice;
     tried.integers->bits = bits;

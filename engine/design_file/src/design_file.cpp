@@ -142,7 +142,9 @@ class KeyWatch {
         if (!path.empty()) path += '.';
         path += level.key;
       } else {
-        path += "[" + std::to_string(level.index) + "]";
+        path += '[';
+        path += std::to_string(level.index);
+        path += ']';
       }
     }
     return path;
