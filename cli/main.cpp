@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvena/file_output.h"
+#include "progress_line.h"
 #include "report_tool.h"
 
 namespace {

@@ -490,6 +490,154 @@ TEST(ReportTool, MalformedArguments) {
   }
 }
 
+// Each option with an argument it cannot take, alone on the line: the
+// argument's problem is found before anything is missing.
+TEST(ReportTool, EveryOptionRefusesAMalformedArgument) {
+  const std::string whole = "' is not a whole number between -2147483648 and 2147483647";
+  const struct {
+    std::vector<std::string_view> args;
+    std::string problem;
+  } cases[] = {
+      {{"--kind", "LP"}, "option --kind: 'LP' is not one of lp, hp, bp, bs"},
+      {{"--fs", "8e3"}, "option --fs: '8e3" + whole},
+      {{"--f1", "1500Hz"}, "option --f1: '1500Hz" + whole},
+      {{"--f2", "0x10"}, "option --f2: '0x10" + whole},
+      {{"--df", " 500"}, "option --df: ' 500" + whole},
+      {{"--att=-2147483649"}, "option --att: '-2147483649" + whole},
+      {{"--window", "Hamming"},
+       "option --window: 'Hamming' is not one of auto, rectangular, hanning, hamming, blackman, "
+       "kaiser"},
+      {{"--beta", "5,5"},
+       "option --beta: '5,5' is not a number from 0 to 50 with at most three decimals"},
+      {{"--keep-even=no"}, "option --keep-even takes no value"},
+      {{"--meet="}, "option --meet takes no value"},
+      {{"--design="}, "option --design needs a file name"},
+      {{"--taps", ""}, "option --taps needs a file name"},
+      {{"--format", "C"},
+       "option --format: 'C' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
+       "vhdl, memh, korvena"},
+      // The float header has no name of its own in the table of formats.
+      {{"--format", ""},
+       "option --format: '' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
+       "vhdl, memh, korvena"},
+      {{"--float=1"}, "option --float takes no value"},
+      {{"--bits", "16.0"}, "option --bits: '16.0" + whole},
+      {{"--scale", "auto"}, "option --scale: 'auto' is not one of none, pow2"},
+      {{"--decimal-separator", ",,"},
+       "option --decimal-separator needs exactly one character, not ',,'"},
+      {{"--crlf=yes"}, "option --crlf takes no value"},
+      {{"--response=csv"}, "option --response takes no value"},
+      {{"--summary="}, "option --summary takes no value"},
+      {{"--output", ""}, "option --output needs a file name"},
+      {{"--help=all"}, "option --help takes no value"},
+      {{"--output"}, "option --output needs a value"},
+      {{"--window"}, "option --window needs a value"},
+      // Only "--" options take "=value"; anything else is one unknown word.
+      {{"-h=1"}, "unknown argument '-h=1'"},
+      {{"--fs8000"}, "unknown argument '--fs8000'"},
+      {{"--bogus=1"}, "unknown argument '--bogus=1'"},
+      {{"report.txt"}, "unknown argument 'report.txt'"},
+      {{"-f"}, "unknown argument '-f'"},
+      // The value of an option is the next argument, whatever it looks like.
+      {{"--fs", "--f1", "1500"}, "option --fs: '--f1" + whole},
+      {{"--taps", "h.txt", "--taps=h.txt"}, "option --taps given twice"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage) << c.problem;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "korvena-report: " + c.problem + " (see --help)\n");
+  }
+}
+
+// The options given together that cannot be, and the options missing; where
+// several problems meet, the one reported is the first in the order the
+// checks are made (the later rows show it).
+TEST(ReportTool, OptionsTogetherAndMissing) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* problem;
+  } cases[] = {
+      {LowPassWith({"--taps", "h.csv", "--window", "hanning", "--summary"}),
+       "option --window designs taps: --taps measures the ones given"},
+      {LowPassWith({"--taps", "h.csv", "--window", "kaiser", "--beta", "5", "--summary"}),
+       "option --window designs taps: --taps measures the ones given"},
+      {LowPassWith({"--taps", "h.csv", "--keep-even", "--summary"}),
+       "option --keep-even designs taps: --taps measures the ones given"},
+      {{"--design", "f.korvena", "--fs", "8000"},
+       "option --fs cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--f1", "1500"},
+       "option --f1 cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--df", "500"},
+       "option --df cannot be given with --design, whose file states it"},
+      {{"--design", "f.korvena", "--window", "kaiser", "--beta", "5"},
+       "option --window cannot be given with --design, whose file states it"},
+      {{"--kind", "lp", "--f1", "1500", "--df", "500", "--att", "50"}, "option --fs is missing"},
+      {{"--kind", "lp", "--fs", "8000", "--df", "500", "--att", "50"}, "option --f1 is missing"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--att", "50"}, "option --df is missing"},
+      {{"--kind", "bs"}, "option --fs is missing"},
+      {{"--att", "50", "--df", "500", "--f1", "1500", "--fs", "8000"}, "option --kind is missing"},
+      // The first of several problems.
+      {LowPassWith({"--response", "--format", "csv", "--summary"}),
+       "options --response and --summary exclude each other"},
+      {LowPassWith({"--keep-even", "--window", "hanning", "--meet"}),
+       "options --keep-even and --meet exclude each other"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "0", "--beta", "5"},
+       "option --beta needs --window kaiser"},
+      {{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "300", "--float"},
+       "option --att: '300' is above 200 dB"},
+      {LowPassWith({"--format", "json", "--response", "--float"}),
+       "option --float needs --format c"},
+      {LowPassWith({"--format", "c", "--float", "--response", "--decimal-separator", ","}),
+       "option --decimal-separator is for the report; the other formats use \".\""},
+      {LowPassWith({"--format", "csv", "--response", "--bits", "12"}),
+       "options --response and --format exclude each other"},
+      {LowPassWith({"--format", "c", "--summary", "--bits", "12"}),
+       "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh)"},
+      {LowPassWith({"--format", "csv", "--bits", "12", "--scale", "none"}),
+       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
+      {LowPassWith({"--format", "csv", "--scale", "none", "--taps", "h.csv", "--meet"}),
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
+      {LowPassWith({"--format", "korvena", "--taps", "h.csv", "--beta", "5"}),
+       "option --beta needs --window kaiser"},
+      {LowPassWith({"--format", "korvena", "--taps", "h.csv", "--keep-even"}),
+       "option --keep-even designs taps: --taps measures the ones given"},
+      {{"--design", "f.korvena", "--taps", "h.csv", "--kind", "lp"},
+       "option --taps needs --summary, --response or --format"},
+      {{"--design", "f.korvena", "--taps", "h.csv", "--meet", "--summary"},
+       "option --meet designs taps: --taps measures the ones given"},
+      {{"--kind", "lp", "--att", "50", "--design", "f.korvena"},
+       "option --kind cannot be given with --design, whose file states it"},
+      // "auto" and "report" are the defaults: given, they are as if not given.
+      {LowPassWith({"--window", "auto", "--beta", "5"}), "option --beta needs --window kaiser"},
+      {LowPassWith({"--format", "report", "--float"}), "option --float needs --format c"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage) << c.problem;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("korvena-report: ") + c.problem + " (see --help)\n");
+  }
+}
+
+// "auto" and "report" given, and --help, pass the checks of what goes
+// together; the help still refuses a malformed argument.
+TEST(ReportTool, DefaultsAndHelpPassTheChecks) {
+  const struct {
+    std::vector<std::string_view> args;
+    int status;
+  } cases[] = {
+      {LowPassWith({"--window", "auto", "--keep-even", "--format", "report"}), kExitOk},
+      {LowPassWith({"--format", "report", "--decimal-separator", ",", "--response"}), kExitOk},
+      {{"--design", "f.korvena", "--window", "auto", "--format", "report", "--help"}, kExitOk},
+      {{"--summary", "--response", "--float", "--help"}, kExitOk},
+      {{"--help", "--kind", "xx"}, kExitUsage},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunTool(c.args).status, c.status) << c.args.size();
+  }
+}
+
 TEST(ReportTool, AnySingleCharacterSeparates) {
   for (const std::string_view separator : {",", "\u066b", "\u00b7", " "}) {
     const ToolRun run = RunTool(LowPassWith({"--decimal-separator", separator}));
