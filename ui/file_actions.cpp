@@ -139,9 +139,10 @@ FileResult SavePlotPicture(QWidget* parent, PlotView& plot, const QString& title
   // The name's own suffix decides, else the type chosen.
   const QString suffix = QFileInfo(path).suffix().toLower();
   const bool vector = suffix == u"svg" || (suffix != u"png" && chooser.selectedNameFilter() == svg);
-  const QByteArray bytes = Picture(plot, vector, title);
   // Drawn here, written on a worker: a FIFO or a device may keep the write
   // waiting, and "Prekini" ends it.
+  const QByteArray bytes = Picture(plot, vector, title);
+  // A picture that could not be drawn has no reason of the system's to give.
   if (bytes.isEmpty()) {
     return {false, QStringLiteral("Nije zapisano: %1 ()").arg(QDir::toNativeSeparators(path))};
   }
