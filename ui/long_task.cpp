@@ -77,3 +77,16 @@ bool RunLongTask(QWidget* parent, const QString& label,
   if (failure) std::rethrow_exception(failure);
   return !progress.StopRequested();
 }
+
+bool RunSizedTask(QWidget* parent, std::int32_t count, TaskSizes sizes, const QString& label,
+                  const std::function<void(korvena::ProgressPart progress)>& work) {
+  if (count > sizes.workerBeyond) {
+    return RunLongTask(parent, label, [&](korvena::Progress& progress) {
+      work(korvena::ProgressPart(&progress));
+    });
+  }
+  std::optional<BusyCursor> busy;
+  if (count > sizes.busyBeyond) busy.emplace();
+  work({});
+  return true;
+}

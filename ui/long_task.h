@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "korvena/progress.h"
@@ -24,6 +25,20 @@ inline constexpr int kProgressDelayMs = 300;
 // by work is thrown again here.
 bool RunLongTask(QWidget* parent, const QString& label,
                  const std::function<void(korvena::Progress& progress)>& work);
+
+// Where work on count items runs (RunSizedTask): here at once up to
+// busyBeyond, here under the busy cursor up to workerBeyond, on a worker
+// beyond.
+struct TaskSizes {
+  std::int32_t busyBeyond = 0;
+  std::int32_t workerBeyond = 0;
+};
+
+// Runs work on count items where sizes put it: on a worker through
+// RunLongTask, which shows label, or on this thread with its progress
+// unheard. False when the user stopped it.
+bool RunSizedTask(QWidget* parent, std::int32_t count, TaskSizes sizes, const QString& label,
+                  const std::function<void(korvena::ProgressPart progress)>& work);
 
 // Called, when set, on the thread that reads or writes a file for the window,
 // just before it does: the tests see there that it is never the window's

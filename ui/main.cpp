@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "controls.h"
+#include "file_actions.h"
 #include "korvena/analysis.h"
 #include "korvena/checks.h"
 #include "korvena/file_input.h"

@@ -17,6 +17,11 @@
 // coefficients to a file in one of the export formats (korvena/export.h),
 // integers in the chosen word, and "Spremi dizajn…", which writes the design
 // file (.korvena) that opens it again.
+//
+// The dialog only arranges its parts and keeps the design shown: the charts
+// (response_charts.h), the taps' form (word_controls.h), the figures
+// (figures_panel.h), the files it writes (file_actions.h), and what it
+// measures (response_measure.h).
 #pragma once
 
 #include <QDialog>
@@ -24,8 +29,6 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,68 +37,20 @@
 #include <vector>
 
 #include "export_file.h"
-#include "korvena/analysis.h"
 #include "korvena/design.h"
-#include "korvena/design_file.h"
-#include "korvena/progress.h"
 #include "korvena/views.h"
+#include "response_measure.h"
+#include "word_controls.h"
 
-class QChartView;
-class QCheckBox;
-class QComboBox;
+class FiguresPanel;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QTabBar;
 class PlotView;
-
-// Designs with more coefficients than this take long enough to analyse that
-// the dialog shows the busy cursor meanwhile.
-inline constexpr std::int32_t kResponseBusyCount = 20000;
-// Designs with more coefficients than this are analysed on a worker, with
-// progress and "Prekini" (about 0.05 s of work at this length).
-inline constexpr std::int32_t kResponseWorkerCount = 100000;
-
-// Impulse and step responses plot as stems (a line from 0 to each value and
-// a marker) while each stem has at least this many pixels of the plot's
-// width, so that they stay apart; as a line beyond.
-inline constexpr int kStemPixels = 5;
-
-// Whether count values plot as stems on a plot width pixels wide.
-bool PlotsAsStems(std::size_t count, int width);
-
-// The taps' form the last response dialog showed, kept while the program
-// runs: the next dialog opens with it.
-WordChoice& LastWordChoice();
 
 // The size the user last left a response dialog at, kept while the program
 // runs: the next dialog opens with it. Invalid before the first one closes.
 QSize& LastResponseSize();
-
-// The folder a file was last written to or opened from ("Izvoz…", "Spremi
-// sliku…", "Spremi dizajn…", a design file opened), kept while the program
-// runs: the file choosers start there. Empty at first.
-QString& LastFolder();
-
-// The type of design files in the toolkit's file dialogs.
-inline constexpr char kDesignFileFilter[] = "Korvena dizajn (*.korvena)";
-
-// What writing a design file said, in the words of "Izvoz…": "Zapisano: …" or
-// "Nije zapisano: … (reason)"; empty when the user chose no file.
-struct DesignSaving {
-  bool written = false;
-  QString line;
-};
-
-// Asks for a design file to write with the toolkit's file dialog, starting in
-// LastFolder, and writes the design of request by plan there, recording
-// options as how it was made (WriteDesignFile), with progress and "Prekini".
-DesignSaving SaveDesignFile(QWidget* parent, const korvena::DesignRequest& request,
-                            const korvena::DesignPlan& plan, const korvena::DesignOptions& options);
-
-// Asks for a design file to open with the toolkit's file dialog, starting in
-// LastFolder; empty when the user chose none.
-QString AskDesignFileToOpen(QWidget* parent);
 
 // The views of the dialog, in the order of its tabs.
 enum class ResponseView : std::uint8_t {
@@ -106,48 +61,6 @@ enum class ResponseView : std::uint8_t {
   Impulse,          // "Impulsni odziv"
   Step,             // "Odziv na skok"
 };
-
-// What the dialog shows of a design measured for a form of its taps.
-struct MeasuredDesign {
-  WordChoice choice;                   // the form it was measured for
-  korvena::ResponseAnalysis analysis;  // of the doubles
-  // Without integers, of the taps stored as Q15; with them, of the integers
-  // of the chosen word (ChooseWord for the design's largest tap).
-  std::optional<korvena::QuantisedResponse> quantised;
-  // The figures: without integers with Q15's and the printed coefficients';
-  // with them with the word's and the fewest bits that attain the request.
-  korvena::DesignSummary summary;
-  // The curves the plot draws, thinned to its width (ResponseOutline) when
-  // the design is measured, so that showing them never goes over the full
-  // response: the doubles' in dB and linear, and with integers the word's
-  // in dB (empty without them).
-  QList<QPointF> dbOutline;
-  QList<QPointF> linearOutline;
-  QList<QPointF> wordDbOutline;
-};
-
-// How many passes over a design's full response (a measurement, an outline)
-// ran on the window's thread and on other threads; tests read it to see
-// that a long design's work stays off the window's thread.
-struct FullLengthWork {
-  std::atomic<int> onWindowThread{0};
-  std::atomic<int> elsewhere{0};
-};
-FullLengthWork& FullLengthWorkCount();
-
-// Measures the design of request by plan for choice; empty when the analysis
-// does not reach it (see AnalyseDesign) or progress asked to stop. A known
-// analysis of the doubles is taken instead of being made again.
-std::optional<MeasuredDesign> MeasureDesign(
-    const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-    const WordChoice& choice = {}, korvena::ProgressPart progress = {},
-    std::optional<korvena::ResponseAnalysis> known = std::nullopt);
-
-// The response in (Hz, dB) thinned for a plot about `columns` wide: the grid
-// points of each column give their lowest and highest value, in frequency
-// order, so narrow peaks and notches survive. Grids no wider than two points
-// a column are returned whole.
-QList<QPointF> ResponseOutline(const korvena::ResponseAnalysis& analysis, int columns);
 
 class ResponseDialog : public QDialog {
   Q_OBJECT
@@ -191,6 +104,11 @@ class ResponseDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The parts, made in the order the keyboard's focus visits them.
+  void MakeViewControls();
+  void MakeButtons();
+  // Lays the parts out, top to bottom.
+  void Arrange();
   // Shows the view of the tab at index; one that needs the phase, made on
   // a worker for a long design and stopped there, leaves the dB view shown.
   void ShowView(int index);
@@ -198,15 +116,17 @@ class ResponseDialog : public QDialog {
   // delay, unless made; false when the user stopped it.
   bool MakeViews(bool phase);
   // Measures the design again for the form of its taps the controls now
-  // show; stopped, the controls go back to the form shown.
-  void WordChoiceChanged();
+  // show (wanted); stopped, the controls go back to the form shown.
+  void WordChoiceChanged(const WordChoice& wanted);
   void Show(MeasuredDesign measured);
   void ShowUnmeasured();
+  // Says in lblPromjena why the search gave no other design; said of the
+  // form of the taps shown.
+  void ShowRefusal(const QString& refusal);
+  // Takes plan, found by the search for the form wanted, as the design shown.
+  void Adopt(const korvena::DesignPlan& plan, const WordChoice& wanted);
   // The plot's width in pixels, for the stems.
   int PlotWidth() const;
-  // The form of the taps the controls show.
-  WordChoice ControlsChoice() const;
-  void ShowChoice(const WordChoice& choice);
 
   korvena::DesignRequest request_;
   korvena::DesignPlan plan_;        // the design shown
@@ -235,19 +155,11 @@ class ResponseDialog : public QDialog {
   // ("serImpuls") and step ("serSkok") responses, with "serImpulsStapici" and
   // "serSkokStapici" as stems.
   PlotView* chtOdziv;
-  QLabel* lblOcitanje;             // the value under the pointer
-  QPushButton* btnCijeliPrikaz;    // "Cijeli prikaz": the whole plot after a zoom
-  QCheckBox* chkCijeli;            // "Cijeli brojevi": the taps as integers of a word
-  QSpinBox* sbRijec;               // the word's length, 2 to 32 bits
-  QComboBox* cbSkaliranje;         // "bez skaliranja" or "skaliranje 2^k"
-  QLabel* lblBezOdziva;            // in place of the plot when the design is too long to analyse
-  QLabel* lblTrazeno;              // "Traženo slabljenje: ..."
-  QLabel* lblPostignuto;           // "Postignuto slabljenje: ..."
-  QLabel* lblDuzinaRijeci;         // "Najmanja dužina riječi: ...", with integers only
-  QLabel* lblValovitost;           // "Valovitost propusnog opsega: ..."
-  QLabel* lblKasnjenje;            // "Kašnjenje: ..."
-  QLabel* lblUpozorenje;           // red; hidden while the design (or the word's integers) attains
-  QLabel* lblUpozorenjeIzvjestaj;  // red: the report's printed coefficients fall short
+  QLabel* lblOcitanje;           // the value under the pointer
+  QPushButton* btnCijeliPrikaz;  // "Cijeli prikaz": the whole plot after a zoom
+  QLabel* lblBezOdziva;          // in place of the plot when the design is too long to analyse
+  WordControls* words_;          // "Cijeli brojevi", the word's length and scaling
+  FiguresPanel* figures_;        // the figures of the design and its warnings
   QLabel* lblPromjena;           // what "Postigni traženo slabljenje" changed, or why it could not
   QPushButton* btnPostigni;      // "Postigni traženo slabljenje", while the design falls short
   QPushButton* btnIzvoz;         // "Izvoz…": the coefficients to a file, in a format for code

@@ -1,0 +1,114 @@
+// Parts of the response dialog on their own: where work of a size runs, and
+// the taps' form controls. Runs with LC_ALL=C.UTF-8 on the offscreen platform.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QThread>
+
+#include "export_file.h"
+#include "long_task.h"
+#include "word_controls.h"
+
+Q_DECLARE_METATYPE(WordChoice)
+
+class ResponsePartsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sizedTaskRunsWhereItsSizeSays_data();
+  void sizedTaskRunsWhereItsSizeSays();
+  void wordControlsSayWhatTheUserChose_data();
+  void wordControlsSayWhatTheUserChose();
+  void wordControlsShowQuietly();
+};
+
+void ResponsePartsTest::sizedTaskRunsWhereItsSizeSays_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<bool>("here");  // on the window's thread
+  QTest::addColumn<bool>("busy");  // under the busy cursor, when here
+  // Busy beyond 10 items, on a worker beyond 20.
+  QTest::newRow("small") << 10 << true << false;
+  QTest::newRow("just busy") << 11 << true << true;
+  QTest::newRow("busy at the worker's size") << 20 << true << true;
+  QTest::newRow("on a worker") << 21 << false << false;
+}
+
+void ResponsePartsTest::sizedTaskRunsWhereItsSizeSays() {
+  QFETCH(int, count);
+  QFETCH(bool, here);
+  QFETCH(bool, busy);
+  QWidget window;
+  bool ranHere = false;
+  bool ranBusy = false;
+  const bool ended = RunSizedTask(&window, count, TaskSizes{10, 20}, QStringLiteral("Rad"),
+                                  [&](korvena::ProgressPart progress) {
+                                    ranHere = QThread::currentThread() == qApp->thread();
+                                    // The cursor is the window's thread's to read.
+                                    if (ranHere) ranBusy = QApplication::overrideCursor();
+                                    progress.Set(1);
+                                  });
+  QVERIFY(ended);
+  QCOMPARE(ranHere, here);
+  QCOMPARE(ranBusy, busy);
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+void ResponsePartsTest::wordControlsSayWhatTheUserChose_data() {
+  QTest::addColumn<WordChoice>("shown");
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<WordChoice>("chosen");
+  const WordChoice doubles{false, 16, korvena::Scaling::Pow2};
+  const WordChoice word16{true, 16, korvena::Scaling::Pow2};
+  QTest::newRow("tick") << doubles << "tick" << word16;
+  QTest::newRow("untick") << word16 << "tick" << doubles;
+  QTest::newRow("bits") << word16 << "bits 12" << WordChoice{true, 12, korvena::Scaling::Pow2};
+  QTest::newRow("scaling") << word16 << "scaling" << WordChoice{true, 16, korvena::Scaling::None};
+}
+
+// One user's change, one choice said, and the word's length and scaling
+// usable with integers only.
+void ResponsePartsTest::wordControlsSayWhatTheUserChose() {
+  QFETCH(WordChoice, shown);
+  QFETCH(QString, action);
+  QFETCH(WordChoice, chosen);
+  WordControls controls;
+  controls.Show(shown);
+  controls.show();
+  auto* integers = controls.findChild<QCheckBox*>(QStringLiteral("chkCijeli"));
+  auto* bits = controls.findChild<QSpinBox*>(QStringLiteral("sbRijec"));
+  auto* scaling = controls.findChild<QComboBox*>(QStringLiteral("cbSkaliranje"));
+  QVERIFY(integers && bits && scaling);
+  QSignalSpy said(&controls, &WordControls::chosen);
+  if (action == u"tick") {
+    QTest::mouseClick(integers, Qt::LeftButton, {}, QPoint(6, integers->height() / 2));
+  } else if (action == u"scaling") {
+    QTest::keyClick(scaling, Qt::Key_Up);
+  } else {
+    QTest::keyClick(bits, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bits, action.section(u' ', 1));
+    QTest::keyClick(bits, Qt::Key_Return);
+  }
+  QCOMPARE(said.size(), 1);
+  QCOMPARE(said.front().front().value<WordChoice>(), chosen);
+  QCOMPARE(controls.Choice(), chosen);
+  QCOMPARE(bits->isEnabled(), chosen.integers);
+  QCOMPARE(scaling->isEnabled(), chosen.integers);
+}
+
+// Showing a form, as the dialog does when a measure is stopped, says nothing.
+void ResponsePartsTest::wordControlsShowQuietly() {
+  WordControls controls;
+  QSignalSpy said(&controls, &WordControls::chosen);
+  const WordChoice word{true, 9, korvena::Scaling::None};
+  controls.Show(word);
+  QCOMPARE(controls.Choice(), word);
+  controls.Show(WordChoice{});
+  QCOMPARE(controls.Choice(), WordChoice{});
+  QCOMPARE(said.size(), 0);
+}
+
+QTEST_MAIN(ResponsePartsTest)
+#include "response_parts_test.moc"
