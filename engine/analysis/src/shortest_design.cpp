@@ -205,6 +205,8 @@ class Measurements {
   // 0.1102 of shape a dB above 50 dB, the formula's own slope below), then
   // narrowed to neighbouring thousandths, the precision the report states the
   // shape with. Each step costs one full analysis; the counts cost O(N) each.
+  // In steps: TuneShape tunes the shape, with each shape's count at the
+  // edges from EdgeCount, and ScanBelow looks below a short filter's count.
   // The shape found is remembered for Plan.
   std::optional<std::int32_t> KaiserShortest(std::int32_t maxCount) {
     if (!measurable_) return std::nullopt;
