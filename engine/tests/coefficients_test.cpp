@@ -173,6 +173,31 @@ TEST(KaiserCount, SmallestOddN) {
 // The exact series against a high-precision evaluation (mpmath, 50 digits):
 // I0 itself, and the adjustable Kaiser window of 21 taps at distances 0, 1,
 // 5, 9 and 10, for shapes up to 50.
+// The table's Kaiser window stops its series at the first term not above
+// 1e-7, and its taps are those of that series: the low-pass of 21 taps at
+// fc 0.21875, d = 0..10, worked out with 60 digits (the ideal response and
+// both sums of the series stopped at 1e-7). The doubles' own rounding moves
+// them by less than 6e-15 of their size; the series stopped at 1e-12 moves
+// every tap but the centre by 3e-13 of its size or more.
+TEST(Coefficient, TableKaiserAgainstItsSeries) {
+  const double expected[] = {0.4375,
+                             0.29925728334294269,
+                             0.051358763330278945,
+                             -0.05982925340035978,
+                             -0.027859596311634959,
+                             0.01147098532126556,
+                             0.0091679375841262519,
+                             -0.00081582562668480794,
+                             -0.0014422631337031706,
+                             -0.000068262053632258024,
+                             0.000027924506078220368};
+  const CoefficientGenerator generator(FilterKind::LowPass, WindowKind::Kaiser, 21, 0.21875, 0);
+  for (std::int32_t d = 0; d <= 10; ++d) {
+    const double want = expected[static_cast<std::size_t>(d)];
+    EXPECT_NEAR(generator(d), want, std::fabs(want) * 2e-14) << "d " << d;
+  }
+}
+
 TEST(AdjustableKaiser, AgainstHighPrecision) {
   const struct {
     double beta;

@@ -195,6 +195,35 @@ TEST(ShortestPassingDesign, OneWindowAlone) {
   EXPECT_LT(AttainedWith(request, AdjustableKaiser, fixed.plan.count - 2, 6.5), 60);
 }
 
+// On equal N the window earlier in the table wins, and the adjustable
+// Kaiser window, searched first, only when no window of the table ties it.
+TEST(ShortestPassingDesign, TiesGoToTheWindowEarlierInTheTable) {
+  using enum FilterKind;
+  using enum WindowKind;
+  const struct {
+    DesignRequest request;
+    WindowKind window;
+    std::int32_t count;
+  } cases[] = {
+      // At 10 dB the adjustable Kaiser window's shape is 0: the rectangular
+      // window's taps.
+      {{LowPass, 8000, 1500, 0, 700, 10}, Rectangular, 5},
+      // One tap passes with every window.
+      {{HighPass, 8000, 2500, 0, 700, 10}, Rectangular, 1},
+  };
+  for (const auto& c : cases) {
+    const MeetResult met = ShortestPassingDesign(c.request);
+    ASSERT_EQ(met.outcome, MeetOutcome::Met) << Describe(c.request);
+    EXPECT_EQ(met.plan.window, c.window) << Describe(c.request);
+    EXPECT_EQ(met.plan.count, c.count) << Describe(c.request);
+    // A tie: the adjustable Kaiser window gets there with as few taps.
+    const MeetResult kaiser =
+        ShortestPassingDesign(c.request, kMaxSearchedCount, {}, MeetChoice{AdjustableKaiser});
+    ASSERT_EQ(kaiser.outcome, MeetOutcome::Met) << Describe(c.request);
+    EXPECT_EQ(kaiser.plan.count, c.count) << Describe(c.request);
+  }
+}
+
 TEST(ShortestPassingDesign, SaysWhyNothingIsFound) {
   const struct {
     DesignRequest request;

@@ -288,16 +288,24 @@ std::int64_t FftLength(std::int32_t count, int gridDoublings) {
 GridTransform::~GridTransform() {
   {
     const std::lock_guard lock(detail::PlannerMutex());
-    for (fftw_plan plan : plans_) {
+    for (const auto& [length, plan] : plans_) {
       if (plan != nullptr) fftw_destroy_plan(plan);
     }
   }
   fftw_free(buffer_);
 }
 
-fftw_plan GridTransform::PlanFor(std::int64_t fftLength) {
-  fftw_plan& plan =
-      plans_[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(fftLength)))];
+double* GridTransform::Prepare(std::int64_t fftLength) {
+  const auto doubles = 2 * static_cast<std::size_t>(fftLength / 2 + 1);
+  if (doubles > capacity_) {
+    // A plan made on the old buffer runs on the new one: both come from
+    // fftw_alloc_real, so they are aligned alike [FFTW].
+    fftw_free(buffer_);
+    buffer_ = fftw_alloc_real(doubles);
+    capacity_ = buffer_ != nullptr ? doubles : 0;
+    if (buffer_ == nullptr) return nullptr;
+  }
+  fftw_plan& plan = plans_[fftLength];
   if (plan == nullptr) {
     // In place: L reals in, L/2 + 1 complex values out over the same
     // 2 (L/2 + 1) doubles [FFTW]. FFTW_ESTIMATE leaves the buffer alone.
@@ -305,35 +313,30 @@ fftw_plan GridTransform::PlanFor(std::int64_t fftLength) {
     plan = fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer_,
                                 reinterpret_cast<fftw_complex*>(buffer_), FFTW_ESTIMATE);
   }
-  return plan;
+  return plan != nullptr ? buffer_ : nullptr;
+}
+
+void GridTransform::Run(std::int64_t fftLength) {
+  const auto found = plans_.find(fftLength);
+  fftw_execute_dft_r2c(found->second, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
+  if (!keepPlans_) {
+    const std::lock_guard lock(detail::PlannerMutex());
+    fftw_destroy_plan(found->second);
+    plans_.erase(found);
+  }
 }
 
 std::span<const double> GridTransform::Magnitudes(std::span<const double> h, std::int64_t fftLength,
                                                   ProgressPart progress) {
   const auto bins = static_cast<std::size_t>(fftLength / 2 + 1);
-  if (2 * bins > capacity_) {
-    // A plan made on the old buffer runs on the new one: both come from
-    // fftw_alloc_real, so they are aligned alike [FFTW].
-    fftw_free(buffer_);
-    buffer_ = fftw_alloc_real(2 * bins);
-    capacity_ = buffer_ != nullptr ? 2 * bins : 0;
-    if (buffer_ == nullptr) return {};
-  }
-  fftw_plan plan = PlanFor(fftLength);
-  if (plan == nullptr || progress.StopRequested()) return {};
+  if (Prepare(fftLength) == nullptr || progress.StopRequested()) return {};
   progress.Set(kPlannedShare);
   // The buffer still holds the last spectrum: the taps, then zeros to its end.
   std::copy(h.begin(), h.end(), buffer_);
   std::fill(buffer_ + h.size(), buffer_ + 2 * bins, 0.0);
   if (progress.StopRequested()) return {};
   progress.Set(kFilledShare);
-  fftw_execute_dft_r2c(plan, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
-  if (!keepPlans_) {
-    const std::lock_guard lock(detail::PlannerMutex());
-    fftw_destroy_plan(plan);
-    plans_[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(fftLength)))] =
-        nullptr;
-  }
+  Run(fftLength);
   // Magnitudes overwrite the spectrum front to back: slot i is written after
   // slots 2i and 2i + 1, the ones it is made of, have been read.
   const bool done = ForEachWatched(0, bins, progress.Sub(kTransformedShare, 1), [&](std::size_t i) {

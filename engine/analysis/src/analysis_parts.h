@@ -5,8 +5,8 @@
 // of these same parts, so a figure worked out here is its figure, bit for bit.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -46,19 +46,27 @@ bool ForEachWatched(std::size_t begin, std::size_t end, ProgressPart progress, S
 // gridDoublings times (see AnalyseOnGrid).
 std::int64_t FftLength(std::int32_t count, int gridDoublings);
 
-// Magnitude grids of taps by FFTW. Its plans, one a length, and its buffer
-// are kept from one transform to the next and released with the object: a
-// plan costs about as much to make as to run, and a fresh buffer about as
-// much again to fill.
+// In-place real FFTs by FFTW, for the analysis's magnitude grids and the
+// views' spectra. Its plans, one a length, and its buffer are kept from one
+// transform to the next and released with the object: a plan costs about as
+// much to make as to run, and a fresh buffer about as much again to fill.
 class GridTransform {
  public:
-  // keepPlans: keep each length's plan for the next design; a transform for
-  // one design lets each go once it has run, so that its tables are freed
-  // before the grid is copied out.
+  // keepPlans: keep each length's plan for the next transform; a transform
+  // for one design lets each go once it has run, so that its tables are
+  // freed before the grid is copied out.
   explicit GridTransform(bool keepPlans = true) : keepPlans_(keepPlans) {}
   ~GridTransform();
   GridTransform(const GridTransform&) = delete;
   GridTransform& operator=(const GridTransform&) = delete;
+
+  // The buffer of an L-point transform (L even, 2..kMaxFftLength), with the
+  // transform planned: L reals in, then L/2 + 1 complex values out over the
+  // same 2 (L/2 + 1) doubles [FFTW]. Its values are the caller's until the
+  // next call. Null if the buffer cannot be had or FFTW cannot plan L.
+  double* Prepare(std::int64_t fftLength);
+  // Transforms the buffer in place, after Prepare(fftLength).
+  void Run(std::int64_t fftLength);
 
   // |X[i]| for i = 0..L/2 of the L-point DFT of h zero-padded to L (a power
   // of two, h.size() <= L <= kMaxFftLength), held in the object's buffer until
@@ -68,11 +76,9 @@ class GridTransform {
                                      ProgressPart progress = {});
 
  private:
-  fftw_plan_s* PlanFor(std::int64_t fftLength);
-
-  double* buffer_ = nullptr;              // from fftw_alloc_real
-  std::size_t capacity_ = 0;              // doubles in buffer_
-  std::array<fftw_plan_s*, 25> plans_{};  // by log2 of the length, up to kMaxFftLength
+  double* buffer_ = nullptr;                    // from fftw_alloc_real
+  std::size_t capacity_ = 0;                    // doubles in buffer_
+  std::map<std::int64_t, fftw_plan_s*> plans_;  // by length
   bool keepPlans_;
 };
 

@@ -53,26 +53,17 @@
 #include <vector>
 
 #include "analysis_parts.h"
+#include "first_crossing.h"
 
 namespace korvena {
 namespace {
+
+using detail::OddWithin;
 
 // The bracketing search steps away from the formula's N by this part of it
 // at first, then by twice the last step each time: the crossing is mostly
 // near the formula's N, and sometimes far from it.
 constexpr double kFirstStep = 0.02;
-
-// The odd number nearest to value within 1..limit (limit odd).
-std::int32_t OddWithin(double value, std::int32_t limit) {
-  if (!(value > 1)) return 1;
-  if (!(value < limit)) return limit;
-  const auto n = static_cast<std::int32_t>(value);
-  return n % 2 == 1 ? n : n + 1 <= limit ? n + 1 : n - 1;
-}
-
-// How many odd lengths below a found crossing are looked at for an earlier
-// one that the ripple of the attained figures hid from the bracketing.
-constexpr std::int32_t kLookBelow = 4;
 
 // The tuning of the adjustable Kaiser window's shape stops after this many
 // full analyses, keeping the best found.
@@ -214,136 +205,16 @@ class Measurements {
   // 0.1102 of shape a dB above 50 dB, the formula's own slope below), then
   // narrowed to neighbouring thousandths, the precision the report states the
   // shape with. Each step costs one full analysis; the counts cost O(N) each.
+  // In steps: TuneShape tunes the shape, with each shape's count at the
+  // edges from EdgeCount, and ScanBelow looks below a short filter's count.
   // The shape found is remembered for Plan.
   std::optional<std::int32_t> KaiserShortest(std::int32_t maxCount) {
     if (!measurable_) return std::nullopt;
-    const double a = request_.Attenuation;
-    const auto milli = [](double beta) {
-      return static_cast<std::int32_t>(std::lround(std::clamp(beta, 0.0, kMaxKaiserBeta) * 1000));
-    };
-    // Shape a dB of the side lobes' shortfall, from Kaiser's formula.
-    const double slope = std::max(0.02, (KaiserBeta(a + 1) - KaiserBeta(a - 1)) / 2);
-    // Shapes too small and the smallest one enough found, in thousandths,
-    // with how far their designs are from the request in dB. A design that
-    // passes is edge-bound, at the request within a hair, and says nothing
-    // of the slope; those that fail are bound by their side lobes, whose
-    // attenuation rises about linearly with the shape.
-    struct Shape {
-      std::int32_t milli;
-      double marginDb;
-      std::int32_t count;
-    };
-    std::optional<Shape> failing;
-    std::optional<Shape> failedBefore;  // the one before, for the slope
-    std::optional<Shape> passing;
-    // The passing shape with the fewest taps, the smaller shape on equal
-    // counts: mostly the last one that passed, but where the stop band is
-    // narrow beside the transition, a smaller shape can need more taps.
-    std::optional<Shape> shortest;
-    std::int32_t shape = milli(KaiserBeta(a));
-    bool justBelow = false;  // the last guess was just below the shape enough
-    for (int step = 0; step < kMaxShapeSteps && !Stopped(); ++step) {
-      const auto count = EdgeCount(shape, maxCount);
-      if (!count) {
-        // Even maxCount taps do not pass at the edges: a smaller shape may.
-        if (shape == 0 || !failing || shape <= failing->milli + 1) break;
-        shape = (failing->milli + shape) / 2;
-        continue;
-      }
-      const auto plan = PlanWith(request_, WindowKind::AdjustableKaiser, *count, shape / 1000.0);
-      const Measure measure =
-          Analyse(WindowKind::AdjustableKaiser, *count, KaiserTaps(*count, shape), plan->beta);
-      const Shape found{shape, measure.attainedDb.value_or(-HUGE_VAL) - a, *count};
-      if (measure.passes) {
-        passing = found;
-        if (!shortest || found.count < shortest->count ||
-            (found.count == shortest->count && found.milli < shortest->milli)) {
-          shortest = found;
-        }
-      } else {
-        // Integers that fail where the doubles clear the request: a larger
-        // shape needs more taps and adds to the error.
-        if (DoublesClear(KaiserTaps(*count, shape, false))) break;
-        failedBefore = failing;
-        failing = found;
-      }
-      // dB of the side lobes a thousandth of shape: measured between two
-      // shapes too small, or from Kaiser's formula.
-      double dbPerMilli = 1 / (slope * 1000);
-      if (failing && failedBefore && failing->milli != failedBefore->milli &&
-          std::isfinite(failedBefore->marginDb)) {
-        const double measured =
-            (failing->marginDb - failedBefore->marginDb) / (failing->milli - failedBefore->milli);
-        if (measured > 0) dbPerMilli = measured;
-      }
-      std::int32_t next = shape;
-      if (failing && !std::isfinite(failing->marginDb)) {
-        next = failing->milli + milli(slope);
-      } else if (failing) {
-        // Up from the largest shape too small by its shortfall.
-        next =
-            failing->milli + static_cast<std::int32_t>(std::ceil(-failing->marginDb / dbPerMilli));
-      } else {
-        // Down from a shape enough, by half a dB's worth.
-        next = passing->milli - std::max<std::int32_t>(1, milli(slope * 0.5));
-      }
-      if (passing && failing) {
-        if (passing->milli - failing->milli <= 1) break;
-        // A guess at or past the shape enough tries the one just below it,
-        // and halves the two the next time: near 21 dB the side lobes hardly
-        // move with the shape, and the slope says little.
-        const bool past = next >= passing->milli;
-        if (next <= failing->milli || (past && justBelow)) {
-          next = failing->milli + (passing->milli - failing->milli) / 2;
-        } else if (past) {
-          next = passing->milli - 1;
-        }
-        justBelow = next == passing->milli - 1;
-      }
-      next = std::clamp(next, 0, milli(kMaxKaiserBeta));
-      if (next == shape) break;
-      shape = next;
-    }
-    if (!shortest) return std::nullopt;
-    std::int32_t count = shortest->count;
-    shape = shortest->milli;
-    // A short filter's figure ripples with N and with the shape, and where
-    // the stop band is narrow beside the transition, a larger shape can need
-    // fewer taps: the counts below are tried with the shapes near the
-    // formula's, the shape of the last count that passed first. The shortest
-    // count found takes the shape that attains the most there.
-    if (count <= kScanCount) {
-      std::int32_t shortest = count;
-      std::int32_t near = shape;
-      std::int32_t step = 2;
-      int misses = 0;
-      std::map<std::int32_t, std::optional<std::int32_t>> scanned;  // by count
-      const auto scan = [&](std::int32_t n) {
-        auto [known, added] = scanned.try_emplace(n);
-        if (added) known->second = ScanShapes(n, near);
-        return known->second;
-      };
-      for (std::int32_t n = count - 2; n >= 1 && misses < kScanMisses && !Stopped();) {
-        if (const auto found = scan(n)) {
-          shortest = n;
-          near = *found;
-          misses = 0;
-          step *= 2;
-        } else if (step > 2) {
-          step = 2;  // back to the neighbours of the shortest found
-        } else {
-          ++misses;
-          n -= 2;
-          continue;
-        }
-        n = shortest > step ? shortest - step : 1;
-        if (n == shortest) break;
-      }
-      if (shortest != count && !Stopped()) {
-        count = shortest;
-        shape = ScanShapes(count).value_or(near);
-      }
-    }
+    const std::optional<ShapeTrial> tuned = TuneShape(maxCount);
+    if (!tuned) return std::nullopt;
+    std::int32_t count = tuned->count;
+    std::int32_t shape = tuned->milli;
+    if (count <= kScanCount) ScanBelow(count, shape);
     betas_[count] = shape / 1000.0;
     return count;
   }
@@ -469,17 +340,221 @@ class Measurements {
     return request_.Attenuation + MagnitudeDb(detail::WorstAtStopEdges(bands_, h, request_.Fs));
   }
 
+  // Shapes tried by TuneShape, in thousandths, with how far their designs
+  // are from the request in dB and their counts at the edges. A design that
+  // passes is edge-bound, at the request within a hair, and says nothing of
+  // the slope; those that fail are bound by their side lobes, whose
+  // attenuation rises about linearly with the shape.
+  struct ShapeTrial {
+    std::int32_t milli;
+    double marginDb;
+    std::int32_t count;
+  };
+  // The shapes too small and the smallest one enough found so far.
+  struct Tuning {
+    std::optional<ShapeTrial> failing;
+    std::optional<ShapeTrial> failedBefore;  // the one before, for the slope
+    std::optional<ShapeTrial> passing;
+    // The passing shape with the fewest taps, the smaller shape on equal
+    // counts: mostly the last one that passed, but where the stop band is
+    // narrow beside the transition, a smaller shape can need more taps.
+    std::optional<ShapeTrial> shortest;
+    bool justBelow = false;  // the last guess was just below the shape enough
+  };
+
+  // A shape in thousandths, within 0..kMaxKaiserBeta.
+  static std::int32_t Milli(double beta) {
+    return static_cast<std::int32_t>(std::lround(std::clamp(beta, 0.0, kMaxKaiserBeta) * 1000));
+  }
+
+  // The shape the adjustable Kaiser window's shortest design takes, at most
+  // maxCount taps, with its count at the edges (see KaiserShortest); empty
+  // when none found attains the request.
+  std::optional<ShapeTrial> TuneShape(std::int32_t maxCount) {
+    const double a = request_.Attenuation;
+    // Shape a dB of the side lobes' shortfall, from Kaiser's formula.
+    const double slope = std::max(0.02, (KaiserBeta(a + 1) - KaiserBeta(a - 1)) / 2);
+    Tuning tuning;
+    std::int32_t shape = Milli(KaiserBeta(a));
+    for (int step = 0; step < kMaxShapeSteps && !Stopped(); ++step) {
+      const auto count = EdgeCount(shape, maxCount);
+      if (!count) {
+        // Even maxCount taps do not pass at the edges: a smaller shape may.
+        const auto& failing = tuning.failing;
+        if (shape == 0 || !failing || shape <= failing->milli + 1) break;
+        shape = (failing->milli + shape) / 2;
+        continue;
+      }
+      if (!TryShape(shape, *count, tuning)) break;
+      const auto next = NextShape(tuning, shape, slope);
+      if (!next || *next == shape) break;
+      shape = *next;
+    }
+    return tuning.shortest;
+  }
+
+  // Analyses the design of shape milli / 1000 with its count at the edges,
+  // and files it in tuning; false where its integers fail and its doubles
+  // clear the request: a larger shape needs more taps and adds to the error.
+  bool TryShape(std::int32_t shape, std::int32_t count, Tuning& tuning) {
+    const double a = request_.Attenuation;
+    const auto plan = PlanWith(request_, WindowKind::AdjustableKaiser, count, shape / 1000.0);
+    const Measure measure =
+        Analyse(WindowKind::AdjustableKaiser, count, KaiserTaps(count, shape), plan->beta);
+    const ShapeTrial found{shape, measure.attainedDb.value_or(-HUGE_VAL) - a, count};
+    if (measure.passes) {
+      tuning.passing = found;
+      const auto& shortest = tuning.shortest;
+      if (!shortest || found.count < shortest->count ||
+          (found.count == shortest->count && found.milli < shortest->milli)) {
+        tuning.shortest = found;
+      }
+      return true;
+    }
+    if (DoublesClear(KaiserTaps(count, shape, false))) return false;
+    tuning.failedBefore = tuning.failing;
+    tuning.failing = found;
+    return true;
+  }
+
+  // The next shape to try after shape, in thousandths, by steps on the side
+  // lobes' shortfall of slope shape a dB; empty once the shapes too small
+  // and enough are neighbours.
+  static std::optional<std::int32_t> NextShape(Tuning& tuning, std::int32_t shape, double slope) {
+    const auto& failing = tuning.failing;
+    const auto& failedBefore = tuning.failedBefore;
+    const auto& passing = tuning.passing;
+    // dB of the side lobes a thousandth of shape: measured between two
+    // shapes too small, or from Kaiser's formula.
+    double dbPerMilli = 1 / (slope * 1000);
+    if (failing && failedBefore && failing->milli != failedBefore->milli &&
+        std::isfinite(failedBefore->marginDb)) {
+      const double measured =
+          (failing->marginDb - failedBefore->marginDb) / (failing->milli - failedBefore->milli);
+      if (measured > 0) dbPerMilli = measured;
+    }
+    std::int32_t next = shape;
+    if (failing && !std::isfinite(failing->marginDb)) {
+      next = failing->milli + Milli(slope);
+    } else if (failing) {
+      // Up from the largest shape too small by its shortfall.
+      next = failing->milli + static_cast<std::int32_t>(std::ceil(-failing->marginDb / dbPerMilli));
+    } else {
+      // Down from a shape enough, by half a dB's worth.
+      next = passing->milli - std::max<std::int32_t>(1, Milli(slope * 0.5));
+    }
+    if (passing && failing) {
+      if (passing->milli - failing->milli <= 1) return std::nullopt;
+      // A guess at or past the shape enough tries the one just below it,
+      // and halves the two the next time: near 21 dB the side lobes hardly
+      // move with the shape, and the slope says little.
+      const bool past = next >= passing->milli;
+      if (next <= failing->milli || (past && tuning.justBelow)) {
+        next = failing->milli + (passing->milli - failing->milli) / 2;
+      } else if (past) {
+        next = passing->milli - 1;
+      }
+      tuning.justBelow = next == passing->milli - 1;
+    }
+    return std::clamp(next, 0, Milli(kMaxKaiserBeta));
+  }
+
+  // Looks below the tuned count for a shorter design, and takes it with its
+  // shape. A short filter's figure ripples with N and with the shape, and
+  // where the stop band is narrow beside the transition, a larger shape can
+  // need fewer taps: the counts below are tried with the shapes near the
+  // formula's, the shape of the last count that passed first. The shortest
+  // count found takes the shape that attains the most there.
+  void ScanBelow(std::int32_t& count, std::int32_t& shape) {
+    std::int32_t shortest = count;
+    std::int32_t near = shape;
+    std::int32_t step = 2;
+    int misses = 0;
+    std::map<std::int32_t, std::optional<std::int32_t>> scanned;  // by count
+    const auto scan = [&](std::int32_t n) {
+      auto [known, added] = scanned.try_emplace(n);
+      if (added) known->second = ScanShapes(n, near);
+      return known->second;
+    };
+    for (std::int32_t n = count - 2; n >= 1 && misses < kScanMisses && !Stopped();) {
+      if (const auto found = scan(n)) {
+        shortest = n;
+        near = *found;
+        misses = 0;
+        step *= 2;
+      } else if (step > 2) {
+        step = 2;  // back to the neighbours of the shortest found
+      } else {
+        ++misses;
+        n -= 2;
+        continue;
+      }
+      n = shortest > step ? shortest - step : 1;
+      if (n == shortest) break;
+    }
+    if (shortest != count && !Stopped()) {
+      count = shortest;
+      shape = ScanShapes(count).value_or(near);
+    }
+  }
+
+  // The adjustable Kaiser designs of one shape as EdgeCount measures them:
+  // by how far they are from passing at their stop-band edges, dB.
+  class EdgeProbe final : public detail::CrossingProbe {
+   public:
+    // firstStep: the first gallop's step, a part of the count, until the
+    // edges' slope is known.
+    EdgeProbe(Measurements& measurements, std::int32_t milli, double firstStep)
+        : measurements_(measurements), milli_(milli), firstStep_(firstStep) {}
+
+    bool Passes(std::int32_t count) override {
+      ++measurements_.ruledOutAtEdges_;
+      measurements_.NextPart(kEdgesShare);
+      const double shortfall = measurements_.EdgeShortfall(measurements_.KaiserTaps(count, milli_));
+      shortfalls_[count] = shortfall;
+      return shortfall <= 0;
+    }
+
+    std::optional<double> Interpolate(std::int32_t low, std::int32_t high) override {
+      const double lowShort = shortfalls_.at(low);
+      const double highShort = shortfalls_.at(high);
+      if (!(lowShort > highShort)) return std::nullopt;
+      return low + (high - low) * lowShort / (lowShort - highShort);
+    }
+
+    // As far as the slope of the last shape's edges says the crossing is,
+    // and a little past it, or before it is known, a part of the count.
+    std::int32_t FirstStep(std::int32_t count) override {
+      double by = count * firstStep_;
+      if (measurements_.edgeSlope_ > 0) {
+        by =
+            std::min<double>(kMaxAnalysedCount,
+                             std::fabs(shortfalls_.at(count)) / measurements_.edgeSlope_ * 1.1 + 2);
+      }
+      return detail::EvenStep(by);
+    }
+
+    bool Stopped() const override { return measurements_.Stopped(); }
+
+    void Narrowed(std::int32_t low, std::int32_t high) override {
+      const double lowShort = shortfalls_.at(low);
+      const double highShort = shortfalls_.at(high);
+      if (lowShort > highShort) measurements_.edgeSlope_ = (lowShort - highShort) / (high - low);
+    }
+
+   private:
+    Measurements& measurements_;
+    std::int32_t milli_;
+    double firstStep_;
+    std::map<std::int32_t, double> shortfalls_;  // the last measured, by count
+  };
+
   // The fewest odd taps, at most maxCount, whose adjustable Kaiser design of
   // shape milli / 1000 passes at its stop-band edges; empty when maxCount
   // taps do not. The edges' shortfall falls with N, with a ripple for short
-  // filters: bracketed from Kaiser's formula in growing steps, narrowed by
-  // interpolation, and the few counts below looked at too.
+  // filters (up to kRippleCount taps), below whose crossing a few counts are
+  // looked at too.
   std::optional<std::int32_t> EdgeCount(std::int32_t milli, std::int32_t maxCount) {
-    const auto shortfall = [&](std::int32_t count) {
-      ++ruledOutAtEdges_;
-      NextPart(kEdgesShare);
-      return EdgeShortfall(KaiserTaps(count, milli));
-    };
     // The count a shape needs moves little with the shape: the counts of the
     // shapes looked at already, drawn through, tell where to start and how
     // small a first step to take.
@@ -506,85 +581,12 @@ class Measurements {
     } else {
       start = maxCount;
     }
-    std::int32_t probe = OddWithin(start, maxCount);
-    double probeShort = shortfall(probe);
-    std::int32_t low = 0;  // fails (0: not yet found)
-    double lowShort = 0;
-    std::int32_t high = 0;  // passes (0: not yet found)
-    double highShort = 0;
-    // The first step: as far as the slope of the last shape's edges says the
-    // crossing is, and a little past it, or before it is known, a part of
-    // the count.
-    const auto step = [&](std::int32_t count) {
-      double by = count * firstStep;
-      if (edgeSlope_ > 0) {
-        by = std::min<double>(kMaxAnalysedCount, std::fabs(probeShort) / edgeSlope_ * 1.1 + 2);
-      }
-      return std::max<std::int32_t>(2, static_cast<std::int32_t>(by) / 2 * 2);
-    };
-    if (probeShort <= 0) {
-      high = probe;
-      highShort = probeShort;
-      for (std::int32_t by = step(high); high > 1 && !Stopped(); by *= 2) {
-        const std::int32_t next = high > by ? high - by : 1;
-        const double nextShort = shortfall(next);
-        if (nextShort > 0) {
-          low = next;
-          lowShort = nextShort;
-          break;
-        }
-        high = next;
-        highShort = nextShort;
-      }
-      if (low == 0) {
-        edgeCounts_[milli] = high;
-        return high;
-      }
-    } else {
-      low = probe;
-      lowShort = probeShort;
-      for (std::int32_t by = step(low); !Stopped(); by = std::min(2 * by, kMaxAnalysedCount)) {
-        if (low >= maxCount) return std::nullopt;
-        const std::int32_t next = low < maxCount - by ? low + by : maxCount;
-        const double nextShort = shortfall(next);
-        if (nextShort <= 0) {
-          high = next;
-          highShort = nextShort;
-          break;
-        }
-        low = next;
-        lowShort = nextShort;
-      }
-    }
-    bool halve = false;
-    while (high - low > 2 && !Stopped()) {
-      double guess = low + (high - low) / 2.0;
-      if (!halve && lowShort > highShort) {
-        guess = low + (high - low) * lowShort / (lowShort - highShort);
-      }
-      const std::int32_t before = high - low;
-      const std::int32_t middle = std::clamp(OddWithin(guess, high), low + 2, high - 2);
-      const double middleShort = shortfall(middle);
-      if (middleShort <= 0) {
-        high = middle;
-        highShort = middleShort;
-      } else {
-        low = middle;
-        lowShort = middleShort;
-      }
-      halve = !halve && (high - low) * 2 > before;
-    }
-    if (lowShort > highShort) edgeSlope_ = (lowShort - highShort) / (high - low);
-    // A short filter's edges ripple with N: the few counts below are looked
-    // at too. A long one's fall smoothly.
-    if (high <= kRippleCount) {
-      for (std::int32_t n = high - 4; n >= 1 && n >= high - 2 - 2 * kLookBelow && !Stopped();
-           n -= 2) {
-        if (shortfall(n) <= 0) high = n;
-      }
-    }
-    edgeCounts_[milli] = high;
-    return high;
+    EdgeProbe probe(*this, milli, firstStep);
+    const auto count = detail::FirstCrossing(
+        probe, OddWithin(start, maxCount), maxCount,
+        {.upToCount = kRippleCount, .found = detail::BelowCrossing::Continue});
+    if (count) edgeCounts_[milli] = *count;
+    return count;
   }
 
   // Whether the doubles h of a design whose integers fail attain the request
@@ -695,7 +697,10 @@ class Measurements {
   std::int32_t ruledOutAtEdges_ = 0;
 };
 
-class WindowSearch {
+// The designs of one window as the search measures them: by their attained
+// attenuation (see AnalyseDesign), worked out only where the narrowing
+// interpolates on it.
+class WindowSearch final : public detail::CrossingProbe {
  public:
   WindowSearch(const DesignRequest& request, WindowKind window, Measurements& measurements)
       : request_(request), window_(window), measurements_(measurements) {}
@@ -707,100 +712,28 @@ class WindowSearch {
     const auto formula = window_ == WindowKind::AdjustableKaiser
                              ? KaiserCount(request_.Attenuation, request_.Df, request_.Fs)
                              : CoefficientCount(window_, request_.Df, request_.Fs);
-    Point probe = At(OddWithin(formula ? *formula : maxCount, maxCount));
-    Point low{0, false};  // fails
-    Point high{0, true};  // passes
-    if (Passes(probe)) {
-      high = probe;
-      if (!GallopDown(high, low)) return 1;
-    } else {
-      low = probe;
-      for (std::int32_t step = FirstStep(low.count);; step = Twice(step)) {
-        if (low.count >= maxCount || measurements_.Stopped()) return std::nullopt;
-        probe = At(low.count < maxCount - step ? low.count + step : maxCount);
-        if (Passes(probe)) break;
-        if (measurements_.BelowFloor(window_, probe.count)) return std::nullopt;
-        low = probe;
-      }
-      high = probe;
-    }
-    while (true) {
-      Narrow(low, high);
-      if (measurements_.Stopped()) return std::nullopt;
-      std::optional<Point> lower;
-      for (std::int32_t n = high.count - 4; n >= 1 && n >= high.count - 2 - 2 * kLookBelow;
-           n -= 2) {
-        if (const Point point = At(n); Passes(point)) {
-          lower = point;
-          break;
-        }
-      }
-      if (!lower) return high.count;
-      high = *lower;
-      if (!GallopDown(high, low)) return 1;
-    }
+    return detail::FirstCrossing(*this, OddWithin(formula ? *formula : maxCount, maxCount),
+                                 maxCount);
   }
+
+  bool Passes(std::int32_t count) override { return measurements_.Passes(window_, count); }
+
+  std::optional<double> Interpolate(std::int32_t low, std::int32_t high) override {
+    const double lowDb = measurements_.AttainedDb(window_, low);
+    const double highDb = measurements_.AttainedDb(window_, high);
+    if (!std::isfinite(lowDb) || !(highDb > lowDb)) return std::nullopt;
+    return low + (high - low) * (request_.Attenuation - lowDb) / (highDb - lowDb);
+  }
+
+  std::int32_t FirstStep(std::int32_t count) override {
+    return detail::EvenStep(count * kFirstStep);
+  }
+
+  bool Stopped() const override { return measurements_.Stopped(); }
+
+  bool PastFloor(std::int32_t count) override { return measurements_.BelowFloor(window_, count); }
 
  private:
-  struct Point {
-    std::int32_t count;
-    bool passes;
-  };
-
-  Point At(std::int32_t count) const { return {count, measurements_.Passes(window_, count)}; }
-
-  static bool Passes(const Point& point) { return point.passes; }
-
-  // The attained figure at a point, -inf where it is not a figure.
-  double AttainedDb(const Point& point) const {
-    return measurements_.AttainedDb(window_, point.count);
-  }
-
-  // An even step, kFirstStep of count and at least 2.
-  static std::int32_t FirstStep(std::int32_t count) {
-    return std::max<std::int32_t>(2, static_cast<std::int32_t>(count * kFirstStep) / 2 * 2);
-  }
-  static std::int32_t Twice(std::int32_t step) {
-    return step < kMaxAnalysedCount ? 2 * step : step;
-  }
-
-  // Down from a passing length in growing steps to a failing one (low);
-  // false when every length down to 1 passes (high is then 1).
-  bool GallopDown(Point& high, Point& low) const {
-    for (std::int32_t step = FirstStep(high.count); high.count > 1; step = Twice(step)) {
-      const Point probe = At(high.count > step ? high.count - step : 1);
-      if (!Passes(probe)) {
-        low = probe;
-        return true;
-      }
-      high = probe;
-    }
-    return false;
-  }
-
-  // Narrows a failing low and a passing high to neighbours. Interpolation
-  // lands near the crossing where the rise is smooth; a step that fails to
-  // halve the bracket is followed by a halving.
-  void Narrow(Point& low, Point& high) const {
-    bool halveNext = false;
-    while (high.count - low.count > 2 && !measurements_.Stopped()) {
-      double guess = low.count + (high.count - low.count) / 2.0;
-      if (!halveNext) {
-        const double lowDb = AttainedDb(low);
-        const double highDb = AttainedDb(high);
-        if (std::isfinite(lowDb) && highDb > lowDb) {
-          guess = low.count +
-                  (high.count - low.count) * (request_.Attenuation - lowDb) / (highDb - lowDb);
-        }
-      }
-      const std::int32_t before = high.count - low.count;
-      const Point middle =
-          At(std::clamp(OddWithin(guess, high.count), low.count + 2, high.count - 2));
-      (Passes(middle) ? high : low) = middle;
-      halveNext = !halveNext && (high.count - low.count) * 2 > before;
-    }
-  }
-
   const DesignRequest& request_;
   WindowKind window_;
   Measurements& measurements_;
@@ -952,8 +885,7 @@ bool EstimateBits(const DesignRequest& request, std::int32_t maxCount, std::int3
                              ? KaiserCount(request.Attenuation, request.Df, request.Fs)
                              : CoefficientCount(window, request.Df, request.Fs);
     std::int32_t count = OddWithin(formula ? *formula : maxCount, maxCount);
-    std::int32_t step =
-        std::max<std::int32_t>(2, static_cast<std::int32_t>(count * kFirstStep) / 2 * 2);
+    std::int32_t step = detail::EvenStep(count * kFirstStep);
     while (!doubles.Passes(window, count) && count < maxCount && !doubles.Stopped()) {
       count = count < maxCount - step ? count + step : maxCount;
       step = std::min(2 * step, kMaxAnalysedCount);

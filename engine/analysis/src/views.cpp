@@ -9,14 +9,10 @@
 // of a symmetric filter is 0 or pi, is unwrapped.
 #include "korvena/views.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
-#include <mutex>
 #include <numbers>
 
 #include "analysis_parts.h"
@@ -33,36 +29,6 @@ constexpr double kSecondDone = 0.8;
 // The bound of an FFT's rounding error taken this many times over, to be safe.
 constexpr double kRoundoffMargin = 4;
 
-struct FftwFree {
-  void operator()(double* buffer) const { fftw_free(buffer); }
-};
-
-// An in-place real-to-complex FFTW plan, made and destroyed under the
-// planner's lock.
-class Plan {
- public:
-  Plan(int length, double* buffer) {
-    const std::lock_guard lock(detail::PlannerMutex());
-    plan_ = fftw_plan_dft_r2c_1d(length, buffer, reinterpret_cast<fftw_complex*>(buffer),
-                                 FFTW_ESTIMATE);
-  }
-  ~Plan() {
-    if (plan_ == nullptr) return;
-    const std::lock_guard lock(detail::PlannerMutex());
-    fftw_destroy_plan(plan_);
-  }
-  Plan(const Plan&) = delete;
-  Plan& operator=(const Plan&) = delete;
-
-  bool Valid() const { return plan_ != nullptr; }
-  void Run(double* buffer) const {
-    fftw_execute_dft_r2c(plan_, buffer, reinterpret_cast<fftw_complex*>(buffer));
-  }
-
- private:
-  fftw_plan plan_ = nullptr;
-};
-
 // Fills buffer (length reals, then zeros up to the complex output) with
 // weight(n) * taps[n] folded modulo length: the DFT of the folded taps is the
 // response at the length's frequencies, however many taps there are.
@@ -74,6 +40,105 @@ bool Fold(std::span<const double> taps, double* buffer, std::size_t length, std:
                                 [&](std::size_t n) { buffer[n % length] += weight(n) * taps[n]; });
 }
 
+// The turn of point k of an L-point grid by the delay of c = (N-1)/2
+// samples, pi k (N-1) / L, reduced exactly modulo 2 pi in integers: both
+// factors stay below 2L <= 2^25.
+class DelayTurn {
+ public:
+  DelayTurn(std::size_t length, std::size_t last)
+      : length_(length),
+        turns_(2 * static_cast<std::uint64_t>(length)),
+        lastModTurns_(static_cast<std::uint64_t>(last) % turns_) {}
+
+  double operator()(std::size_t k) const {
+    const std::uint64_t r = (static_cast<std::uint64_t>(k) * lastModTurns_) % turns_;
+    return std::numbers::pi * static_cast<double>(r) / static_cast<double>(length_);
+  }
+
+ private:
+  std::size_t length_;
+  std::uint64_t turns_;
+  std::uint64_t lastModTurns_;
+};
+
+// Each point's arg Hc, unwrapped, and its group delay less c, from Hc and
+// Gc there; carried over from the last point that has them where |Hc|
+// counts as zero or the delay's rounding error is too large.
+class Unwrapper {
+ public:
+  // bound, weightedBound: sum |h[n]| and sum |(n - c) h[n]|, bounds of |Hc|
+  // and |Gc|; roundoff: an FFT output's rounding error over the sum of its
+  // inputs' sizes.
+  Unwrapper(double bound, double weightedBound, double roundoff)
+      : bound_(bound),
+        weightedBound_(weightedBound),
+        zero_(kViewZeroRatio * bound),
+        roundoff_(roundoff) {}
+
+  // Takes point k, Hc = hcRe + j hcIm and Gc = gcRe + j gcIm there; its
+  // unwrapped phase and excess delay are then Residue() and Excess().
+  void Take(std::size_t k, double hcRe, double hcIm, double gcRe, double gcIm) {
+    const double size = std::hypot(hcRe, hcIm);
+    const double delay = (gcRe * hcRe + gcIm * hcIm) / (size * size);
+    // The delay's error: each transform's error over |Hc|, times |Gc| / |Hc|
+    // for Hc's.
+    const double delayError =
+        roundoff_ * (weightedBound_ + bound_ * std::hypot(gcRe, gcIm) / size) / size;
+    if (!(size > zero_ && std::isfinite(size) && std::isfinite(delay) &&
+          delayError <= kDelayTolerance)) {
+      return;
+    }
+    const double raw = std::atan2(hcIm, hcRe);
+    if (defined_) {
+      double step = raw - lastRaw_;
+      step -= 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
+      residue_ += step;
+    } else {
+      residue_ = raw;
+      firstDefined_ = k;
+      defined_ = true;
+    }
+    lastRaw_ = raw;
+    excess_ = delay;
+  }
+
+  double Residue() const { return residue_; }
+  double Excess() const { return excess_; }
+  // The first point that has a phase, if any.
+  std::optional<std::size_t> FirstDefined() const {
+    return defined_ ? std::optional(firstDefined_) : std::nullopt;
+  }
+
+ private:
+  double bound_;
+  double weightedBound_;
+  double zero_;  // |Hc| at or below this counts as zero
+  double roundoff_;
+  // Until a point has a phase, the three figures are 0.
+  bool defined_ = false;
+  double residue_ = 0;  // arg Hc unwrapped, at the last point that has it
+  double lastRaw_ = 0;  // arg Hc in -pi..pi there
+  double excess_ = 0;   // tau - c there
+  std::size_t firstDefined_ = 0;
+};
+
+// Gives the points before firstDefined its values, and adds the linear part
+// of the phase, -omega c with omega = 2 pi k / L, and c to the delay.
+void AddLinearPart(PhaseViews& views, std::optional<std::size_t> firstDefined, std::size_t last,
+                   std::size_t length) {
+  const double centre = 0.5 * static_cast<double>(last);
+  for (std::size_t k = 0; firstDefined && k < *firstDefined; ++k) {
+    views.phase[k] = views.phase[*firstDefined];
+    views.groupDelay[k] = views.groupDelay[*firstDefined];
+  }
+  for (std::size_t k = 0; k < views.phase.size(); ++k) {
+    const double linear = std::numbers::pi * static_cast<double>(k) * static_cast<double>(last) /
+                          static_cast<double>(length);
+    views.phase[k] -= linear;
+    views.groupDelay[k] += centre;
+  }
+}
+
 }  // namespace
 
 std::optional<PhaseViews> AnalysePhase(std::span<const double> taps, double fsHz,
@@ -82,11 +147,9 @@ std::optional<PhaseViews> AnalysePhase(std::span<const double> taps, double fsHz
   if (!(fsHz > 0) || !std::isfinite(fsHz)) return std::nullopt;
   const std::size_t length = 2 * (points - 1);
   const std::size_t reals = 2 * points;  // the in-place output: points complex values
-  const std::unique_ptr<double, FftwFree> buffer(fftw_alloc_real(reals));
-  if (!buffer) return std::nullopt;
-  double* data = buffer.get();
-  const Plan plan(static_cast<int>(length), data);
-  if (!plan.Valid()) return std::nullopt;
+  detail::GridTransform transform;
+  double* data = transform.Prepare(static_cast<std::int64_t>(length));
+  if (data == nullptr) return std::nullopt;
 
   const std::size_t last = taps.size() - 1;
   const double centre = 0.5 * static_cast<double>(last);
@@ -96,100 +159,58 @@ std::optional<PhaseViews> AnalysePhase(std::span<const double> taps, double fsHz
     bound += std::fabs(taps[n]);
     weightedBound += std::fabs((static_cast<double>(n) - centre) * taps[n]);
   }
-  const double zero = kViewZeroRatio * bound;
   // The rounding error of an FFT output is within about eps log2(L) of the
   // sum of its inputs' sizes: the error of each transform's values.
   const double roundoff = std::numeric_limits<double>::epsilon() *
                           std::log2(static_cast<double>(length) + 1) * kRoundoffMargin;
-
-  // The delay of c samples turns point k by pi k (N-1) / L, reduced exactly
-  // modulo 2 pi in integers: both factors stay below 2L <= 2^25.
-  const std::uint64_t turns = 2 * static_cast<std::uint64_t>(length);
-  const std::uint64_t lastModTurns = static_cast<std::uint64_t>(last) % turns;
-  const auto rotation = [&](std::size_t k) {
-    const std::uint64_t r = (static_cast<std::uint64_t>(k) * lastModTurns) % turns;
-    return std::numbers::pi * static_cast<double>(r) / static_cast<double>(length);
-  };
+  const DelayTurn turn(length, last);
 
   PhaseViews views;
   views.gridStepHz = fsHz / static_cast<double>(length);
   views.phase.assign(points, 0.0);
   views.groupDelay.assign(points, 0.0);
-
-  // Hc: its real part into phase, its imaginary part into groupDelay.
+  // Hc until each point's own values replace it: the views' vectors hold its
+  // real and imaginary parts, rather than two more of the same size.
+  std::vector<double>& hcRe = views.phase;
+  std::vector<double>& hcIm = views.groupDelay;
   if (!Fold(taps, data, length, reals, progress.Sub(0, kFirstFilled),
             [](std::size_t) { return 1.0; })) {
     return std::nullopt;
   }
-  plan.Run(data);
+  transform.Run(static_cast<std::int64_t>(length));
   if (!detail::ForEachWatched(0, points, progress.Sub(kFirstFilled, kFirstDone),
                               [&](std::size_t k) {
-                                const double angle = rotation(k);
+                                const double angle = turn(k);
                                 const double re = data[2 * k];
                                 const double im = data[2 * k + 1];
                                 const double cosine = std::cos(angle);
                                 const double sine = std::sin(angle);
-                                views.phase[k] = re * cosine - im * sine;
-                                views.groupDelay[k] = re * sine + im * cosine;
+                                hcRe[k] = re * cosine - im * sine;
+                                hcIm[k] = re * sine + im * cosine;
                               })) {
     return std::nullopt;
   }
 
-  // Gc, then each point's values, carried over where |Hc| counts as zero.
+  // Gc, then each point's values in place of Hc's.
   if (!Fold(taps, data, length, reals, progress.Sub(kFirstDone, kSecondFilled),
             [&](std::size_t n) { return static_cast<double>(n) - centre; })) {
     return std::nullopt;
   }
-  plan.Run(data);
-  std::optional<double> residue;  // arg Hc unwrapped, at the last point that has it
-  std::optional<double> lastRaw;  // arg Hc in -pi..pi there
-  std::optional<double> excess;   // tau - c there
-  std::size_t firstDefined = points;
+  transform.Run(static_cast<std::int64_t>(length));
+  Unwrapper unwrapper(bound, weightedBound, roundoff);
   const bool done = detail::ForEachWatched(
       0, points, progress.Sub(kSecondFilled, kSecondDone), [&](std::size_t k) {
-        const double angle = rotation(k);
-        const double a = views.phase[k];
-        const double q = views.groupDelay[k];
+        const double angle = turn(k);
         const double re = data[2 * k];
         const double im = data[2 * k + 1];
         const double gcRe = re * std::cos(angle) - im * std::sin(angle);
         const double gcIm = re * std::sin(angle) + im * std::cos(angle);
-        const double size = std::hypot(a, q);
-        const double delay = (gcRe * a + gcIm * q) / (size * size);
-        // The delay's error: each transform's error over |Hc|, times
-        // |Gc| / |Hc| for Hc's.
-        const double delayError =
-            roundoff * (weightedBound + bound * std::hypot(gcRe, gcIm) / size) / size;
-        if (size > zero && std::isfinite(size) && std::isfinite(delay) &&
-            delayError <= kDelayTolerance) {
-          const double raw = std::atan2(q, a);
-          if (lastRaw) {
-            double step = raw - *lastRaw;
-            step -= 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
-            *residue += step;
-          } else {
-            residue = raw;
-            firstDefined = k;
-          }
-          lastRaw = raw;
-          excess = delay;
-        }
-        views.phase[k] = residue.value_or(0);
-        views.groupDelay[k] = excess.value_or(0);
+        unwrapper.Take(k, hcRe[k], hcIm[k], gcRe, gcIm);
+        views.phase[k] = unwrapper.Residue();
+        views.groupDelay[k] = unwrapper.Excess();
       });
   if (!done) return std::nullopt;
-  // Points before the first that has a phase take its values.
-  for (std::size_t k = 0; k < firstDefined && firstDefined < points; ++k) {
-    views.phase[k] = views.phase[firstDefined];
-    views.groupDelay[k] = views.groupDelay[firstDefined];
-  }
-  for (std::size_t k = 0; k < points; ++k) {
-    // The linear part: -omega c, omega = 2 pi k / L.
-    const double linear = std::numbers::pi * static_cast<double>(k) * static_cast<double>(last) /
-                          static_cast<double>(length);
-    views.phase[k] -= linear;
-    views.groupDelay[k] += centre;
-  }
+  AddLinearPart(views, unwrapper.FirstDefined(), last, length);
   progress.Set(1);
   if (progress.StopRequested()) return std::nullopt;
   return views;

@@ -115,8 +115,12 @@ double CoefficientGenerator::Ideal(std::int32_t d) const {
   return 1;
 }
 
-// Every window is exactly 1 at the centre. Blackman and Kaiser divide by
-// N - 1, which is zero for a single tap: that tap is the centre.
+// Every window is exactly 1 at the centre. Hann and Hamming divide by N,
+// Blackman and Kaiser by N - 1: those are the formulas of the classic
+// window-method table, with which the program's listings were made, and the
+// coefficients keep them; the mix is not a slip to mend. With N the Hann and
+// Hamming windows stay a little above their minimum at the end taps. N - 1
+// is zero for a single tap: that tap is the centre.
 double CoefficientGenerator::Window(std::int32_t d) const {
   if (d == 0) return 1;
   const double span = static_cast<double>(n_) - 1;
