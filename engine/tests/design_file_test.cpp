@@ -14,6 +14,7 @@
 #include "korvena/engine.h"
 #include "korvena/export.h"
 #include "korvena/shortest_design.h"
+#include "line_collector.h"
 #include "stop_watcher.h"
 
 namespace korvena {

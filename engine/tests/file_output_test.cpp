@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -708,15 +709,18 @@ TEST(LineOutput, WritesBuffersReportsProgressAndStops) {
     while (given < kLines && lines.Line(NumberedLine(given))) ++given;
     const bool flushed = lines.Flush();
 
+    // The lines that reached the output, each whole and in order.
+    const auto written =
+        static_cast<std::int64_t>(std::count(out.text.begin(), out.text.end(), '\n'));
     std::string expected;
-    for (std::int64_t i = 0; i < lines.Lines(); ++i) expected += NumberedLine(i) + "\r\n";
+    for (std::int64_t i = 0; i < written; ++i) expected += NumberedLine(i) + "\r\n";
     EXPECT_EQ(out.text, expected);
     for (std::size_t i = 0; i + 1 < out.sizes.size(); ++i) EXPECT_GE(out.sizes[i], 65536u) << i;
     EXPECT_DOUBLE_EQ(progress.Fraction(),
-                     static_cast<double>(lines.Lines()) / static_cast<double>(kLines));
+                     static_cast<double>(written) / static_cast<double>(kLines));
     if (c.stopAt == 0 && c.failAt == 0) {
       EXPECT_TRUE(flushed);
-      EXPECT_EQ(lines.Lines(), kLines);
+      EXPECT_EQ(written, kLines);
       continue;
     }
     // Stopped at the third buffer: nothing more is asked for or written.

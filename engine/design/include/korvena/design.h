@@ -132,6 +132,10 @@ struct DesignPlan {
   double beta = 0;         // shape of the adjustable Kaiser window; 0 for every other
 };
 
+// Longest filter the response analysis measures: its response is worked out
+// on a grid of 8 points a side lobe, an FFT of 2^24 points (128 MiB).
+inline constexpr std::int32_t kMaxAnalysedCount = 2097152;
+
 // What a plan does with an even N from the formula. The window method's
 // formulas are those of a filter symmetric about one centre coefficient,
 // which takes an odd length; an even one writes the centre value at both
