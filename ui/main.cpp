@@ -500,11 +500,7 @@ void TfrmMain::ShowStep() {
       } else if (const auto design = PlanReport()) {
         BringToFront(boxKorak5);
         // Unchanged fields show the design met for them again.
-        const auto same = [](const korvena::DesignRequest& a, const korvena::DesignRequest& b) {
-          return a.Kind == b.Kind && a.Fs == b.Fs && a.F1 == b.F1 && a.F2 == b.F2 && a.Df == b.Df &&
-                 a.Attenuation == b.Attenuation;
-        };
-        if (metDesign_ && same(metDesign_->request, design->request) &&
+        if (metDesign_ && metDesign_->request == design->request &&
             metDesign_->decimalSeparator == design->decimalSeparator) {
           ShowReport(*metDesign_);
         } else {

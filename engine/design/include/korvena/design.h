@@ -35,6 +35,7 @@ struct DesignRequest {
   std::int32_t F2 = 0;           // second edge frequency, Hz; band kinds only
   std::int32_t Df = 0;           // transition width, Hz
   std::int32_t Attenuation = 0;  // required stop-band attenuation, dB
+  friend bool operator==(const DesignRequest&, const DesignRequest&) = default;
 };
 
 struct FilterKindInfo {
