@@ -50,15 +50,6 @@ struct ExportOutcome {
   QString reason;        // why it is not written: the system's words
 };
 
-// Writes what choice names for request, designed by plan, to path: the report
-// with CR LF line ends and the given decimal separator, as the clipboard takes
-// it, or an export with LF. The file is replaced only once all of it is
-// written; a failure or a stop leaves it as it was. An export that stores
-// integers stores them in the word of `word` (ExportWord), and says what
-// that word's integers attain; the others say what the doubles and the
-// report's printed coefficients attain (korvena::ExportMeasures). progress
-// hears how far the writing is and may stop it. Safe to call on a worker
-// thread.
 // Writes the design file (korvena::ExportFormat::Korvena) of request,
 // designed by plan, to path, recording options as how the design was made:
 // with options.integers, the integers of that word (korvena::ChooseWordFor)
@@ -76,6 +67,15 @@ ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest&
 ExportOutcome WriteBytesFile(const QString& path, const QByteArray& bytes,
                              korvena::ProgressPart progress = {});
 
+// Writes what choice names for request, designed by plan, to path: the report
+// with CR LF line ends and the given decimal separator, as the clipboard takes
+// it, or an export with LF. The file is replaced only once all of it is
+// written; a failure or a stop leaves it as it was. An export that stores
+// integers stores them in the word of `word` (ExportWord), and says what
+// that word's integers attain; the others say what the doubles and the
+// report's printed coefficients attain (korvena::ExportMeasures). progress
+// hears how far the writing is and may stop it. Safe to call on a worker
+// thread.
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,

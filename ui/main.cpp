@@ -34,6 +34,31 @@ namespace {
 
 constexpr int kFontPixels = 11;
 
+// The wizard's steps, the values of Step, in the order Next takes them.
+enum WizardStep : std::int32_t {
+  kIntroStep = 1,
+  kKindStep,
+  kFrequenciesStep,
+  kAttenuationStep,
+  kReportStep
+};
+
+// What the fields hold when the window opens: a low-pass filter at 8 kHz.
+// F2 is kept for the band kinds.
+constexpr korvena::DesignRequest kFieldDefaults{
+    korvena::FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
+
+// The window's fixed size and first place, its status line along the bottom
+// (the credit and a spare panel), and the place of each step's panel.
+constexpr QSize kWindowSize(421, 283);
+constexpr QPoint kWindowPlace(192, 114);
+constexpr int kStatusHeight = 19;
+constexpr int kCreditWidth = 300;
+constexpr int kSpareWidth = 50;
+constexpr QRect kPanelGeometry(144, 32, 273, 185);
+
+constexpr int kBytesPerMiB = 1 << 20;
+
 const QString kIntroduction = QStringLiteral(
     "Ovaj program služi za projektovanje digitalnih FIR filtera metodom prozora.\n\n"
     "Progam će od Vas pokupiti sve relevantne podatke (tip filtera, granične frekvencije, "
@@ -121,7 +146,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 QGroupBox* MakePanel(QWidget* parent, const char* name, const QString& caption) {
   auto* panel = new QGroupBox(caption, parent);
   panel->setObjectName(QString::fromLatin1(name));
-  panel->setGeometry(144, 32, 273, 185);
+  panel->setGeometry(kPanelGeometry);
   return panel;
 }
 
@@ -138,9 +163,9 @@ QString NoTableWindowLine() {
       .arg(korvena::kWindows.back().maxAttenuationDb);
 }
 
-SpinEdit* MakeSpin(QWidget* parent, const char* name, std::int32_t maximum, std::int32_t value,
-                   QRect geometry) {
-  auto* spin = new SpinEdit(1, maximum, value, parent);
+SpinEdit* MakeSpin(QWidget* parent, const char* name, std::int32_t minimum, std::int32_t maximum,
+                   std::int32_t value, QRect geometry) {
+  auto* spin = new SpinEdit(minimum, maximum, value, parent);
   spin->setObjectName(QString::fromLatin1(name));
   spin->setGeometry(geometry);
   return spin;
@@ -197,8 +222,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setWindowIcon(pictures::ApplicationIcon());
-  setFixedSize(421, 283);
-  move(192, 114);
+  setFixedSize(kWindowSize);
+  move(kWindowPlace);
   setFont(PixelFont(QStringLiteral("Liberation Sans")));
   setAcceptDrops(true);
   showMessage_ = [this](const QString& text) { CreateMessageBox(text, this)->exec(); };
@@ -265,27 +290,31 @@ void TfrmMain::CreateControls() {
   lblKorak3GF = MakeLabel(boxKorak3, "lblKorak3GF", QStringLiteral("Granična frekvencija:"),
                           {8, 24, 101, 13});
   lblKorak3f1 = MakeLabel(boxKorak3, "lblKorak3f1", QStringLiteral("f1 ="), {16, 48, 18, 13});
-  seF1 = MakeSpin(boxKorak3, "seF1", korvena::kMaxFrequencyHz, 1500, {40, 40, 65, 22});
+  seF1 = MakeSpin(boxKorak3, "seF1", korvena::kMinFrequencyHz, korvena::kMaxFrequencyHz,
+                  kFieldDefaults.F1, {40, 40, 65, 22});
   lblKorak3F1HZ = MakeLabel(boxKorak3, "lblKorak3F1HZ", QStringLiteral("Hz"), {112, 48, 13, 13});
   lblKorak3f2 = MakeLabel(boxKorak3, "lblKorak3f2", QStringLiteral("f2 ="), {144, 48, 18, 13});
-  seF2 = MakeSpin(boxKorak3, "seF2", korvena::kMaxFrequencyHz, 2500, {168, 40, 65, 22});
+  seF2 = MakeSpin(boxKorak3, "seF2", korvena::kMinFrequencyHz, korvena::kMaxFrequencyHz,
+                  kFieldDefaults.F2, {168, 40, 65, 22});
   lblKorak3F2HZ = MakeLabel(boxKorak3, "lblKorak3F2HZ", QStringLiteral("Hz"), {240, 48, 13, 13});
   lblKorak3DF =
       MakeLabel(boxKorak3, "lblKorak3DF", QStringLiteral("Širina tranzicije:"), {8, 80, 73, 13});
   lblKorak3dff = MakeLabel(boxKorak3, "lblKorak3dff", QStringLiteral("df ="), {16, 104, 18, 13});
-  seDF = MakeSpin(boxKorak3, "seDF", korvena::kMaxFrequencyHz, 500, {40, 96, 65, 22});
+  seDF = MakeSpin(boxKorak3, "seDF", korvena::kMinFrequencyHz, korvena::kMaxFrequencyHz,
+                  kFieldDefaults.Df, {40, 96, 65, 22});
   lblKorak3dfHZ = MakeLabel(boxKorak3, "lblKorak3dfHZ", QStringLiteral("Hz"), {112, 104, 13, 13});
   lblKorak3Fs = MakeLabel(boxKorak3, "lblKorak3Fs", QStringLiteral("Frekvencija uzorkovanja:"),
                           {8, 136, 119, 13});
   lblKorak3fss = MakeLabel(boxKorak3, "lblKorak3fss", QStringLiteral("fs ="), {16, 160, 17, 13});
-  seFS = MakeSpin(boxKorak3, "seFS", korvena::kMaxFrequencyHz, 8000, {40, 152, 65, 22});
+  seFS = MakeSpin(boxKorak3, "seFS", korvena::kMinFrequencyHz, korvena::kMaxFrequencyHz,
+                  kFieldDefaults.Fs, {40, 152, 65, 22});
   lblKorak3FsHZ = MakeLabel(boxKorak3, "lblKorak3FsHZ", QStringLiteral("Hz"), {112, 160, 13, 13});
 
   boxKorak4 = MakePanel(this, "boxKorak4", QStringLiteral("Korak: 4  (Slabljenje)"));
   Label1 = MakeLabel(boxKorak4, "Label1",
                      QStringLiteral("Izaberiti slabljenje nepropusnog dijela:"), {8, 24, 177, 13});
-  seSlabljenje =
-      MakeSpin(boxKorak4, "seSlabljenje", korvena::kMaxAttenuationDb, 50, {16, 48, 41, 22});
+  seSlabljenje = MakeSpin(boxKorak4, "seSlabljenje", korvena::kMinAttenuationDb,
+                          korvena::kMaxAttenuationDb, kFieldDefaults.Attenuation, {16, 48, 41, 22});
   Label2 = MakeLabel(boxKorak4, "Label2", QStringLiteral("dB"), {64, 56, 13, 13});
 
   boxKorak5 = MakePanel(this, "boxKorak5", QStringLiteral("Korak: 5  (Rješenje)"));
@@ -300,15 +329,15 @@ void TfrmMain::CreateControls() {
 
   sbMain = new QStatusBar(this);
   sbMain->setObjectName(QStringLiteral("sbMain"));
-  sbMain->setGeometry(0, 264, 421, 19);
+  sbMain->setGeometry(0, kWindowSize.height() - kStatusHeight, kWindowSize.width(), kStatusHeight);
   sbMain->setSizeGripEnabled(false);
   sbMain->setFont(QApplication::font("QStatusBar"));
   auto* credit = new QLabel(kCredit, sbMain);
   credit->setObjectName(QStringLiteral("sbMainPanel0"));
-  credit->setFixedWidth(300);
+  credit->setFixedWidth(kCreditWidth);
   auto* spare = new QLabel(sbMain);
   spare->setObjectName(QStringLiteral("sbMainPanel1"));
-  spare->setFixedWidth(50);
+  spare->setFixedWidth(kSpareWidth);
   sbMain->addWidget(credit);
   sbMain->addWidget(spare);
 
@@ -334,23 +363,23 @@ void TfrmMain::CreateControls() {
 
 void TfrmMain::FormCreate() {
   lblKorak1->setText(kIntroduction);
-  Step = 1;
+  Step = kIntroStep;
   ShowStep();
 }
 
 void TfrmMain::btnNaprijedClick() {
-  if (Step < 5) ++Step;
+  if (Step < kReportStep) ++Step;
   ShowStep();
 }
 
 void TfrmMain::btnNazadClick() {
-  if (Step > 1) --Step;
+  if (Step > kIntroStep) --Step;
   ShowStep();
 }
 
 void TfrmMain::btnNoviFilterClick() {
   metDesign_.reset();
-  Step = 1;
+  Step = kIntroStep;
   ShowStep();
 }
 
@@ -383,7 +412,7 @@ void TfrmMain::OpenDesignClick() {
 }
 
 void TfrmMain::SaveDesignClick() {
-  if (Step != 5 || !shownDesign_) return;
+  if (Step != kReportStep || !shownDesign_) return;
   const DesignSaving saving =
       SaveDesignFile(this, shownDesign_->request, shownDesign_->plan, shownDesign_->options);
   if (saving.line.isEmpty()) return;
@@ -416,9 +445,10 @@ bool TfrmMain::OpenDesignFile(const QString& path) {
     return false;
   }
   if (!text.Ok()) {
-    const QString reason = text.outcome == korvena::FileRead::Outcome::TooLarge
-                               ? QStringLiteral("veće od %1 MiB").arg(korvena::kMaxReadBytes >> 20)
-                               : QString::fromLocal8Bit(text.Failure());
+    const QString reason =
+        text.outcome == korvena::FileRead::Outcome::TooLarge
+            ? QStringLiteral("veće od %1 MiB").arg(korvena::kMaxReadBytes / kBytesPerMiB)
+            : QString::fromLocal8Bit(text.Failure());
     showMessage_(QStringLiteral("Nije pročitano: %1 (%2)").arg(shown, reason));
     return false;
   }
@@ -451,10 +481,10 @@ bool TfrmMain::OpenDesignFile(const QString& path) {
   // The fields ask for the file's request: step 5 shows its design.
   metDesign_ = ShownDesign{ReadRequest(), file.plan, QLocale::system().decimalPoint().toStdString(),
                            file.options};
-  Step = 5;
+  Step = kReportStep;
   ShowStep();
-  if (Step == 5) sbMain->showMessage(QStringLiteral("Otvoreno: %1").arg(shown));
-  return Step == 5;
+  if (Step == kReportStep) sbMain->showMessage(QStringLiteral("Otvoreno: %1").arg(shown));
+  return Step == kReportStep;
 }
 
 void TfrmMain::OpenArguments(const QStringList& arguments) {
@@ -475,9 +505,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 void TfrmMain::ShowStep() {
   sbMain->clearMessage();
   switch (Step) {
-    case 1: BringToFront(boxKorak1); break;
-    case 2: BringToFront(boxKorak2); break;
-    case 3: {
+    case kIntroStep: BringToFront(boxKorak1); break;
+    case kKindStep: BringToFront(boxKorak2); break;
+    case kFrequenciesStep: {
       ShowEdgeTips();
       const bool band = rbTip3->isChecked() || rbTip4->isChecked();
       seF2->setEnabled(band);
@@ -486,26 +516,22 @@ void TfrmMain::ShowStep() {
       BringToFront(boxKorak3);
       break;
     }
-    case 4:
+    case kAttenuationStep:
       // A refusal leaves the panels as they are: after Back from step 5 the
       // report stays in front while Step is 3.
       if (CheckFrequencies()) {
         BringToFront(boxKorak4);
       } else {
-        Step = 3;
+        Step = kFrequenciesStep;
       }
       break;
-    case 5:
+    case kReportStep:
       if (!CheckAttenuation()) {
-        Step = 4;
+        Step = kAttenuationStep;
       } else if (const auto design = PlanReport()) {
         BringToFront(boxKorak5);
         // Unchanged fields show the design met for them again.
-        const auto same = [](const korvena::DesignRequest& a, const korvena::DesignRequest& b) {
-          return a.Kind == b.Kind && a.Fs == b.Fs && a.F1 == b.F1 && a.F2 == b.F2 && a.Df == b.Df &&
-                 a.Attenuation == b.Attenuation;
-        };
-        if (metDesign_ && same(metDesign_->request, design->request) &&
+        if (metDesign_ && metDesign_->request == design->request &&
             metDesign_->decimalSeparator == design->decimalSeparator) {
           ShowReport(*metDesign_);
         } else {
@@ -513,14 +539,14 @@ void TfrmMain::ShowStep() {
           ShowReport(*design);
         }
       } else {
-        Step = 4;
+        Step = kAttenuationStep;
       }
       break;
     default: break;
   }
-  btnNaprijed->setEnabled(Step < 5);
-  btnNazad->setEnabled(Step > 1);
-  scSpremi->setEnabled(Step == 5);
+  btnNaprijed->setEnabled(Step < kReportStep);
+  btnNazad->setEnabled(Step > kIntroStep);
+  scSpremi->setEnabled(Step == kReportStep);
 }
 
 void TfrmMain::ShowEdgeTips() {

@@ -14,6 +14,7 @@
 #include "korvena/engine.h"
 #include "korvena/export.h"
 #include "korvena/shortest_design.h"
+#include "line_collector.h"
 #include "stop_watcher.h"
 
 namespace korvena {
@@ -112,7 +113,42 @@ TEST(DesignFile, RefusesWhatItCannotTrust) {
   // The tenth significant digit moved by one, and the last bit flipped.
   const double tenthDigit = tap10 + std::pow(10.0, std::floor(std::log10(std::fabs(tap10))) - 9);
   const double lastBit = std::bit_cast<double>(std::bit_cast<std::uint64_t>(tap10) ^ 1u);
+  const double farther = tap10 * (1 + 1e-13);
   const std::string tap10Line = "      " + TapText(tap10) + ",";
+  // Rounding is two units in the last place or 4e-16 relative, whichever is
+  // more: a tap near the bottom of its binade, where 2 ulps are more than
+  // 4e-16 of it, and one near the top, where 3 ulps are less.
+  const auto tapWhere = [&](auto mantissaFits) {
+    for (std::int32_t k = 0; k <= plan.count / 2; ++k) {
+      int exponent = 0;
+      if (mantissaFits(std::frexp(std::fabs(coefficient.At(k)), &exponent))) return k;
+    }
+    ADD_FAILURE() << "no such tap";
+    return std::int32_t{0};
+  };
+  const std::int32_t bottom = tapWhere([](double m) { return m > 0 && m < 0.55; });
+  const std::int32_t top = tapWhere([](double m) { return m > 0.95; });
+  const auto ulpsOff = [&](std::int32_t k, int ulps) {
+    double value = coefficient.At(k);
+    for (int i = 0; i < ulps; ++i) value = std::nextafter(value, HUGE_VAL);
+    return value;
+  };
+  const auto withTap = [&](std::int32_t k, double value) {
+    return Replaced(valid, "      " + TapText(coefficient.At(k)) + ",",
+                    "      " + TapText(value) + ",");
+  };
+  const auto refusedTap = [&](std::int32_t k, double value) {
+    return "Koeficijent design.taps[" + std::to_string(k) +
+           "] nije koeficijent dizajna: zapisano je " + TapText(value) + ", a dizajn daje " +
+           TapText(coefficient.At(k)) + ".";
+  };
+  // The search's result is an odd N: a file that says it searched and gives
+  // an even one is refused, however sound its taps.
+  const DesignOptions shortest{EvenCount::RaiseToOdd, std::nullopt, std::nullopt, std::nullopt,
+                               true};
+  const auto shortestFile = [&](std::int32_t count) {
+    return DesignFileText(kLowPass, *PlanWith(kLowPass, WindowKind::Hamming, count), shortest);
+  };
 
   const struct {
     std::string text;
@@ -167,6 +203,14 @@ TEST(DesignFile, RefusesWhatItCannotTrust) {
        "Koeficijent design.taps[10] nije koeficijent dizajna: zapisano je " + TapText(tenthDigit) +
            ", a dizajn daje " + TapText(tap10) + "."},
       {Replaced(valid, tap10Line, "      " + TapText(lastBit) + ","), ""},
+      {withTap(bottom, ulpsOff(bottom, 2)), ""},
+      {withTap(bottom, ulpsOff(bottom, 3)), refusedTap(bottom, ulpsOff(bottom, 3))},
+      {withTap(top, ulpsOff(top, 3)), ""},
+      {withTap(10, farther), refusedTap(10, farther)},
+      {shortestFile(51), ""},
+      {shortestFile(52),
+       "Dizajn ne odgovara zahtjevu i opcijama: najkraći dizajn ima neparan N, a ne 52 "
+       "(design.count)."},
       {valid, ""},
       // Nothing may follow the value, a NUL byte (the parser's end) included.
       {valid + "x",

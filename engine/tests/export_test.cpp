@@ -12,6 +12,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/engine.h"
+#include "line_collector.h"
 
 namespace korvena {
 namespace {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "disk_calls.h"
 
 namespace korvena {
 namespace {
@@ -406,6 +409,89 @@ TEST(FileWriter, DescriptorPathsOfProcAreWrittenThrough) {
   EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
 }
 
+// The disk calls a commit makes, each with the inode it is made on: fsync on
+// the descriptor's file, rename on the file renamed. failSync makes the next
+// fsync fail with EIO.
+struct DiskLog {
+  std::vector<std::pair<std::string, ino_t>> calls;
+  bool failSync = false;
+};
+DiskLog diskLog;
+
+int LoggedSync(int fd) {
+  struct stat st {};
+  ::fstat(fd, &st);
+  diskLog.calls.emplace_back("fsync", st.st_ino);
+  if (std::exchange(diskLog.failSync, false)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+int LoggedRename(const char* from, const char* to) {
+  struct stat st {};
+  ::stat(from, &st);
+  diskLog.calls.emplace_back("rename", st.st_ino);
+  return ::rename(from, to);
+}
+
+// The writer's disk calls swapped for a scope, the system's restored after.
+class DiskCallsSwapped {
+ public:
+  explicit DiskCallsSwapped(detail::DiskCalls calls) : system_(detail::Disk()) {
+    detail::Disk() = calls;
+  }
+  ~DiskCallsSwapped() { detail::Disk() = system_; }
+  DiskCallsSwapped(const DiskCallsSwapped&) = delete;
+  DiskCallsSwapped& operator=(const DiskCallsSwapped&) = delete;
+
+ private:
+  detail::DiskCalls system_;
+};
+
+// A replaced file is synced before it takes its name, so that a crash leaves
+// the old file or the whole new one; one that cannot be synced is not renamed
+// at all.
+TEST(FileWriter, SyncsTheDataBeforeTheRename) {
+  const struct {
+    const char* name;
+    bool old;       // the target exists and is replaced
+    bool failSync;  // the temporary's fsync fails
+  } cases[] = {{"new file", false, false}, {"replaced", true, false}, {"sync fails", true, true}};
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder("synced" + std::to_string(index++));
+    const fs::path file = folder.Path() / "filter.txt";
+    if (c.old) WriteOld(file, 0644);
+    const DiskCallsSwapped swapped({LoggedSync, LoggedRename});
+    diskLog = {{}, c.failSync};
+    FileWriter writer(file);
+    ASSERT_TRUE(writer.Open() && writer.Write("new\n")) << writer.Failure();
+    const std::vector<std::string> temporaries = Temporaries(folder.Path());
+    ASSERT_EQ(temporaries.size(), 1u);
+    struct stat temporary {};
+    ASSERT_EQ(::stat((folder.Path() / temporaries.front()).c_str(), &temporary), 0);
+    const ino_t written = temporary.st_ino;
+
+    EXPECT_EQ(writer.Commit(), !c.failSync);
+    EXPECT_EQ(writer.Error(), c.failSync ? EIO : 0);
+    EXPECT_EQ(ReadAll(file), c.failSync ? "old\n" : "new\n");
+    EXPECT_EQ(Temporaries(folder.Path()), std::vector<std::string>());
+    // The temporary's data synced, and only then renamed; the folder's
+    // sync that follows makes the rename last.
+    ASSERT_GE(diskLog.calls.size(), 1u);
+    EXPECT_EQ(diskLog.calls.front(), std::make_pair(std::string("fsync"), written));
+    if (c.failSync) {
+      EXPECT_EQ(diskLog.calls.size(), 1u);
+    } else {
+      ASSERT_GE(diskLog.calls.size(), 2u);
+      EXPECT_EQ(diskLog.calls[1], std::make_pair(std::string("rename"), written));
+    }
+  }
+}
+
 // A write given up before Commit, as a stopped export is, leaves the file as
 // it was and no temporary.
 TEST(FileWriter, UncommittedWriteLeavesTheFileAsItWas) {
@@ -708,15 +794,18 @@ TEST(LineOutput, WritesBuffersReportsProgressAndStops) {
     while (given < kLines && lines.Line(NumberedLine(given))) ++given;
     const bool flushed = lines.Flush();
 
+    // The lines that reached the output, each whole and in order.
+    const auto written =
+        static_cast<std::int64_t>(std::count(out.text.begin(), out.text.end(), '\n'));
     std::string expected;
-    for (std::int64_t i = 0; i < lines.Lines(); ++i) expected += NumberedLine(i) + "\r\n";
+    for (std::int64_t i = 0; i < written; ++i) expected += NumberedLine(i) + "\r\n";
     EXPECT_EQ(out.text, expected);
     for (std::size_t i = 0; i + 1 < out.sizes.size(); ++i) EXPECT_GE(out.sizes[i], 65536u) << i;
     EXPECT_DOUBLE_EQ(progress.Fraction(),
-                     static_cast<double>(lines.Lines()) / static_cast<double>(kLines));
+                     static_cast<double>(written) / static_cast<double>(kLines));
     if (c.stopAt == 0 && c.failAt == 0) {
       EXPECT_TRUE(flushed);
-      EXPECT_EQ(lines.Lines(), kLines);
+      EXPECT_EQ(written, kLines);
       continue;
     }
     // Stopped at the third buffer: nothing more is asked for or written.

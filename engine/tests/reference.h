@@ -12,6 +12,7 @@
 
 #include "korvena/design.h"
 #include "korvena/report.h"
+#include "line_collector.h"
 
 namespace korvena {
 

@@ -25,8 +25,10 @@
 #include <QThread>
 #include <QUrl>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "korvena/file_input.h"
@@ -107,6 +109,8 @@ QStringList Fields(const TfrmMain& window) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(std::optional<korvena::DesignRequest>)
+
 class DesignFileTest : public QObject {
   Q_OBJECT
 
@@ -121,6 +125,8 @@ class DesignFileTest : public QObject {
   void roundTrip_data();
   void roundTrip();
   void savesFromTheResponseDialog();
+  void metDesignGoesWithItsRequest_data();
+  void metDesignGoesWithItsRequest();
 
  private:
   QTemporaryDir folder_;
@@ -387,6 +393,59 @@ void DesignFileTest::savesFromTheResponseDialog() {
     if (row.meet) QCOMPARE(read.file->options.integers->bits, 16);
     QCOMPARE(ReportOfFile(path), wizard.Report());
   }
+}
+
+// The design "Postigni" met stays in step 5 while the request is the one it
+// was met for; any one field changed, step 5 shows the table's design of the
+// new request.
+void DesignFileTest::metDesignGoesWithItsRequest_data() {
+  QTest::addColumn<QStringList>("change");  // from step 5 back to step 5
+  QTest::addColumn<std::optional<korvena::DesignRequest>>(
+      "changed");  // empty: the met design stays
+  // Band-pass at 53 dB: every field of the request counts, F2 too.
+  const korvena::DesignRequest met{korvena::FilterKind::BandPass, 8000, 1500, 2500, 500, 53};
+  const auto with = [&met](auto field, auto value) {
+    std::optional<korvena::DesignRequest> request = met;
+    (*request).*field = value;
+    return request;
+  };
+  QTest::newRow("unchanged") << QStringList{"B", "B", "N", "N"}
+                             << std::optional<korvena::DesignRequest>();
+  QTest::newRow("kind") << QStringList{"B", "B", "B", "rbTip4", "N", "N", "N"}
+                        << with(&korvena::DesignRequest::Kind, korvena::FilterKind::BandStop);
+  QTest::newRow("Fs") << QStringList{"B", "B", "seFS=8001", "N", "N"}
+                      << with(&korvena::DesignRequest::Fs, 8001);
+  QTest::newRow("F1") << QStringList{"B", "B", "seF1=1501", "N", "N"}
+                      << with(&korvena::DesignRequest::F1, 1501);
+  QTest::newRow("F2") << QStringList{"B", "B", "seF2=2501", "N", "N"}
+                      << with(&korvena::DesignRequest::F2, 2501);
+  QTest::newRow("Df") << QStringList{"B", "B", "seDF=501", "N", "N"}
+                      << with(&korvena::DesignRequest::Df, 501);
+  QTest::newRow("attenuation") << QStringList{"B", "seSlabljenje=54", "N"}
+                               << with(&korvena::DesignRequest::Attenuation, 54);
+}
+
+void DesignFileTest::metDesignGoesWithItsRequest() {
+  QFETCH(QStringList, change);
+  using Changed = std::optional<korvena::DesignRequest>;
+  QFETCH(Changed, changed);
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play({"N", "rbTip3", "N", "N", "seSlabljenje=53", "N"});
+  const QString table = wizard.Report();
+  const OnceModal<ResponseDialog> respond([](ResponseDialog& dialog) {
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnPostigni"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
+  });
+  wizard.Click(Control<FlatButton>(wizard.window, "btnOdziv"));
+  QVERIFY(respond.Ran());
+  const QString met = wizard.Report();
+  QVERIFY(met != table);
+
+  wizard.Play(change);
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  QCOMPARE(wizard.messages, QStringList());
+  QCOMPARE(wizard.Report(), changed ? EngineReport(*changed) : met);
 }
 
 // Every kind of design the window shows, written by korvena-report, opened in

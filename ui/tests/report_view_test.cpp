@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "korvena/report.h"
+#include "line_collector.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "controls.h"
 #include "korvena/report.h"
+#include "line_collector.h"
 #include "main.h"
 #include "report_view.h"
 #include "spin_edit.h"

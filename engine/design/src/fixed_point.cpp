@@ -5,14 +5,6 @@
 
 namespace korvena {
 
-std::string_view FixedPointLabel(FixedPoint format) {
-  return format == FixedPoint::Q15 ? "Q15" : "Q31";
-}
-
-double FixedPointScale(FixedPoint format) {
-  return format == FixedPoint::Q15 ? 32768.0 : 2147483648.0;
-}
-
 std::int32_t Quantise(double value, FixedPoint format) { return Quantise(value, WordOf(format)); }
 
 std::string_view ScalingName(Scaling scaling) {

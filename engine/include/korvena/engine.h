@@ -11,16 +11,18 @@
 //   design/    Korvena::design      design.h: DesignRequest, the tables of
 //                                   filter kinds and windows, ChooseWindow,
 //                                   CoefficientCount, PlanDesign and the
-//                                   coefficients (CoefficientGenerator);
-//                                   checks.h: ValidateInputs, the fields'
-//                                   limits and the messages; fixed_point.h:
-//                                   words of 2 to 32 bits and their shift
-//                                   (ChooseWord), Quantise; progress.h:
-//                                   Progress, shared by a
-//                                   long computation and its watcher
+//                                   coefficients (CoefficientGenerator), the
+//                                   longest design measured
+//                                   (kMaxAnalysedCount); checks.h:
+//                                   ValidateInputs, the fields' limits and
+//                                   the messages; fixed_point.h: words of 2
+//                                   to 32 bits and their shift (ChooseWord),
+//                                   Quantise; progress.h: Progress, shared by
+//                                   a long computation and its watcher
 //   report/    Korvena::report      report.h: the plain-text report, streamed
-//                                   line by line (WriteReport) or line by
-//                                   line on demand (ReportLines)
+//                                   line by line into a ReportSink
+//                                   (WriteReport) or line by line on demand
+//                                   (ReportLines)
 //   summary/   Korvena::summary     summary.h: what a design attains, as
 //                                   values (DesignSummary), and its Bosnian
 //                                   lines
@@ -28,9 +30,10 @@
 //                                   FFTW (AnalyseDesign, Summarise), of the
 //                                   integers and of the printed report too,
 //                                   the fewest bits (SmallestWord);
-//                                   shortest_design.h: the shortest design
-//                                   that attains a request, in doubles or
-//                                   in integers
+//                                   views.h: phase, group delay and step
+//                                   response; shortest_design.h: the
+//                                   shortest design that attains a request,
+//                                   in doubles or in integers
 //   design_file/ Korvena::design_file design_file.h: the design file
 //                                   (.korvena) read back and checked against
 //                                   its redesign (ReadDesignFile), the plan of
@@ -41,16 +44,20 @@
 //                                   Octave, and COE, MIF, VHDL and $readmemh
 //                                   for FPGA tools, and the design file; the
 //                                   table of formats
-//   output/    Korvena::file_output file_output.h: files replaced whole,
-//                                   standard output, report lines through one
-//                                   buffer, cleanup on signals; file_input.h:
-//                                   whole files read under a cap, stoppable
+//   output/    Korvena::file_output file_output.h: files replaced whole
+//                                   (synced, then renamed), standard output,
+//                                   report lines through one buffer (LineOutput),
+//                                   cleanup on signals; file_input.h: whole
+//                                   files read under a cap (ReadWholeFile,
+//                                   kMaxReadBytes), stoppable
 //
 // Korvena::engine, with this header, is numbers, design, report and summary:
 // everything but the analysis (and FFTW), the design file, the exports and
 // the file output.
 // tests/ (GoogleTest), bench/ (Google Benchmark) and fuzz/ (libFuzzer) serve
-// all of them.
+// all of them; tests/ also holds what the command line's and the window's
+// tests share: the reference report (reference.h) and a sink that keeps
+// every line (line_collector.h).
 //
 // This header includes the headers of Korvena::engine, for callers that use
 // most of them.

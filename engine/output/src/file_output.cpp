@@ -31,9 +31,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "disk_calls.h"
 #include "error_text.h"
 
 namespace korvena {
@@ -54,8 +56,14 @@ std::string detail::ErrorText(int error) {
   return text != nullptr ? std::string(text) : "error " + std::to_string(error);
 }
 
+detail::DiskCalls& detail::Disk() {
+  static DiskCalls calls{::fsync, ::rename};
+  return calls;
+}
+
 namespace {
 
+using detail::Disk;
 using detail::ErrorText;
 
 // ---- The temporaries of the writes in progress, for the signal handler.
@@ -271,7 +279,7 @@ bool WaitUnlessStopped(const ProgressPart& stop) {
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
+  Disk().fsync(fd);
   ::close(fd);
 }
 
@@ -420,7 +428,7 @@ bool FileWriter::Commit() {
   if (stop_.StopRequested()) return Stop();
   if (!Truncate()) return false;
   if (temporary_.empty()) {
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Fail(errno);  // [fsync]
+    if (Disk().fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Fail(errno);  // [fsync]
     if (::close(std::exchange(fd_, -1)) != 0) return Fail(errno);
     committed_ = true;
     return true;
@@ -428,9 +436,9 @@ bool FileWriter::Commit() {
   if ((mode_ & 06000) != 0 && ::fchmod(fd_, mode_) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
     return Fail(errno);
   }
-  if (::fsync(fd_) != 0) return Fail(errno);
+  if (Disk().fsync(fd_) != 0) return Fail(errno);
   if (::close(std::exchange(fd_, -1)) != 0) return Fail(errno);
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);  // [rename]
+  if (Disk().rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);  // [rename]
   temporary_.clear();
   ReleaseSlot(std::exchange(slot_, -1));
   committed_ = true;

@@ -35,6 +35,7 @@ struct DesignRequest {
   std::int32_t F2 = 0;           // second edge frequency, Hz; band kinds only
   std::int32_t Df = 0;           // transition width, Hz
   std::int32_t Attenuation = 0;  // required stop-band attenuation, dB
+  friend bool operator==(const DesignRequest&, const DesignRequest&) = default;
 };
 
 struct FilterKindInfo {
@@ -131,6 +132,10 @@ struct DesignPlan {
   double fc2 = 0;          // second cut-off, cycles per sample; band kinds only
   double beta = 0;         // shape of the adjustable Kaiser window; 0 for every other
 };
+
+// Longest filter the response analysis measures: its response is worked out
+// on a grid of 8 points a side lobe, an FFT of 2^24 points (128 MiB).
+inline constexpr std::int32_t kMaxAnalysedCount = 2097152;
 
 // What a plan does with an even N from the formula. The window method's
 // formulas are those of a filter symmetric about one centre coefficient,

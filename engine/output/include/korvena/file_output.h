@@ -126,7 +126,6 @@ class LineOutput final : public ReportSink {
   bool Line(std::string_view text) override;
   // Writes what is buffered; false once a write failed or a stop was asked.
   bool Flush();
-  std::int64_t Lines() const { return written_; }  // lines handed to the output
   bool Stopped() const { return stopped_; }
 
  private:

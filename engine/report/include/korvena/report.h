@@ -20,16 +20,6 @@ class ReportSink {
   virtual bool Line(std::string_view text) = 0;
 };
 
-// A sink that keeps every line it receives.
-class LineCollector final : public ReportSink {
- public:
-  bool Line(std::string_view text) override {
-    lines.emplace_back(text);
-    return true;
-  }
-  std::vector<std::string> lines;
-};
-
 // The report's echo of a request, one line a value: kind, F1, F2 (band kinds
 // only), Df, Fs and attenuation ("  Tip filtera: NF filter", ...).
 std::vector<std::string> RequestEcho(const DesignRequest& request);

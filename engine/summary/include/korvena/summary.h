@@ -18,10 +18,6 @@
 
 namespace korvena {
 
-// Longest filter the response analysis measures: its response is worked out
-// on a grid of 8 points a side lobe, an FFT of 2^24 points (128 MiB).
-inline constexpr std::int32_t kMaxAnalysedCount = 2097152;
-
 // Why a design's stop-band attenuation is not a figure, when it is not.
 enum class Unmeasured : std::uint8_t {
   None,        // it is a figure
