@@ -68,10 +68,13 @@ using detail::ErrorText;
 
 // ---- The temporaries of the writes in progress, for the signal handler.
 
-// A slot is claimed (Filling) while its path is written, armed once the file
-// exists, and freed when the file is renamed or removed. The handler removes
-// only armed files, and marks each Removing first so that no writer reuses
-// the slot under it.
+// A slot is claimed (Filling) while its path is written, armed before the
+// file is made (a signal between the open and the arming would otherwise
+// leave the file behind), and freed when the file is renamed or removed. The
+// handler removes only armed files, and marks each Removing first so that no
+// writer reuses the slot under it. An armed name whose open fails is gone or
+// taken: taken, it is another temporary of ours (kTemporaryPrefix), so its
+// removal by a signal that ends the program costs nothing.
 enum SlotState : int { kFree, kFilling, kArmed, kRemoving };
 
 struct CleanupSlot {
@@ -105,6 +108,13 @@ void FillSlot(int slot, const std::string& path) {
 
 void ArmSlot(int slot) {
   if (slot >= 0) g_cleanupSlots[slot].state.store(kArmed, std::memory_order_release);
+}
+
+// Makes an armed slot Filling again, for another name; false when the
+// handler took it meanwhile (the program is ending).
+bool DisarmSlot(int slot) {
+  int armed = kArmed;
+  return slot < 0 || g_cleanupSlots[slot].state.compare_exchange_strong(armed, kFilling);
 }
 
 // Frees a Filling or Armed slot; one the handler is removing stays its.
@@ -367,7 +377,9 @@ bool FileWriter::OpenTemporary(const struct ::stat* old) {
   slot_ = ClaimSlot(name.size());
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     RandomName(&name[randomAt], attempt);
+    if (attempt > 0 && !DisarmSlot(slot_)) slot_ = -1;
     FillSlot(slot_, name);
+    ArmSlot(slot_);
     // 0666: the umask takes off what the user keeps from others, as for any
     // new file.
     fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
@@ -379,7 +391,6 @@ bool FileWriter::OpenTemporary(const struct ::stat* old) {
   }
   if (fd_ < 0) return Fail(EEXIST);
   temporary_ = std::move(name);
-  ArmSlot(slot_);
   RemoveStaleTemporaries(FolderOf(target_), temporary_);
 
   if (old != nullptr) {
