@@ -13,28 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "scratch_folder.h"
+
 namespace korvena {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& name)
-      : path_(fs::temp_directory_path() /
-              ("korvena-file-input-" + std::to_string(::getpid()) + "-" + name)) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // More than one read's chunk, with every byte value, so that a lost or
 // repeated chunk or a text-mode read shows.

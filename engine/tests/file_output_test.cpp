@@ -27,34 +27,12 @@
 #include <vector>
 
 #include "disk_calls.h"
+#include "scratch_folder.h"
 
 namespace korvena {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of the test's own, removed with what it holds.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& name)
-      : path_(fs::temp_directory_path() /
-              ("korvena-file-output-" + std::to_string(::getpid()) + "-" + name)) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    // A folder a case made read-only is opened up again first.
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-      if (fs::is_directory(entry.symlink_status(ignored))) ::chmod(entry.path().c_str(), 0755);
-    }
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

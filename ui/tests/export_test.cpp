@@ -355,12 +355,7 @@ void ExportTest::stoppedWhileAFifoHasNoReader() {
 
   // A reader now: no writer holds the FIFO, and nothing comes, even after a
   // while in which a writer still waiting would have opened it and written.
-  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-  QVERIFY(reader >= 0);
-  QTest::qWait(300);
-  char buffer[4096];
-  QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t{0});
-  ::close(reader);
+  QCOMPARE(BytesAFifoGives(fifo), ssize_t{0});
   QVERIFY(S_ISFIFO(ModeOf(fifo)));
   QVERIFY(!QApplication::overrideCursor());
 }

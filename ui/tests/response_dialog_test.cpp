@@ -1794,12 +1794,7 @@ void ResponseDialogTest::savingThePlotToAFifoStops() {
            QStringLiteral("Nije zapisano: %1 (prekinuto)").arg(QDir::toNativeSeparators(fifo)));
   QCOMPARE(writers.size(), 1);
   QVERIFY(writers.front() != QThread::currentThread());
-  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-  QVERIFY(reader >= 0);
-  QTest::qWait(300);
-  char buffer[4096];
-  QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t{0});
-  ::close(reader);
+  QCOMPARE(BytesAFifoGives(fifo), ssize_t{0});
 }
 
 void ResponseDialogTest::centredAndSizeKept() {

@@ -2,9 +2,13 @@
 // finding them by their object names; shared by the window's tests.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAnyStringView>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -48,6 +52,19 @@ inline QString EngineReport(const korvena::DesignRequest& request,
 }
 
 // Low-pass, F1 1500, F2 2500, Df 500, Fs 8000, 50 dB: the fields' defaults.
+// What a reader that opens the FIFO at path gets after a while in which a
+// writer still waiting on it would have opened it and written: the bytes
+// read, 0 when none came, -1 when the FIFO cannot be opened.
+inline ssize_t BytesAFifoGives(const QString& path) {
+  const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+  if (reader < 0) return -1;
+  QTest::qWait(300);
+  char buffer[4096];
+  const ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  return got;
+}
+
 inline korvena::DesignRequest DefaultRequest() {
   return {korvena::FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
 }
