@@ -2,16 +2,11 @@
 
 #include <QFile>
 
-#include "korvena/analysis.h"
 #include "korvena/file_output.h"
-#include "korvena/report.h"
+#include "korvena/road.h"
 #include "long_task.h"
 
 namespace {
-
-// Lines an export writes besides one a coefficient: its head or comment, at
-// most this many. Only the progress bar reads it.
-constexpr std::int64_t kOtherLines = 40;
 
 // The share of the progress bar the measuring of an export's figures takes.
 constexpr double kMeasuringShare = 0.3;
@@ -22,17 +17,35 @@ ExportOutcome NotWritten(const korvena::FileWriter& file, bool stopped = false) 
   return {false, false, QString::fromLocal8Bit(file.Failure())};
 }
 
-}  // namespace
-
-std::optional<korvena::WordFormat> ExportWord(korvena::ExportFormat format,
-                                              const WordChoice& choice,
-                                              const korvena::DesignRequest& request,
-                                              const korvena::DesignPlan& plan) {
-  if (!choice.integers || !korvena::StoresIntegers(format)) return std::nullopt;
-  const auto fixed = korvena::ExportFormatOf(format).fixed;
-  const std::int32_t bits = fixed ? korvena::WordOf(*fixed).bits : choice.bits;
-  return korvena::ChooseWordFor(request, plan, bits, choice.scaling);
+// Makes what order asks for and writes it to path, its lines ended by
+// lineEnd. What the design attains is measured first, so that a file is
+// never left half written while the analysis runs.
+ExportOutcome WriteOrder(const QString& path, const korvena::DesignOrder& order,
+                         std::string_view lineEnd, korvena::ProgressPart progress) {
+  NoteFileWork();
+  const korvena::RoadResult made = korvena::MakeDesign(
+      order, [&](korvena::RoadStep) { return progress.Sub(0, kMeasuringShare); });
+  if (made.refusal == korvena::RoadRefusal::Stopped || progress.StopRequested()) {
+    return {false, true, {}};
+  }
+  // A design already planned is refused nothing on its way to a file; were
+  // it, the file is left as it was.
+  if (!made.Ok()) return {false, false, QString::fromStdString(made.message)};
+  const korvena::ProgressPart writing =
+      made.design.figures ? progress.Sub(kMeasuringShare, 1) : progress;
+  // The stop reaches the writer too: while it waits for a FIFO's reader or
+  // for room in it, and before each write.
+  korvena::FileWriter file(QFile::encodeName(path).toStdString(), writing);
+  if (!file.Open()) return NotWritten(file);
+  korvena::LineOutput lines(file, lineEnd, writing, korvena::LinesToWrite(order, made.design));
+  if (korvena::WriteDesign(order, made.design, lines) && lines.Flush() && file.Commit()) {
+    return {true, false, {}};
+  }
+  // Destroyed uncommitted, the writer removes its temporary file.
+  return NotWritten(file, lines.Stopped());
 }
+
+}  // namespace
 
 const QList<ExportChoice>& ExportChoices() {
   static const QList<ExportChoice> choices = [] {
@@ -54,63 +67,30 @@ const QList<ExportChoice>& ExportChoices() {
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,
-                              const WordChoice& word, korvena::ProgressPart progress) {
-  NoteFileWork();
-  // What the design attains, for the formats that state it: measured first,
-  // so that a file is never left half written while the analysis runs.
-  std::optional<korvena::DesignSummary> figures;
-  std::optional<korvena::WordFormat> stored;
-  korvena::ProgressPart writing = progress;
-  if (choice.format) stored = ExportWord(*choice.format, word, request, plan);
-  if (choice.format && korvena::ExportFormatOf(*choice.format).statesFigures) {
-    const korvena::WordFormat measured =
-        stored ? *stored : korvena::DefaultWord(*choice.format, request, plan);
-    figures =
-        korvena::SummariseDesign(request, plan, korvena::ExportMeasures(*choice.format, measured),
-                                 progress.Sub(0, kMeasuringShare));
-    if (progress.StopRequested()) return {false, true, {}};
-    writing = progress.Sub(kMeasuringShare, 1);
+                              const WordChoice& word, const korvena::DesignOptions& options,
+                              korvena::ProgressPart progress) {
+  korvena::DesignOrder order;
+  order.request = request;
+  order.plan = plan;
+  order.options = options;
+  if (!choice.format) {
+    order.output.decimalSeparator = decimalSeparator;
+    return WriteOrder(path, order, "\r\n", progress);
   }
-  // The stop reaches the writer too: while it waits for a FIFO's reader or
-  // for room in it, and before each write.
-  korvena::FileWriter file(QFile::encodeName(path).toStdString(), writing);
-  if (!file.Open()) return NotWritten(file);
-  korvena::LineOutput lines(file, choice.format ? "\n" : "\r\n", writing,
-                            std::int64_t{plan.count} + kOtherLines);
-  const bool all = choice.format
-                       ? korvena::WriteExport(*choice.format, request, plan,
-                                              figures ? &*figures : nullptr, lines, stored)
-                       : korvena::WriteReport(request, plan, decimalSeparator, lines);
-  if (all && lines.Flush() && file.Commit()) return {true, false, {}};
-  // Destroyed uncommitted, the writer removes its temporary file.
-  return NotWritten(file, lines.Stopped());
+  order.output.kind = korvena::OutputKind::Export;
+  order.output.format = *choice.format;
+  // The design file records the word it was made for; the other exports
+  // store the word shown.
+  if (*choice.format != korvena::ExportFormat::Korvena) order.options.integers = word.Integers();
+  return WriteOrder(path, order, "\n", progress);
 }
 
 ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan,
                               const korvena::DesignOptions& options,
                               korvena::ProgressPart progress) {
-  NoteFileWork();
-  constexpr korvena::ExportFormat kFormat = korvena::ExportFormat::Korvena;
-  std::optional<korvena::WordFormat> word;
-  if (options.integers) {
-    word = korvena::ChooseWordFor(request, plan, options.integers->bits, options.integers->scaling);
-  }
-  korvena::SummaryMeasures measures = korvena::ExportMeasures(kFormat, korvena::WordFormat{});
-  measures.word = word;
-  const auto figures =
-      korvena::SummariseDesign(request, plan, measures, progress.Sub(0, kMeasuringShare));
-  if (progress.StopRequested()) return {false, true, {}};
-  korvena::FileWriter file(QFile::encodeName(path).toStdString(), progress);
-  if (!file.Open()) return NotWritten(file);
-  korvena::LineOutput lines(file, "\n", progress.Sub(kMeasuringShare, 1),
-                            std::int64_t{plan.count} + kOtherLines);
-  if (korvena::WriteExport(kFormat, request, plan, figures ? &*figures : nullptr, lines, word,
-                           options) &&
-      lines.Flush() && file.Commit()) {
-    return {true, false, {}};
-  }
-  return NotWritten(file, lines.Stopped());
+  const ExportChoice designFile{korvena::ExportFormat::Korvena, {}, {}};
+  return WriteExportFile(path, designFile, request, plan, {}, {}, options, progress);
 }
 
 ExportOutcome WriteBytesFile(const QString& path, const QByteArray& bytes,

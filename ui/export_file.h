@@ -10,28 +10,24 @@
 #include <string>
 
 #include "korvena/design.h"
+#include "korvena/design_options.h"
 #include "korvena/export.h"
 #include "korvena/fixed_point.h"
 #include "korvena/progress.h"
 
-// The integers the formats that store them are written in: a word of `bits`
-// bits whose shift `scaling` chooses (korvena::ChooseWord); Q15 and Q31 keep
-// their 16 and 32 bits and take the scaling. Without integers each format
-// takes its own word (korvena::DefaultWord).
+// The form of the taps the response dialog shows, measures and exports: the
+// doubles, or the integers of a word (korvena::IntegerWord), which Q15 and
+// Q31 take with their own 16 and 32 bits. The word is kept while the doubles
+// are shown, for when integers are ticked again.
 struct WordChoice {
   bool integers = false;  // false: the taps as doubles, floating point
-  std::int32_t bits = korvena::kDefaultWordBits;
-  korvena::Scaling scaling = korvena::Scaling::Pow2;
+  korvena::IntegerWord word;
+  // The word when integers are chosen.
+  std::optional<korvena::IntegerWord> Integers() const {
+    return integers ? std::optional(word) : std::nullopt;
+  }
   friend bool operator==(const WordChoice&, const WordChoice&) = default;
 };
-
-// The word format stores the taps of request, designed by plan, in under
-// choice; empty for a format that stores no integers, and for every format
-// when choice has no integers.
-std::optional<korvena::WordFormat> ExportWord(korvena::ExportFormat format,
-                                              const WordChoice& choice,
-                                              const korvena::DesignRequest& request,
-                                              const korvena::DesignPlan& plan);
 
 // One entry of the save dialog's list of types.
 struct ExportChoice {
@@ -52,10 +48,9 @@ struct ExportOutcome {
 
 // Writes the design file (korvena::ExportFormat::Korvena) of request,
 // designed by plan, to path, recording options as how the design was made:
-// with options.integers, the integers of that word (korvena::ChooseWordFor)
-// and what they attain, as the command line's --format korvena --bits does.
-// The file is replaced only once all of it is written. Safe to call on a
-// worker thread.
+// with options.integers, the integers of that word and what they attain, as
+// the command line's --format korvena --bits does. The file is replaced only
+// once all of it is written. Safe to call on a worker thread.
 ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan,
                               const korvena::DesignOptions& options,
@@ -67,16 +62,19 @@ ExportOutcome WriteDesignFile(const QString& path, const korvena::DesignRequest&
 ExportOutcome WriteBytesFile(const QString& path, const QByteArray& bytes,
                              korvena::ProgressPart progress = {});
 
-// Writes what choice names for request, designed by plan, to path: the report
-// with CR LF line ends and the given decimal separator, as the clipboard takes
-// it, or an export with LF. The file is replaced only once all of it is
-// written; a failure or a stop leaves it as it was. An export that stores
-// integers stores them in the word of `word` (ExportWord), and says what
-// that word's integers attain; the others say what the doubles and the
-// report's printed coefficients attain (korvena::ExportMeasures). progress
-// hears how far the writing is and may stop it. Safe to call on a worker
-// thread.
+// Writes what choice names for request, designed by plan, to path, as the
+// engine's one road gives it (korvena/road.h): the report with CR LF line
+// ends and the given decimal separator, as the clipboard takes it, or an
+// export with LF. The file is replaced only once all of it is written; a
+// failure or a stop leaves it as it was. An export that stores integers
+// stores them in the word of `word`, and says what that word's integers
+// attain; the others say what the doubles and the report's printed
+// coefficients attain (korvena::ExportMeasures). The design file among the
+// exports is the one WriteDesignFile writes for options. progress hears how
+// far the writing is and may stop it. Safe to call on a worker thread.
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,
-                              const WordChoice& word = {}, korvena::ProgressPart progress = {});
+                              const WordChoice& word = {},
+                              const korvena::DesignOptions& options = {},
+                              korvena::ProgressPart progress = {});

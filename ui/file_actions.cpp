@@ -97,8 +97,8 @@ void ShowResult(QLabel* line, const FileResult& result) {
 }
 
 FileResult ExportToFile(QWidget* parent, const korvena::DesignRequest& request,
-                        const korvena::DesignPlan& plan, const std::string& decimalSeparator,
-                        const WordChoice& word) {
+                        const korvena::DesignPlan& plan, const korvena::DesignOptions& options,
+                        const std::string& decimalSeparator, const WordChoice& word) {
   const QList<ExportChoice>& choices = ExportChoices();
   QFileDialog chooser(parent, QStringLiteral("Izvoz koeficijenata"));
   PrepareSave(chooser, "dlgIzvoz");
@@ -119,7 +119,7 @@ FileResult ExportToFile(QWidget* parent, const korvena::DesignRequest& request,
                                    [&](const ExportChoice& c) { return c.filter == filter; });
   const ExportChoice& chosen = choice != choices.end() ? *choice : choices.front();
   return WriteWithProgress(parent, path, [&](korvena::ProgressPart progress) {
-    return WriteExportFile(path, chosen, request, plan, decimalSeparator, word, progress);
+    return WriteExportFile(path, chosen, request, plan, decimalSeparator, word, options, progress);
   });
 }
 

@@ -39,11 +39,11 @@ using DesignSaving = FileResult;
 void ShowResult(QLabel* line, const FileResult& result);
 
 // Asks for a file and a format, starting in LastFolder, and writes there the
-// export of request designed by plan, integers in word, figures in the given
-// decimal separator (WriteExportFile).
+// export of request designed by plan, made with options, integers in word,
+// figures in the given decimal separator (WriteExportFile).
 FileResult ExportToFile(QWidget* parent, const korvena::DesignRequest& request,
-                        const korvena::DesignPlan& plan, const std::string& decimalSeparator,
-                        const WordChoice& word);
+                        const korvena::DesignPlan& plan, const korvena::DesignOptions& options,
+                        const std::string& decimalSeparator, const WordChoice& word);
 
 // Asks for a PNG or SVG file, starting in LastFolder, and writes plot there
 // as shown; title names the SVG drawing.

@@ -475,8 +475,7 @@ bool TfrmMain::OpenDesignFile(const QString& path) {
   // A design made for integers opens with its word: the response dialog
   // measures, meets and exports in it, not in the session's.
   if (file.options.integers) {
-    LastWordChoice() =
-        WordChoice{true, file.options.integers->bits, file.options.integers->scaling};
+    LastWordChoice() = WordChoice{true, *file.options.integers};
   }
   // The fields ask for the file's request: step 5 shows its design.
   metDesign_ = ShownDesign{ReadRequest(), file.plan, QLocale::system().decimalPoint().toStdString(),

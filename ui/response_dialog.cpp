@@ -81,34 +81,26 @@ class LastResultOnly : public QObject {
 // attains the request in the form wanted, measured, or why there is none.
 struct MeetFound {
   bool searched = false;  // false: the user stopped it
-  korvena::MeetResult met;
-  std::optional<korvena::BitsToMeet> needed;  // in integers, when no design's attain it
+  korvena::RoadRefusal refusal = korvena::RoadRefusal::None;
+  std::string refusalMessage;  // why no design attains the request
+  std::optional<korvena::DesignPlan> plan;
   std::optional<MeasuredDesign> measured;
 };
 
 MeetFound FindShortest(QWidget* parent, const korvena::DesignRequest& request,
                        const WordChoice& choice) {
-  korvena::MeetChoice wanted;
-  if (choice.integers) wanted.integers = korvena::MeetChoice::Integers{choice.bits, choice.scaling};
+  korvena::DesignOrder order = ViewOrder(request, choice);
+  order.options.shortest = true;
   MeetFound found;
   found.searched = RunLongTask(
       parent, QStringLiteral("Traženje najkraćeg filtra koji postiže traženo slabljenje…"),
       [&](korvena::Progress& progress) {
-        const korvena::ProgressPart whole(&progress);
-        found.met = korvena::ShortestPassingDesign(request, korvena::kMaxSearchedCount,
-                                                   whole.Sub(0, kSearchShare), wanted);
-        if (found.met.outcome == korvena::MeetOutcome::TooLong && wanted.integers) {
-          // No design's integers attain it: how many bits would.
-          found.needed = korvena::FewestBitsToMeet(request, korvena::kMaxSearchedCount,
-                                                   whole.Sub(kSearchShare, 1), wanted);
-          return;
-        }
-        if (found.met.outcome != korvena::MeetOutcome::Met) return;
-        // With integers the search's analysis is of them: the doubles' is made anew.
-        std::optional<korvena::ResponseAnalysis> known;
-        if (!wanted.integers) known = std::move(found.met.analysis);
-        found.measured = MeasureDesign(request, found.met.plan, choice, whole.Sub(kSearchShare, 1),
-                                       std::move(known));
+        korvena::RoadResult made = korvena::MakeDesign(
+            order, korvena::SharedProgress(korvena::ProgressPart(&progress), kSearchShare));
+        found.refusal = made.refusal;
+        found.refusalMessage = made.message;
+        found.plan = made.design.plan;
+        found.measured = Shown(choice, std::move(made));
       });
   return found;
 }
@@ -418,26 +410,23 @@ void ResponseDialog::btnPostigniClick() {
   MeetFound found = FindShortest(this, request_, choice);
   // Stopped, the dialog and the design stay as they were.
   if (!found.searched) return;
-  const korvena::MeetResult& met = found.met;
-  if (met.outcome != korvena::MeetOutcome::Met) {
-    ShowRefusal(
-        QString::fromStdString(met.outcome == korvena::MeetOutcome::TooLong && choice.integers
-                                   ? korvena::IntegersRefusal(choice.bits, found.needed)
-                                   : std::string(korvena::MeetRefusal(met))));
+  if (found.refusal == korvena::RoadRefusal::NotMet) {
+    ShowRefusal(QString::fromStdString(found.refusalMessage));
     return;
   }
   if (!found.measured) return;
+  const korvena::DesignPlan& met = *found.plan;
   const bool attained = shown_ && !ShortOfRequest(*shown_);
-  if (attained && met.plan.count >= plan_.count) {
+  if (attained && met.count >= plan_.count) {
     // Nothing shorter attains the request: the design stays. Said of this
     // word, as a refusal is: another word's search may find more.
     ShowRefusal(
         QStringLiteral("Prikazani dizajn je već najkraći koji postiže traženo slabljenje."));
     return;
   }
-  QString change = ChangeLine(plan_, met.plan, QString::fromStdString(decimalSeparator_));
+  QString change = ChangeLine(plan_, met, QString::fromStdString(decimalSeparator_));
   if (attained) {
-    const std::int32_t saved = plan_.count - met.plan.count;
+    const std::int32_t saved = plan_.count - met.count;
     const std::string_view noun =
         korvena::BosnianCountNoun(saved, "koeficijent", "koeficijenta", "koeficijenata");
     change += QStringLiteral(" %1 %2 manje.").arg(saved).arg(Text(noun));
@@ -445,7 +434,7 @@ void ResponseDialog::btnPostigniClick() {
   lblPromjena->setText(change);
   lblPromjena->show();
   refusalShown_ = false;
-  Adopt(met.plan, choice);
+  Adopt(met, choice);
   replace_(plan_, options_);
   Show(std::move(*found.measured));
 }
@@ -459,9 +448,7 @@ void ResponseDialog::Adopt(const korvena::DesignPlan& plan, const WordChoice& wa
   options_.shortest = true;
   if (plan_.window != korvena::WindowKind::Kaiser) options_.window = plan_.window;
   if (plan_.window == korvena::WindowKind::AdjustableKaiser) options_.beta = plan_.beta;
-  if (wanted.integers) {
-    options_.integers = korvena::DesignOptions::Integers{wanted.bits, wanted.scaling};
-  }
+  options_.integers = wanted.Integers();
   // The old design's views are made anew when shown; a long one's arrays
   // are freed beside the window's thread.
   auto views = std::make_tuple(std::exchange(taps_, {}), std::exchange(step_, {}),
@@ -472,7 +459,7 @@ void ResponseDialog::Adopt(const korvena::DesignPlan& plan, const WordChoice& wa
 }
 
 void ResponseDialog::btnIzvozClick() {
-  ShowResult(lblIzvoz, ExportToFile(this, request_, plan_, decimalSeparator_, choice_));
+  ShowResult(lblIzvoz, ExportToFile(this, request_, plan_, options_, decimalSeparator_, choice_));
 }
 
 void ResponseDialog::btnSpremiDizajnClick() {

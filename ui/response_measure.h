@@ -18,6 +18,7 @@
 #include "korvena/analysis.h"
 #include "korvena/design.h"
 #include "korvena/progress.h"
+#include "korvena/road.h"
 #include "korvena/summary.h"
 
 class QWidget;
@@ -68,9 +69,19 @@ FullLengthWork& FullLengthWorkCount();
 // Counts a pass over a full-length response on the thread it runs on.
 void CountFullLengthWork();
 
-// Measures the design of request by plan for choice; empty when the analysis
-// does not reach it (see AnalyseDesign) or progress asked to stop. A known
-// analysis of the doubles is taken instead of being made again.
+// What the dialog asks the engine's road for (korvena/road.h): request's
+// design, its taps in the form of choice, measured for the dialog (no plan
+// yet: the front adds it, or asks for the shortest design).
+korvena::DesignOrder ViewOrder(const korvena::DesignRequest& request, const WordChoice& choice);
+
+// What the dialog shows of a design the road made for ViewOrder, the curves
+// thinned to the plot; empty when the road refused it or was stopped.
+std::optional<MeasuredDesign> Shown(const WordChoice& choice, korvena::RoadResult made);
+
+// Measures the design of request by plan for choice on the road; empty when
+// the analysis does not reach it (see AnalyseDesign) or progress asked to
+// stop. A known analysis of the doubles is taken instead of being made
+// again.
 std::optional<MeasuredDesign> MeasureDesign(
     const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
     const WordChoice& choice = {}, korvena::ProgressPart progress = {},

@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
 
   // The same design stored as integers of 12 bits, scaled by a power of two:
   // their response over the doubles'.
-  LastWordChoice() = WordChoice{true, 12, korvena::Scaling::Pow2};
+  LastWordChoice() = WordChoice{true, {12, korvena::Scaling::Pow2}};
   ok = SaveResponse(window, folder, QStringLiteral("response_integers.png")) && ok;
   LastWordChoice() = WordChoice{};
 

@@ -75,7 +75,7 @@ WordControls::WordControls(QWidget* parent) : QWidget(parent) {
 WordChoice WordControls::Choice() const {
   const int scaling =
       std::clamp(cbSkaliranje->currentIndex(), 0, static_cast<int>(std::size(kScalings)) - 1);
-  return WordChoice{chkCijeli->isChecked(), sbRijec->value(), kScalings[scaling]};
+  return WordChoice{chkCijeli->isChecked(), {sbRijec->value(), kScalings[scaling]}};
 }
 
 void WordControls::Show(const WordChoice& choice) {
@@ -83,8 +83,8 @@ void WordControls::Show(const WordChoice& choice) {
   const QSignalBlocker quietBits(sbRijec);
   const QSignalBlocker quietScaling(cbSkaliranje);
   chkCijeli->setChecked(choice.integers);
-  sbRijec->setValue(choice.bits);
-  const auto scaling = std::find(std::begin(kScalings), std::end(kScalings), choice.scaling);
+  sbRijec->setValue(choice.word.bits);
+  const auto scaling = std::find(std::begin(kScalings), std::end(kScalings), choice.word.scaling);
   cbSkaliranje->setCurrentIndex(static_cast<int>(scaling - std::begin(kScalings)));
   // The word's controls mean something with integers only.
   sbRijec->setEnabled(choice.integers);

@@ -143,7 +143,7 @@ void BM_IntegersRefusal(benchmark::State& state) {
           ? korvena::DesignRequest{korvena::FilterKind::LowPass, 1000, 300, 0, 50, 96}
           : korvena::DesignRequest{korvena::FilterKind::BandPass, 1000, 200, 300, 50, 96};
   const korvena::MeetChoice choice{korvena::WindowKind::Rectangular, std::nullopt,
-                                   korvena::MeetChoice::Integers{16, korvena::Scaling::Pow2}};
+                                   korvena::IntegerWord{16, korvena::Scaling::Pow2}};
   korvena::MeetResult met;
   std::optional<korvena::BitsToMeet> needed;
   for (auto _ : state) {

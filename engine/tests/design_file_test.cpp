@@ -74,7 +74,7 @@ TEST(DesignFile, ReadsBackWhatIsWritten) {
       {kLowPass, {EvenCount::RaiseToOdd, WindowKind::AdjustableKaiser, 3.25, std::nullopt, false}},
       {kBandPass,
        {EvenCount::RaiseToOdd, WindowKind::AdjustableKaiser, std::nullopt,
-        DesignOptions::Integers{12, Scaling::None}, false}},
+        IntegerWord{12, Scaling::None}, false}},
       {kLowPass, {EvenCount::RaiseToOdd, std::nullopt, std::nullopt, std::nullopt, true}},
   };
   for (const auto& c : cases) {

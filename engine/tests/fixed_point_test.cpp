@@ -182,13 +182,13 @@ TEST(ShortestPassingDesign, InIntegers) {
     MeetChoice choice;
   } cases[] = {
       {{FilterKind::BandStop, 8000, 1500, 2500, 500, 80},
-       {WindowKind::Kaiser, std::nullopt, MeetChoice::Integers{16, Scaling::Pow2}}},
+       {WindowKind::Kaiser, std::nullopt, IntegerWord{16, Scaling::Pow2}}},
       {{FilterKind::BandStop, 8000, 1500, 2500, 500, 70},
-       {WindowKind::Blackman, std::nullopt, MeetChoice::Integers{16, Scaling::None}}},
+       {WindowKind::Blackman, std::nullopt, IntegerWord{16, Scaling::None}}},
       {{FilterKind::LowPass, 8000, 1500, 0, 500, 60},
-       {WindowKind::AdjustableKaiser, 5.653, MeetChoice::Integers{14, Scaling::Pow2}}},
+       {WindowKind::AdjustableKaiser, 5.653, IntegerWord{14, Scaling::Pow2}}},
       {{FilterKind::LowPass, 8000, 1500, 0, 500, 50},
-       {std::nullopt, std::nullopt, MeetChoice::Integers{11, Scaling::Pow2}}},
+       {std::nullopt, std::nullopt, IntegerWord{11, Scaling::Pow2}}},
   };
   for (const auto& c : cases) {
     const MeetResult met = ShortestPassingDesign(c.request, kMaxSearchedCount, {}, c.choice);
@@ -216,7 +216,7 @@ TEST(ShortestPassingDesign, InIntegers) {
 TEST(ShortestPassingDesign, FewestBitsWhenNoneMeets) {
   const DesignRequest request{FilterKind::BandStop, 8000, 1500, 2500, 500, 80};
   for (const std::int32_t bits : {12, 15}) {
-    const MeetChoice choice{std::nullopt, std::nullopt, MeetChoice::Integers{bits, Scaling::Pow2}};
+    const MeetChoice choice{std::nullopt, std::nullopt, IntegerWord{bits, Scaling::Pow2}};
     EXPECT_EQ(ShortestPassingDesign(request, kMaxSearchedCount, {}, choice).outcome,
               MeetOutcome::TooLong);
     const auto needed = FewestBitsToMeet(request, kMaxSearchedCount, {}, choice);
@@ -274,7 +274,7 @@ TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
        "S 16 bita traženo slabljenje nije dostižno; potrebno je najmanje 27 bita."},
   };
   for (const auto& c : cases) {
-    const MeetChoice choice{c.window, std::nullopt, MeetChoice::Integers{16, Scaling::Pow2}};
+    const MeetChoice choice{c.window, std::nullopt, IntegerWord{16, Scaling::Pow2}};
     const MeetResult met = ShortestPassingDesign(c.request, kMaxSearchedCount, {}, choice);
     EXPECT_EQ(met.outcome, MeetOutcome::TooLong) << Describe(c.request);
     EXPECT_LE(met.analysed, 2) << Describe(c.request);
@@ -303,7 +303,7 @@ TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
 TEST(ShortestPassingDesign, FewestBitsStopWhenAsked) {
   const DesignRequest request{FilterKind::LowPass, 1000, 300, 0, 50, 96};
   const MeetChoice choice{WindowKind::Rectangular, std::nullopt,
-                          MeetChoice::Integers{16, Scaling::Pow2}};
+                          IntegerWord{16, Scaling::Pow2}};
   for (const double fraction : {0.0, 0.9}) {
     Progress progress;
     const auto needed = StoppedPast(progress, fraction, [&] {

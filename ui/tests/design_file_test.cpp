@@ -507,12 +507,12 @@ void DesignFileTest::roundTrip() {
   QCOMPARE(wizard.Report(), ReportOfFile(written));
 
   const auto& integers = before.file->options.integers;
-  const WordChoice word = integers ? WordChoice{true, integers->bits, integers->scaling} : session;
+  const WordChoice word = integers ? WordChoice{true, *integers} : session;
   WordChoice shown;
   const OnceModal<ResponseDialog> respond([&](ResponseDialog& dialog) {
     shown.integers = Control<QCheckBox>(dialog, "chkCijeli")->isChecked();
-    shown.bits = Control<QSpinBox>(dialog, "sbRijec")->value();
-    shown.scaling = Control<QComboBox>(dialog, "cbSkaliranje")->currentIndex() == 0
+    shown.word.bits = Control<QSpinBox>(dialog, "sbRijec")->value();
+    shown.word.scaling = Control<QComboBox>(dialog, "cbSkaliranje")->currentIndex() == 0
                         ? korvena::Scaling::None
                         : korvena::Scaling::Pow2;
     QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);

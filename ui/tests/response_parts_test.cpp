@@ -64,8 +64,8 @@ void ResponsePartsTest::wordControlsSayWhatTheUserChose_data() {
   const WordChoice word16{true, 16, korvena::Scaling::Pow2};
   QTest::newRow("tick") << doubles << "tick" << word16;
   QTest::newRow("untick") << word16 << "tick" << doubles;
-  QTest::newRow("bits") << word16 << "bits 12" << WordChoice{true, 12, korvena::Scaling::Pow2};
-  QTest::newRow("scaling") << word16 << "scaling" << WordChoice{true, 16, korvena::Scaling::None};
+  QTest::newRow("bits") << word16 << "bits 12" << WordChoice{true, {12, korvena::Scaling::Pow2}};
+  QTest::newRow("scaling") << word16 << "scaling" << WordChoice{true, {16, korvena::Scaling::None}};
 }
 
 // One user's change, one choice said, and the word's length and scaling

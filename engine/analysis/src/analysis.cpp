@@ -544,29 +544,38 @@ DesignSummary Summarise(const ResponseAnalysis& analysis, const QuantisedRespons
 
 namespace {
 
-// The summary of taps h (a design's, or given) with what measures asks for:
-// each measure an equal share of progress but the fewest bits, four shares.
-std::optional<DesignSummary> SummariseOf(const DesignRequest& request, std::span<const double> h,
+// The figures of taps h (a design's, or given) with what measures asks for,
+// and the responses they are read off: each measure an equal share of
+// progress but the fewest bits, four shares. A known response of h is taken
+// instead of being measured again.
+std::optional<MeasuredFigures> MeasureOf(const DesignRequest& request, std::span<const double> h,
                                          const SummaryMeasures& measures, int done, int parts,
-                                         ProgressPart progress) {
+                                         ProgressPart progress,
+                                         std::optional<ResponseAnalysis> known) {
   const auto next = [&](int share) {
     const ProgressPart part =
         progress.Sub(static_cast<double>(done) / parts, static_cast<double>(done + share) / parts);
     done += share;
     return part;
   };
-  const auto analysis = detail::AnalyseOnGrid(request, h, 0, next(1));
-  if (!analysis) return std::nullopt;
-  std::optional<QuantisedResponse> quantised;
+  MeasuredFigures measured;
+  if (known) {
+    measured.analysis = std::move(known);
+    next(1);
+  } else {
+    measured.analysis = detail::AnalyseOnGrid(request, h, 0, next(1));
+    if (!measured.analysis) return std::nullopt;
+  }
   std::vector<double> taps;
   if (measures.word) {
     taps.assign(h.begin(), h.end());
     for (double& tap : taps) tap = WordValue(Quantise(tap, *measures.word), *measures.word);
     auto integers = detail::AnalyseOnGrid(request, taps, 0, next(1));
     if (!integers) return std::nullopt;
-    quantised = QuantisedResponse{*measures.word, std::move(*integers)};
+    measured.quantised = QuantisedResponse{*measures.word, std::move(*integers)};
   }
-  DesignSummary summary = Summarise(*analysis, quantised ? &*quantised : nullptr);
+  DesignSummary& summary = measured.summary;
+  summary = Summarise(*measured.analysis, measured.quantised ? &*measured.quantised : nullptr);
   if (measures.printed) {
     taps.assign(h.begin(), h.end());
     for (double& tap : taps) tap = PrintedCoefficient(tap);
@@ -580,52 +589,65 @@ std::optional<DesignSummary> SummariseOf(const DesignRequest& request, std::span
         DesignSummary::WordNeed{SmallestWordOf(request, h, *measures.smallestWord, part)};
     if (part.StopRequested()) return std::nullopt;
   }
-  return summary;
+  return measured;
 }
 
-// The number of shares of progress SummariseOf takes for measures, and one
+// The number of shares of progress MeasureOf takes for measures, and one
 // for the design's taps.
 int SummaryParts(const SummaryMeasures& measures) {
   return 1 + 1 + (measures.word ? 1 : 0) + (measures.printed ? 1 : 0) +
          (measures.smallestWord ? 4 : 0);
 }
 
-// SummariseDesign, with what measures asks for.
-std::optional<DesignSummary> SummariseWith(const DesignRequest& request, const DesignPlan& plan,
-                                           const SummaryMeasures& measures, ProgressPart progress) {
+}  // namespace
+
+std::optional<MeasuredFigures> MeasureFigures(const DesignRequest& request,
+                                              const DesignPlan& plan,
+                                              const SummaryMeasures& measures,
+                                              ProgressPart progress,
+                                              std::optional<ResponseAnalysis> known) {
   if (request.Fs <= 0) return std::nullopt;
   if (plan.count > kMaxAnalysedCount) {
-    DesignSummary summary;
+    MeasuredFigures measured;
+    DesignSummary& summary = measured.summary;
     summary.requestedAttenuationDb = request.Attenuation;
     summary.count = plan.count;
     summary.attained.unmeasured = Unmeasured::TooLong;
     summary.delaySamples = (plan.count - 1) / 2.0;
     summary.delayMs = summary.delaySamples * 1000 / request.Fs;
     summary.window = DesignSummary::Window{plan.window, plan.beta};
-    return summary;
+    return measured;
   }
   const int parts = SummaryParts(measures);
   const std::vector<double> h = DesignCoefficients(request, plan, progress.Sub(0, 1.0 / parts));
   if (h.empty()) return std::nullopt;
-  auto summary = SummariseOf(request, h, measures, 1, parts, progress);
-  if (summary) summary->window = DesignSummary::Window{plan.window, plan.beta};
-  return summary;
+  auto measured = MeasureOf(request, h, measures, 1, parts, progress, std::move(known));
+  if (measured) measured->summary.window = DesignSummary::Window{plan.window, plan.beta};
+  return measured;
 }
 
-}  // namespace
+std::optional<MeasuredFigures> MeasureFigures(const DesignRequest& request,
+                                              std::span<const double> taps,
+                                              const SummaryMeasures& measures,
+                                              ProgressPart progress) {
+  if (request.Fs <= 0) return std::nullopt;
+  return MeasureOf(request, taps, measures, 0, SummaryParts(measures) - 1, progress, std::nullopt);
+}
 
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
                                              std::optional<FixedPoint> fixed,
                                              ProgressPart progress) {
   SummaryMeasures measures;
   if (fixed) measures.word = WordOf(*fixed);
-  return SummariseWith(request, plan, measures, progress);
+  return SummariseDesign(request, plan, measures, progress);
 }
 
 std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const DesignPlan& plan,
                                              const SummaryMeasures& measures,
                                              ProgressPart progress) {
-  return SummariseWith(request, plan, measures, progress);
+  auto measured = MeasureFigures(request, plan, measures, progress);
+  if (!measured) return std::nullopt;
+  return std::move(measured->summary);
 }
 
 std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
@@ -636,8 +658,9 @@ std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
 std::optional<DesignSummary> SummariseTaps(const DesignRequest& request,
                                            std::span<const double> taps,
                                            const SummaryMeasures& measures, ProgressPart progress) {
-  if (request.Fs <= 0) return std::nullopt;
-  return SummariseOf(request, taps, measures, 0, SummaryParts(measures) - 1, progress);
+  auto measured = MeasureFigures(request, taps, measures, progress);
+  if (!measured) return std::nullopt;
+  return std::move(measured->summary);
 }
 
 std::optional<std::size_t> FirstUnmirroredTap(std::span<const double> taps, Mirror mirror) {

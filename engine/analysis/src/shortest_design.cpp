@@ -109,7 +109,7 @@ class Measurements {
   // no bound; the search ends as if stopped once it is spent.
   Measurements(const DesignRequest& request, ProgressPart progress,
                std::optional<double> fixedBeta = std::nullopt,
-               std::optional<MeetChoice::Integers> integers = std::nullopt,
+               std::optional<IntegerWord> integers = std::nullopt,
                std::int64_t* budget = nullptr)
       : request_(request),
         bands_(ResponseBands(request)),
@@ -143,7 +143,7 @@ class Measurements {
 
   // Measures anew in integers of another word, on the same grid transform,
   // with a part of progress of its own.
-  void UseWord(MeetChoice::Integers integers, ProgressPart progress) {
+  void UseWord(IntegerWord integers, ProgressPart progress) {
     progress_ = progress;
     done_ = 0;
     integers_ = integers;
@@ -679,7 +679,7 @@ class Measurements {
   ProgressPart progress_;
   double done_ = 0;  // the fraction of progress_ handed out so far
   std::optional<double> fixedBeta_;
-  std::optional<MeetChoice::Integers> integers_;
+  std::optional<IntegerWord> integers_;
   std::int64_t* budget_;
   std::map<std::int32_t, double> betas_;  // the adjustable Kaiser's shape by count
   // The fewest taps passing at the edges (EdgeCount) by shape, thousandths,

@@ -283,7 +283,7 @@ DesignOptions ReadOptions(const Json& root) {
   }
   if (const Json* word = Optional(fields, "word")) {
     if (!word->is_object()) Mistyped("options.word", "objekat ili null");
-    DesignOptions::Integers integers;
+    IntegerWord integers;
     integers.bits = Int32(*word, "options.word", "bits");
     if (integers.bits < kMinWordBits || integers.bits > kMaxWordBits) {
       Refuse("Polje \"options.word.bits\" mora biti između " + std::to_string(kMinWordBits) +
@@ -477,20 +477,6 @@ DesignFile Read(std::string_view text, const ProgressPart& progress) {
 }
 
 }  // namespace
-
-std::string_view ParityName(EvenCount parity) {
-  return parity == EvenCount::Keep ? "keep-even" : "odd";
-}
-
-std::optional<DesignPlan> PlanFor(const DesignRequest& request, const DesignOptions& options) {
-  if (!options.window) return PlanDesign(request, options.parity);
-  if (*options.window == WindowKind::AdjustableKaiser) return PlanKaiser(request, options.beta);
-  auto count = CoefficientCount(*options.window, request.Df, request.Fs);
-  if (!count) return std::nullopt;
-  // The table's formula N for the window named, made odd.
-  if (*count % 2 == 0) ++*count;
-  return PlanWith(request, *options.window, *count);
-}
 
 DesignFileRead ReadDesignFile(std::string_view text, ProgressPart progress) {
   try {

@@ -539,6 +539,12 @@ WordFormat DefaultWord(ExportFormat format, const DesignRequest& request, const 
   return DefaultWordFor(format, LargestTap(request, plan));
 }
 
+WordFormat DefaultWord(ExportFormat format, std::span<const double> taps) {
+  double largest = 0;
+  for (const double tap : taps) largest = std::max(largest, std::fabs(tap));
+  return DefaultWordFor(format, largest);
+}
+
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
                  const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word,
                  const DesignOptions& options) {
@@ -550,14 +556,8 @@ bool WriteExport(ExportFormat format, const DesignRequest& request, const Design
 bool WriteExport(ExportFormat format, const DesignRequest& request, std::span<const double> taps,
                  const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word) {
   const Taps given(taps);
-  WordFormat stored = word.value_or(WordFormat{});
-  if (!word && StoresIntegers(format)) {
-    double largest = 0;
-    for (std::int32_t k = 0; k < given.count(); ++k) {
-      largest = std::max(largest, std::fabs(given.At(k)));
-    }
-    stored = DefaultWordFor(format, largest);
-  }
+  const WordFormat stored = word || !StoresIntegers(format) ? word.value_or(WordFormat{})
+                                                            : DefaultWord(format, taps);
   return Write(format, request, given, figures, sink, stored, DesignOptions{});
 }
 

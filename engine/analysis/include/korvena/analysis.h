@@ -129,6 +129,29 @@ std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const
                                              const SummaryMeasures& measures,
                                              ProgressPart progress = {});
 
+// A design's figures with the responses they are read off, for whoever also
+// draws them: the doubles' and, with SummaryMeasures::word, the integers'.
+// Past kMaxAnalysedCount coefficients the figures say "too long" and there
+// are no responses.
+struct MeasuredFigures {
+  std::optional<ResponseAnalysis> analysis;
+  std::optional<QuantisedResponse> quantised;
+  DesignSummary summary;
+};
+
+// SummariseDesign's figures with their responses. A known response of the
+// doubles (the shortest-design search's, say) is taken instead of being
+// measured again.
+std::optional<MeasuredFigures> MeasureFigures(
+    const DesignRequest& request, const DesignPlan& plan, const SummaryMeasures& measures,
+    ProgressPart progress = {}, std::optional<ResponseAnalysis> known = std::nullopt);
+
+// The same for taps given rather than designed: no window in the figures.
+std::optional<MeasuredFigures> MeasureFigures(const DesignRequest& request,
+                                              std::span<const double> taps,
+                                              const SummaryMeasures& measures,
+                                              ProgressPart progress = {});
+
 // How taps mirror about their centre: Even, h[k] == h[N-1-k], or Odd,
 // h[k] == -h[N-1-k] (an odd N's centre tap 0); both give linear phase.
 enum class Mirror : std::uint8_t { Even, Odd };

@@ -14,6 +14,7 @@
 
 #include "korvena/analysis.h"
 #include "korvena/design.h"
+#include "korvena/fixed_point.h"
 #include "korvena/number_format.h"
 #include "korvena/progress.h"
 
@@ -40,13 +41,9 @@ struct MeetChoice {
   // the shape for each N.
   std::optional<double> beta = std::nullopt;
   // The integers each design is stored as, when it must attain the request
-  // with them: a word of `bits` bits, its shift chosen by `scaling` for that
-  // design's own largest tap (ChooseWord). Empty to measure the doubles.
-  struct Integers {
-    std::int32_t bits = 16;
-    Scaling scaling = Scaling::Pow2;
-  };
-  std::optional<Integers> integers = std::nullopt;
+  // in them, their shift chosen for that design's own largest tap
+  // (ChooseWord). Empty to measure the doubles.
+  std::optional<IntegerWord> integers = std::nullopt;
 };
 
 struct MeetResult {

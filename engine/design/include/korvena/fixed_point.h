@@ -37,6 +37,17 @@ enum class Scaling : std::uint8_t { None, Pow2 };
 // "none" or "pow2", as the command line names them; empty for any other.
 std::string_view ScalingName(Scaling scaling);
 
+inline constexpr std::int32_t kDefaultWordBits = 16;
+
+// The integers taps are to be stored as, chosen before the taps are known: a
+// word of `bits` bits whose shift `scaling` chooses for the largest of them
+// (ChooseWord).
+struct IntegerWord {
+  std::int32_t bits = kDefaultWordBits;
+  Scaling scaling = Scaling::Pow2;
+  friend bool operator==(const IntegerWord&, const IntegerWord&) = default;
+};
+
 // Q15 or Q31 as a word: 16 or 32 bits, k = 0.
 WordFormat WordOf(FixedPoint format);
 

@@ -23,42 +23,16 @@
 #include <vector>
 
 #include "korvena/design.h"
+#include "korvena/design_options.h"
 #include "korvena/fixed_point.h"
 #include "korvena/progress.h"
 #include "korvena/summary.h"
 
 namespace korvena {
 
-inline constexpr std::string_view kDesignFileFormat = "korvena-design";
-inline constexpr std::int32_t kDesignFileVersion = 1;
 // The most taps a design file or a list of coefficients holds: all of them
 // are kept in memory, and the response is measured up to this count.
 inline constexpr std::int32_t kMaxDesignFileCount = kMaxAnalysedCount;
-
-// How a design was asked for, besides its request: what the command line's
-// --keep-even, --window, --beta, --bits, --scale and --meet say.
-struct DesignOptions {
-  EvenCount parity = EvenCount::RaiseToOdd;  // "odd" or "keep-even"
-  std::optional<WindowKind> window;          // empty: the table's choice ("auto")
-  std::optional<double> beta;                // the adjustable Kaiser window's shape, when given
-  // The integers the design is to be stored as, when chosen.
-  struct Integers {
-    std::int32_t bits = 16;
-    Scaling scaling = Scaling::Pow2;
-    friend bool operator==(const Integers&, const Integers&) = default;
-  };
-  std::optional<Integers> integers;
-  bool shortest = false;  // the design is the shortest that attains the request
-};
-
-// "odd" or "keep-even".
-std::string_view ParityName(EvenCount parity);
-
-// The plan options give a request without the shortest-design search: the
-// table's window and N made odd (or kept even), a window named with the
-// table's N made odd, or the adjustable Kaiser window by Kaiser's formulas.
-// Empty when N does not fit a 32-bit count.
-std::optional<DesignPlan> PlanFor(const DesignRequest& request, const DesignOptions& options);
 
 // A design file read back: the taps are those of the plan, within rounding.
 struct DesignFile {

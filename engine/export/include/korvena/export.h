@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "korvena/design.h"
-#include "korvena/design_file.h"
+#include "korvena/design_options.h"
 #include "korvena/fixed_point.h"
 #include "korvena/report.h"
 #include "korvena/summary.h"
@@ -110,8 +110,6 @@ bool WriteExport(ExportFormat format, const DesignRequest& request, std::span<co
                  const DesignSummary* figures, ReportSink& sink,
                  std::optional<WordFormat> word = std::nullopt);
 
-inline constexpr std::int32_t kDefaultWordBits = 16;
-
 // What an export's figures are measured with: none for CSV; the integers of
 // word for the formats that store them; the doubles alone for the design
 // file (its caller adds the word it chose); the doubles and the report's
@@ -122,6 +120,8 @@ SummaryMeasures ExportMeasures(ExportFormat format, WordFormat word);
 // Q31's (k = 0, as CMSIS-DSP expects), otherwise kDefaultWordBits scaled by a
 // power of two for the design's largest tap.
 WordFormat DefaultWord(ExportFormat format, const DesignRequest& request, const DesignPlan& plan);
+// The same for taps given.
+WordFormat DefaultWord(ExportFormat format, std::span<const double> taps);
 
 // The scaling a format takes when none is chosen: none for Q15 and Q31,
 // pow2 for the others.
