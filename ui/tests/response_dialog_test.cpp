@@ -50,6 +50,7 @@
 #include "export_file.h"
 #include "file_actions.h"
 #include "korvena/analysis.h"
+#include "korvena/design_file.h"
 #include "korvena/export.h"
 #include "korvena/views.h"
 #include "long_task.h"
@@ -246,6 +247,7 @@ class ResponseDialogTest : public QObject {
   void exportWritesTheChosenFile_data();
   void exportWritesTheChosenFile();
   void exportFailureIsReported();
+  void exportedDesignFileReadsBack();
   void longDesignHasNoPlotButExports();
   void showsTheLastDesignNotTheFields();
   void outlineKeepsTheExtremes();
@@ -671,6 +673,44 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   QVERIFY(expected.contains(format < 0 ? "  h[26] = +0,437500\r\n" : "0.4375") ||
           expected.contains("14336"));
   QCOMPARE(file.readAll(), expected);
+}
+
+// A design file chosen among the exports records how the design shown was
+// made, as "Spremi dizajn" does: after "Postigni" the shortest design, which
+// its options alone would not give back.
+void ResponseDialogTest::exportedDesignFileReadsBack() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(ToStep5("rbTip1", "50"));
+  const QString filter = QStringLiteral("Korvena dizajn (*.korvena)");
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnPostigni"), Qt::LeftButton);
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      chooser->setDirectory(folder.path());
+      chooser->selectNameFilter(filter);
+      chooser->selectFile(QStringLiteral("fir.korvena"));
+      QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnIzvoz"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnZatvori"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
+
+  QFile file(folder.filePath(QStringLiteral("fir.korvena")));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  const korvena::DesignFileRead read =
+      korvena::ReadDesignFile(std::string_view(text.constData(), text.size()));
+  QVERIFY2(read.file, read.error.c_str());
+  QVERIFY(read.file->options.shortest);
+  QCOMPARE(read.file->plan.window, korvena::WindowKind::AdjustableKaiser);
+  QCOMPARE(read.file->plan.count, 49);
 }
 
 void ResponseDialogTest::exportFailureIsReported() {
