@@ -163,11 +163,11 @@ void ChooseIntegers(const Options& options, Work& work) {
   if (options.format && StoresIntegers(*options.format)) {
     const auto fixed = ExportFormatOf(*options.format).fixed;
     const IntegerWord* fromFile = fixed ? nullptr : recorded;
-    integers = IntegerWord{options.bits.value_or(fixed      ? WordOf(*fixed).bits
-                                                 : fromFile ? fromFile->bits
-                                                            : kDefaultWordBits),
-                           options.scale.value_or(fromFile ? fromFile->scaling
-                                                           : DefaultScaling(*options.format))};
+    integers = IntegerWord{
+        options.bits.value_or(fixed      ? WordOf(*fixed).bits
+                              : fromFile ? fromFile->bits
+                                         : kDefaultWordBits),
+        options.scale.value_or(fromFile ? fromFile->scaling : DefaultScaling(*options.format))};
   } else if (options.format == ExportFormat::Korvena &&
              (options.bits || options.scale || recorded)) {
     integers = IntegerWord{options.bits.value_or(recorded ? recorded->bits : kDefaultWordBits),

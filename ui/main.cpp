@@ -13,11 +13,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
-#include <QWindow>
 
 #include "controls.h"
 #include "file_actions.h"
@@ -26,13 +24,13 @@
 #include "korvena/file_input.h"
 #include "korvena/report.h"
 #include "long_task.h"
+#include "message_box.h"
 #include "report_view.h"
 #include "response_dialog.h"
 #include "spin_edit.h"
+#include "wizard_widgets.h"
 
 namespace {
-
-constexpr int kFontPixels = 11;
 
 // The wizard's steps, the values of Step, in the order Next takes them.
 enum WizardStep : std::int32_t {
@@ -55,7 +53,6 @@ constexpr QPoint kWindowPlace(192, 114);
 constexpr int kStatusHeight = 19;
 constexpr int kCreditWidth = 300;
 constexpr int kSpareWidth = 50;
-constexpr QRect kPanelGeometry(144, 32, 273, 185);
 
 constexpr int kBytesPerMiB = 1 << 20;
 
@@ -68,116 +65,10 @@ const QString kIntroduction = QStringLiteral(
 
 const QString kCredit = QStringLiteral("Korvena: FIR filtri metodom prozora");
 
-// The window flags of a message box: a title and a close button, nothing to
-// minimise or maximise.
-constexpr Qt::WindowFlags kMessageBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                             Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
-// A message box whose frame is centred on the screen rather than on its
-// parent. A window manager frames the box only after it is shown, so it is
-// placed first with the frame of the main window as the likely one, and
-// placed again should its own frame turn out another once it is active.
-class ScreenCentredMessageBox final : public QMessageBox {
- public:
-  ScreenCentredMessageBox(const QString& text, QWidget* parent)
-      : QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text,
-                    QMessageBox::Ok, parent, kMessageBoxFlags) {}
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    Centre();
-  }
-  bool event(QEvent* event) override {
-    const bool handled = QMessageBox::event(event);
-    if (event->type() == QEvent::WindowActivate && FrameMargins() != centredWith_) Centre();
-    return handled;
-  }
-
- private:
-  // The box's own frame margins once the window manager has framed it; until
-  // then the main window's.
-  QMargins FrameMargins() const {
-    QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    if (margins.isNull() && main && main->windowHandle()) {
-      margins = main->windowHandle()->frameMargins();
-    }
-    return margins;
-  }
-
-  void Centre() {
-    const QScreen* shown = screen();
-    if (shown == nullptr) return;
-    centredWith_ = FrameMargins();
-    const QRect area = shown->geometry();
-    const QSize frame = size().grownBy(centredWith_);
-    // setGeometry places the client area, inside the frame.
-    setGeometry(QRect(QPoint(area.x() + (area.width() - frame.width()) / 2 + centredWith_.left(),
-                             area.y() + (area.height() - frame.height()) / 2 + centredWith_.top()),
-                      size()));
-  }
-
-  QMargins centredWith_;
-};
-
-QFont PixelFont(const QString& family, bool bold = false) {
-  QFont font(family);
-  font.setPixelSize(kFontPixels);
-  font.setBold(bold);
-  return font;
-}
-
-// A one-line label grows to its text where its given size is too small for
-// it in the window's font; a word-wrapped one keeps its size.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                  bool wordWrap = false) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(wordWrap);
-  if (!wordWrap) geometry.setSize(geometry.size().expandedTo(label->sizeHint()));
-  label->setGeometry(geometry);
-  return label;
-}
-
-QGroupBox* MakePanel(QWidget* parent, const char* name, const QString& caption) {
-  auto* panel = new QGroupBox(caption, parent);
-  panel->setObjectName(QString::fromLatin1(name));
-  panel->setGeometry(kPanelGeometry);
-  return panel;
-}
-
-QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-  auto* radio = new QRadioButton(caption, parent);
-  radio->setObjectName(QString::fromLatin1(name));
-  radio->setGeometry(geometry);
-  return radio;
-}
-
 // The status line of a table's design above the table's last bound.
 QString NoTableWindowLine() {
   return QStringLiteral("Tablica prozora nema prozor za više od %1 dB.")
       .arg(korvena::kWindows.back().maxAttenuationDb);
-}
-
-SpinEdit* MakeSpin(QWidget* parent, const char* name, std::int32_t minimum, std::int32_t maximum,
-                   std::int32_t value, QRect geometry) {
-  auto* spin = new SpinEdit(minimum, maximum, value, parent);
-  spin->setObjectName(QString::fromLatin1(name));
-  spin->setGeometry(geometry);
-  return spin;
-}
-
-FlatButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                       const QIcon& glyph, QRect geometry,
-                       FlatButton::Glyph side = FlatButton::Glyph::Left) {
-  auto* button = new FlatButton(caption, glyph, side, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(geometry);
-  return button;
 }
 
 // The local file a drag carries: one URL of a local file, else empty.
@@ -204,17 +95,6 @@ QString CopyRefusal(std::int64_t lines) {
       .arg(ReportView::kMaxCopiedLines);
 }
 
-std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* parent) {
-  auto box = std::make_unique<ScreenCentredMessageBox>(text, parent);
-  box->setTextFormat(Qt::PlainText);
-  // With a single button, OK is both the default (Enter) and the escape (Esc).
-  box->setDefaultButton(QMessageBox::Ok);
-  box->setEscapeButton(QMessageBox::Ok);
-  // Some styles give dialog buttons an icon; OK here is a word only.
-  box->button(QMessageBox::Ok)->setIcon(QIcon());
-  return box;
-}
-
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("Korvena v1.0"));
@@ -234,6 +114,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::CreateControls() {
+  CreateFrame();
+  CreateSteps();
+  CreateStatusLine();
+  Connect();
+}
+
+void TfrmMain::CreateFrame() {
   shOkvir = new QFrame(this);
   shOkvir->setObjectName(QStringLiteral("shOkvir"));
   shOkvir->setGeometry(7, 7, 123, 211);
@@ -271,7 +158,9 @@ void TfrmMain::CreateControls() {
 
   btnNoviFilter = MakeButton(this, "btnNoviFilter", QStringLiteral("Novi filter"),
                              pictures::ChipGlyph(), {144, 232, 79, 22});
+}
 
+void TfrmMain::CreateSteps() {
   boxKorak1 = MakePanel(this, "boxKorak1", QStringLiteral("Korak: 1  (Uvod)"));
   lblKorak1 = MakeLabel(boxKorak1, "lblKorak1", QString(), {8, 24, 257, 153}, true);
 
@@ -326,7 +215,9 @@ void TfrmMain::CreateControls() {
   txtRjesenje->setFont(FixedPitchFont(QStringLiteral("Liberation Mono"), kFontPixels));
   btnOdziv = MakeButton(boxKorak5, "btnOdziv", QStringLiteral("Odziv filtra"),
                         pictures::ResponseGlyph(), {8, 155, 119, 22});
+}
 
+void TfrmMain::CreateStatusLine() {
   sbMain = new QStatusBar(this);
   sbMain->setObjectName(QStringLiteral("sbMain"));
   sbMain->setGeometry(0, kWindowSize.height() - kStatusHeight, kWindowSize.width(), kStatusHeight);
@@ -340,7 +231,9 @@ void TfrmMain::CreateControls() {
   spare->setFixedWidth(kSpareWidth);
   sbMain->addWidget(credit);
   sbMain->addWidget(spare);
+}
 
+void TfrmMain::Connect() {
   // The tab order follows the creation order: the panels 1 to 5, and inside
   // each panel its fields from top to bottom. The buttons take no focus.
   connect(btnNaprijed, &QToolButton::clicked, this, &TfrmMain::btnNaprijedClick);

@@ -63,11 +63,6 @@ struct ShownDesign {
   korvena::DesignOptions options;
 };
 
-// The message box of one message: caption "Korvena", no icon, one OK button
-// (without an icon of its own) that Enter and Esc also press, no minimise
-// button, its frame centred on the screen.
-std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, QWidget* parent);
-
 class TfrmMain : public QWidget {
   Q_OBJECT
 
@@ -112,7 +107,13 @@ class TfrmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The controls, in the order the tab key takes them: the frame with its
+  // buttons, the steps' panels, the status line; then their signals.
   void CreateControls();
+  void CreateFrame();
+  void CreateSteps();
+  void CreateStatusLine();
+  void Connect();
   void ShowStep();
   void BringToFront(QGroupBox* panel);
   // Step 3's fields say what each edge is for the chosen kind.

@@ -52,8 +52,13 @@ korvena::DesignOrder ViewOrder(const korvena::DesignRequest& request, const Word
 
 std::optional<MeasuredDesign> Shown(const WordChoice& choice, korvena::RoadResult made) {
   if (!made.Ok() || !made.design.analysis || !made.design.figures) return std::nullopt;
-  MeasuredDesign measured{choice, std::move(*made.design.analysis), std::move(made.design.quantised),
-                          std::move(*made.design.figures), {}, {}, {}};
+  MeasuredDesign measured{choice,
+                          std::move(*made.design.analysis),
+                          std::move(made.design.quantised),
+                          std::move(*made.design.figures),
+                          {},
+                          {},
+                          {}};
   CountFullLengthWork();
   measured.dbOutline = ResponseOutline(measured.analysis, kPlotColumns);
   measured.linearOutline = Outline(measured.analysis.magnitude, measured.analysis.gridStepHz);
@@ -72,8 +77,8 @@ std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& reques
   order.plan = plan;
   order.known = std::move(known);
   CountFullLengthWork();
-  return Shown(choice, korvena::MakeDesign(std::move(order),
-                                           [&](korvena::RoadStep) { return progress; }));
+  return Shown(choice,
+               korvena::MakeDesign(std::move(order), [&](korvena::RoadStep) { return progress; }));
 }
 
 bool RunMeasuring(QWidget* parent, std::int32_t count,

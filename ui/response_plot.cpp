@@ -165,6 +165,55 @@ void PlotView::leaveEvent(QEvent* event) {
   emit pointed(QString());
 }
 
+namespace {
+
+// A series as it looked before HideStrokes.
+struct KeptLook {
+  QAbstractSeries* series;
+  QPen pen;
+  QBrush brush;
+};
+
+// Makes the visible series draw invisibly, for RenderClipped to draw them by
+// hand: their pens without strokes (the legend keeps their colours), the
+// bands without fill, the markers hidden. Returns how they looked, in the
+// chart's order.
+std::vector<KeptLook> HideStrokes(QChart& chart) {
+  std::vector<KeptLook> kept;
+  for (QAbstractSeries* series : chart.series()) {
+    if (!series->isVisible()) continue;
+    if (auto* dots = qobject_cast<QScatterSeries*>(series)) {
+      kept.push_back({dots, {}, {}});
+      dots->setVisible(false);
+    } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+      kept.push_back({line, line->pen(), {}});
+      QPen none = line->pen();
+      none.setStyle(Qt::NoPen);
+      line->setPen(none);
+    } else if (auto* band = qobject_cast<QAreaSeries*>(series)) {
+      kept.push_back({band, band->pen(), band->brush()});
+      band->setBrush(Qt::NoBrush);
+      band->setPen(Qt::NoPen);
+    }
+  }
+  return kept;
+}
+
+void RestoreStrokes(const std::vector<KeptLook>& kept) {
+  for (const KeptLook& k : kept) {
+    if (auto* dots = qobject_cast<QScatterSeries*>(k.series)) {
+      dots->setVisible(true);
+    } else if (auto* line = qobject_cast<QLineSeries*>(k.series)) {
+      line->setPen(k.pen);
+    } else if (auto* band = qobject_cast<QAreaSeries*>(k.series)) {
+      band->setBrush(k.brush);
+      band->setPen(k.pen);
+    }
+  }
+}
+
+}  // namespace
+
 void PlotView::RenderClipped(QPainter* painter) {
   QChart* shown = chart();
   if (!shown) {
@@ -183,47 +232,14 @@ void PlotView::RenderClipped(QPainter* painter) {
       QRectF(toView(shown->plotArea().topLeft()), toView(shown->plotArea().bottomRight()))
           .normalized();
 
-  // The series drawn by hand below are drawn invisibly by render(): their
-  // pens without strokes (the legend keeps their colours), the bands
-  // without fill, the markers hidden.
-  struct Kept {
-    QAbstractSeries* series;
-    QPen pen;
-    QBrush brush;
-  };
-  std::vector<Kept> kept;
-  for (QAbstractSeries* series : shown->series()) {
-    if (!series->isVisible()) continue;
-    if (auto* dots = qobject_cast<QScatterSeries*>(series)) {
-      kept.push_back({dots, {}, {}});
-      dots->setVisible(false);
-    } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
-      kept.push_back({line, line->pen(), {}});
-      QPen none = line->pen();
-      none.setStyle(Qt::NoPen);
-      line->setPen(none);
-    } else if (auto* band = qobject_cast<QAreaSeries*>(series)) {
-      kept.push_back({band, band->pen(), band->brush()});
-      band->setBrush(Qt::NoBrush);
-      band->setPen(Qt::NoPen);
-    }
-  }
+  const std::vector<KeptLook> kept = HideStrokes(*shown);
   render(painter);
-  for (const Kept& k : kept) {
-    if (auto* dots = qobject_cast<QScatterSeries*>(k.series)) {
-      dots->setVisible(true);
-    } else if (auto* line = qobject_cast<QLineSeries*>(k.series)) {
-      line->setPen(k.pen);
-    } else if (auto* band = qobject_cast<QAreaSeries*>(k.series)) {
-      band->setBrush(k.brush);
-      band->setPen(k.pen);
-    }
-  }
+  RestoreStrokes(kept);
 
   // In the order of the chart: the bands under the lines.
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  for (const Kept& k : kept) {
+  for (const KeptLook& k : kept) {
     if (auto* band = qobject_cast<QAreaSeries*>(k.series)) {
       const QList<QPointF> upper =
           band->upperSeries() ? band->upperSeries()->points() : QList<QPointF>();

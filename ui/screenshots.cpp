@@ -10,6 +10,7 @@
 
 #include "controls.h"
 #include "main.h"
+#include "message_box.h"
 #include "response_dialog.h"
 #include "spin_edit.h"
 #include "toolkit_language.h"

@@ -1,7 +1,8 @@
 // Feeds arbitrary requests to the engine: the checks, the plan and the number
 // format always, the whole report, its coefficient lines printed by worker
-// threads, every export (a design file read back too), the measured response
-// and the shortest passing design when N is small enough to work out quickly.
+// threads, every export on the road the fronts take (a design file read back
+// too), the measured response and the shortest passing design when N is
+// small enough to work out quickly.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "korvena/engine.h"
 #include "korvena/export.h"
 #include "korvena/progress.h"
+#include "korvena/road.h"
 #include "korvena/shortest_design.h"
 #include "number_format_paths.h"
 #include "text_sink.h"
@@ -90,6 +92,90 @@ void CheckWord(double value, std::int32_t bits, std::int32_t shift) {
   }
 }
 
+// The report of the plan ends, a line for each coefficient and its head;
+// its coefficient lines printed by two workers in batches of a few lines are
+// the calling thread's, byte for byte.
+void CheckReport(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+                 const std::string& separator, std::int8_t decimals) {
+  CheckingSink sink;
+  if (!korvena::WriteReport(request, plan, separator, sink)) __builtin_trap();
+  if (sink.lines != plan.count + (korvena::IsBandKind(request.Kind) ? 15 : 14)) __builtin_trap();
+  if (plan.count > kMaxExportedCount) return;
+  const korvena::CoefficientGenerator generator(request.Kind, plan);
+  const korvena::detail::RunLayout workers{2, 2 + static_cast<std::uint8_t>(decimals) % 30};
+  TextSink calling, printed;
+  korvena::detail::WriteCoefficientLines(generator, plan.count, 0, plan.count, separator, calling,
+                                         {});
+  korvena::detail::WriteCoefficientLines(generator, plan.count, 0, plan.count, separator, printed,
+                                         workers);
+  if (calling.all != printed.all) __builtin_trap();
+}
+
+// One export of the plan, on the road every front takes, in integers of the
+// word given: it ends, and a design file reads back as the design whenever
+// its request passes.
+void CheckExport(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+                 korvena::ExportFormat format, korvena::IntegerWord integers) {
+  korvena::DesignOrder order;
+  order.request = request;
+  order.plan = plan;
+  order.options.integers = integers;
+  order.output.kind = korvena::OutputKind::Export;
+  order.output.format = format;
+  const korvena::RoadResult made = korvena::MakeDesign(order);
+  if (!made.Ok()) __builtin_trap();
+  CheckingSink exported;
+  if (!korvena::WriteDesign(order, made.design, exported)) __builtin_trap();
+  if (format != korvena::ExportFormat::Korvena) return;
+  TextSink file;
+  korvena::WriteDesign(order, made.design, file);
+  const korvena::DesignFileRead read = korvena::ReadDesignFile(file.all);
+  // An unknown kind has no name to write, and is refused.
+  const bool passes =
+      !korvena::FilterName(request.Kind).empty() &&
+      korvena::ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs)
+          .empty() &&
+      request.Attenuation >= korvena::kMinAttenuationDb &&
+      request.Attenuation <= korvena::kMaxKaiserAttenuationDb;
+  if (read.file.has_value() != passes) __builtin_trap();
+  if (!read.file) return;
+  const korvena::CoefficientGenerator coefficient(request.Kind, plan);
+  for (std::int32_t k = 0; k < plan.count; ++k) {
+    if (read.file->taps[static_cast<std::size_t>(k)] != coefficient.At(k)) __builtin_trap();
+  }
+}
+
+// The measured response of the plan: finite figures, whatever the request.
+void CheckResponse(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
+                   const std::string& separator) {
+  const auto analysis = korvena::AnalyseDesign(request, plan);
+  if (!analysis) return;
+  if (analysis->count != plan.count) __builtin_trap();
+  for (const double magnitude : analysis->magnitude) {
+    if (!std::isfinite(magnitude)) __builtin_trap();
+  }
+  korvena::SummaryLines(korvena::Summarise(*analysis), separator);
+}
+
+// The shortest passing design of a short request: what it finds is odd,
+// within the bound and passes, and what it does not find says why; a search
+// stopped before it starts finds nothing.
+void CheckSearch(const korvena::DesignRequest& request) {
+  const korvena::MeetResult met = korvena::ShortestPassingDesign(request, kSearchBound);
+  if (met.outcome == korvena::MeetOutcome::Met) {
+    if (!met.analysis || met.plan.count > kSearchBound || met.plan.count % 2 == 0 ||
+        met.analysis->count != met.plan.count || met.analysis->FallsShort())
+      __builtin_trap();
+  } else if (met.analysis || korvena::MeetRefusal(met).empty()) {
+    __builtin_trap();
+  }
+  korvena::Progress stopped;
+  stopped.RequestStop();
+  const korvena::MeetResult none =
+      korvena::ShortestPassingDesign(request, kSearchBound, korvena::ProgressPart(&stopped));
+  if (none.outcome != korvena::MeetOutcome::Stopped || none.analysis) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,91 +203,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plan && plan->count < 1) __builtin_trap();
   if (!plan || plan->count > kMaxReportedCount) return 0;
 
-  CheckingSink sink;
-  if (!korvena::WriteReport(request, *plan, separator, sink)) __builtin_trap();
-  if (sink.lines != plan->count + (korvena::IsBandKind(request.Kind) ? 15 : 14)) __builtin_trap();
-
-  // Its coefficient lines printed by two workers in batches of a few lines
-  // are the calling thread's, byte for byte.
+  CheckReport(request, *plan, separator, decimals);
   if (plan->count <= kMaxExportedCount) {
-    const korvena::CoefficientGenerator generator(request.Kind, *plan);
-    const korvena::detail::RunLayout workers{2, 2 + static_cast<std::uint8_t>(decimals) % 30};
-    TextSink calling, printed;
-    korvena::detail::WriteCoefficientLines(generator, plan->count, 0, plan->count, separator,
-                                           calling, {});
-    korvena::detail::WriteCoefficientLines(generator, plan->count, 0, plan->count, separator,
-                                           printed, workers);
-    if (calling.all != printed.all) __builtin_trap();
+    // One export a run, chosen by the input: the C headers and Octave measure
+    // the design for their comment, and one keeps the fuzzer quick. Its
+    // integers in a word of any length the input gives, scaled or not.
+    const auto format = static_cast<korvena::ExportFormat>(
+        static_cast<unsigned>(decimals) %
+        (static_cast<unsigned>(korvena::ExportFormat::Korvena) + 1));
+    const korvena::IntegerWord integers{
+        korvena::kMinWordBits + static_cast<std::int32_t>(static_cast<std::uint32_t>(request.F2) %
+                                                          (korvena::kMaxWordBits - 1)),
+        request.F1 % 2 == 0 ? korvena::Scaling::None : korvena::Scaling::Pow2};
+    CheckExport(request, *plan, format, integers);
   }
-
-  // One of its exports, chosen by the input, ends; the C headers and Octave
-  // measure the design for their comment, so one export a run keeps the
-  // fuzzer quick.
-  const auto format = static_cast<korvena::ExportFormat>(
-      static_cast<unsigned>(decimals) %
-      (static_cast<unsigned>(korvena::ExportFormat::Korvena) + 1));
-  if (plan->count <= kMaxExportedCount) {
-    // Integers in a word of any length the input gives, scaled or not.
-    const korvena::WordFormat word = korvena::ChooseWord(
-        request.F2 % 40, request.F1 % 2 == 0 ? korvena::Scaling::None : korvena::Scaling::Pow2,
-        korvena::LargestTap(request, *plan));
-    std::optional<korvena::DesignSummary> figures;
-    if (korvena::ExportFormatOf(format).statesFigures) {
-      figures = korvena::SummariseDesign(request, *plan, korvena::ExportMeasures(format, word));
-    }
-    CheckingSink exported;
-    if (!korvena::WriteExport(format, request, *plan, figures ? &*figures : nullptr, exported,
-                              word))
-      __builtin_trap();
-    // A design file reads back as the design whenever its request passes.
-    if (format == korvena::ExportFormat::Korvena) {
-      TextSink file;
-      korvena::WriteExport(format, request, *plan, figures ? &*figures : nullptr, file, word);
-      const korvena::DesignFileRead read = korvena::ReadDesignFile(file.all);
-      // An unknown kind has no name to write, and is refused.
-      const bool passes =
-          !korvena::FilterName(request.Kind).empty() &&
-          korvena::ValidateInputs(request.Kind, request.F1, request.F2, request.Df, request.Fs)
-              .empty() &&
-          request.Attenuation >= korvena::kMinAttenuationDb &&
-          request.Attenuation <= korvena::kMaxKaiserAttenuationDb;
-      if (read.file.has_value() != passes) __builtin_trap();
-      if (read.file) {
-        const korvena::CoefficientGenerator coefficient(request.Kind, *plan);
-        for (std::int32_t k = 0; k < plan->count; ++k) {
-          if (read.file->taps[static_cast<std::size_t>(k)] != coefficient.At(k)) __builtin_trap();
-        }
-      }
-    }
-  }
-
-  // The measured response of the same design: finite figures, whatever the request.
-  if (const auto analysis = korvena::AnalyseDesign(request, *plan)) {
-    if (analysis->count != plan->count) __builtin_trap();
-    for (const double magnitude : analysis->magnitude) {
-      if (!std::isfinite(magnitude)) __builtin_trap();
-    }
-    korvena::SummaryLines(korvena::Summarise(*analysis), separator);
-  }
-
-  // The shortest passing design of short requests: what it finds is odd,
-  // within the bound and passes, and what it does not find says why; a search
-  // stopped before it starts finds nothing.
-  if (plan->count <= kMaxExportedCount) {
-    const korvena::MeetResult met = korvena::ShortestPassingDesign(request, kSearchBound);
-    if (met.outcome == korvena::MeetOutcome::Met) {
-      if (!met.analysis || met.plan.count > kSearchBound || met.plan.count % 2 == 0 ||
-          met.analysis->count != met.plan.count || met.analysis->FallsShort())
-        __builtin_trap();
-    } else if (met.analysis || korvena::MeetRefusal(met).empty()) {
-      __builtin_trap();
-    }
-    korvena::Progress stopped;
-    stopped.RequestStop();
-    const korvena::MeetResult none =
-        korvena::ShortestPassingDesign(request, kSearchBound, korvena::ProgressPart(&stopped));
-    if (none.outcome != korvena::MeetOutcome::Stopped || none.analysis) __builtin_trap();
-  }
+  CheckResponse(request, *plan, separator);
+  if (plan->count <= kMaxExportedCount) CheckSearch(request);
   // Any distance, window and N give a value.
   const korvena::CoefficientGenerator anyWindow(request.Kind,
                                                 static_cast<korvena::WindowKind>(request.F2 & 0xff),

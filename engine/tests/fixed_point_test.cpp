@@ -302,8 +302,7 @@ TEST(ShortestPassingDesign, RefusesLongDesignsInIntegersOnFewAnalyses) {
 // for the bits ends with none, its progress short of the end.
 TEST(ShortestPassingDesign, FewestBitsStopWhenAsked) {
   const DesignRequest request{FilterKind::LowPass, 1000, 300, 0, 50, 96};
-  const MeetChoice choice{WindowKind::Rectangular, std::nullopt,
-                          IntegerWord{16, Scaling::Pow2}};
+  const MeetChoice choice{WindowKind::Rectangular, std::nullopt, IntegerWord{16, Scaling::Pow2}};
   for (const double fraction : {0.0, 0.9}) {
     Progress progress;
     const auto needed = StoppedPast(progress, fraction, [&] {

@@ -513,8 +513,8 @@ void DesignFileTest::roundTrip() {
     shown.integers = Control<QCheckBox>(dialog, "chkCijeli")->isChecked();
     shown.word.bits = Control<QSpinBox>(dialog, "sbRijec")->value();
     shown.word.scaling = Control<QComboBox>(dialog, "cbSkaliranje")->currentIndex() == 0
-                        ? korvena::Scaling::None
-                        : korvena::Scaling::Pow2;
+                             ? korvena::Scaling::None
+                             : korvena::Scaling::Pow2;
     QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
   });
   wizard.Click(Control<FlatButton>(wizard.window, "btnOdziv"));

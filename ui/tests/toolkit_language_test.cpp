@@ -12,6 +12,7 @@
 
 #include "controls.h"
 #include "main.h"
+#include "message_box.h"
 #include "report_view.h"
 #include "spin_edit.h"
 #include "wizard_driver.h"

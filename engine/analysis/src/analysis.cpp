@@ -601,8 +601,7 @@ int SummaryParts(const SummaryMeasures& measures) {
 
 }  // namespace
 
-std::optional<MeasuredFigures> MeasureFigures(const DesignRequest& request,
-                                              const DesignPlan& plan,
+std::optional<MeasuredFigures> MeasureFigures(const DesignRequest& request, const DesignPlan& plan,
                                               const SummaryMeasures& measures,
                                               ProgressPart progress,
                                               std::optional<ResponseAnalysis> known) {
@@ -647,7 +646,7 @@ std::optional<DesignSummary> SummariseDesign(const DesignRequest& request, const
                                              ProgressPart progress) {
   auto measured = MeasureFigures(request, plan, measures, progress);
   if (!measured) return std::nullopt;
-  return std::move(measured->summary);
+  return measured->summary;
 }
 
 std::optional<ResponseAnalysis> AnalyseTaps(const DesignRequest& request,
@@ -660,7 +659,7 @@ std::optional<DesignSummary> SummariseTaps(const DesignRequest& request,
                                            const SummaryMeasures& measures, ProgressPart progress) {
   auto measured = MeasureFigures(request, taps, measures, progress);
   if (!measured) return std::nullopt;
-  return std::move(measured->summary);
+  return measured->summary;
 }
 
 std::optional<std::size_t> FirstUnmirroredTap(std::span<const double> taps, Mirror mirror) {

@@ -109,8 +109,7 @@ class Measurements {
   // no bound; the search ends as if stopped once it is spent.
   Measurements(const DesignRequest& request, ProgressPart progress,
                std::optional<double> fixedBeta = std::nullopt,
-               std::optional<IntegerWord> integers = std::nullopt,
-               std::int64_t* budget = nullptr)
+               std::optional<IntegerWord> integers = std::nullopt, std::int64_t* budget = nullptr)
       : request_(request),
         bands_(ResponseBands(request)),
         measurable_(request.Fs > 0 && HasBand(bands_, BandRole::Stop) &&

@@ -184,6 +184,45 @@ std::string ValueRefusal(Parsed parsed, std::string_view prefix, std::string_vie
   return {};
 }
 
+// Why a line that reads in none of the forms still possible is refused:
+// prefix names the line, position is the index its value would take.
+std::string UnfitRefusal(const LineReading& reading, std::uint8_t possible, std::size_t position,
+                         std::string_view line, const std::string& prefix) {
+  if (reading.fits != 0 && position == 0) {
+    return prefix + "nije par indeks,vrijednost, kako zaglavlje najavljuje: " + Quote(line) + ".";
+  }
+  if (reading.fits != 0) {
+    return prefix + "nije zapisan kao prethodni redovi (" + FormName(possible) +
+           "): " + Quote(line) + ".";
+  }
+  if (reading.index && reading.pair != Parsed::NotNumber && *reading.index != position) {
+    return prefix + "ima indeks " + std::to_string(*reading.index) + ", a treba " +
+           std::to_string(position) + ": " + Quote(line) + ".";
+  }
+  if (line.find(',') != std::string_view::npos) {
+    return prefix + "nije broj ni par indeks,vrijednost: " + Quote(line) + ".";
+  }
+  return ValueRefusal(reading.point, prefix, line);
+}
+
+// The values of the one form a whole list is in, or why it is refused:
+// empty, or every line read as a pair and as a decimal comma alike (the
+// first of them firstText, on line firstLine).
+TapListRead Finished(std::vector<double> values, std::vector<double> pairs, std::uint8_t possible,
+                     std::size_t firstLine, std::string_view firstText) {
+  if (values.empty() && pairs.empty()) {
+    return {{}, "Datoteka koeficijenata je prazna: nema nijednu vrijednost."};
+  }
+  if ((possible & kComma) != 0 && (possible & kPair) != 0) {
+    return {{},
+            "Red " + std::to_string(firstLine) +
+                " datoteke koeficijenata je dvosmislen: " + Quote(firstText) +
+                " može biti par indeks,vrijednost ili broj s decimalnim zarezom, i tako i "
+                "ostali redovi; napišite decimalnu tačku ili zaglavlje \"index,value\"."};
+  }
+  return {(possible & kPair) != 0 ? std::move(pairs) : std::move(values), {}};
+}
+
 }  // namespace
 
 TapListRead ReadTapList(std::string_view text) {
@@ -227,27 +266,7 @@ TapListRead ReadTapList(std::string_view text) {
         if (line.find(',') != std::string_view::npos) possible = kPair;
         continue;
       }
-      if (reading.fits != 0 && position == 0) {
-        return {{},
-                prefix() + "nije par indeks,vrijednost, kako zaglavlje najavljuje: " + Quote(line) +
-                    "."};
-      }
-      if (reading.fits != 0) {
-        return {{},
-                prefix() + "nije zapisan kao prethodni redovi (" + FormName(possible) +
-                    "): " + Quote(line) + "."};
-      }
-      if (reading.index && reading.pair != Parsed::NotNumber) {
-        if (*reading.index != position) {
-          return {{},
-                  prefix() + "ima indeks " + std::to_string(*reading.index) + ", a treba " +
-                      std::to_string(position) + ": " + Quote(line) + "."};
-        }
-      }
-      if (line.find(',') != std::string_view::npos) {
-        return {{}, prefix() + "nije broj ni par indeks,vrijednost: " + Quote(line) + "."};
-      }
-      return {{}, ValueRefusal(reading.point, prefix(), line)};
+      return {{}, UnfitRefusal(reading, possible, position, line, prefix())};
     }
     // A value out of range in a reading still possible refuses the line.
     for (const auto& [form, parsed] :
@@ -278,17 +297,7 @@ TapListRead ReadTapList(std::string_view text) {
       pairs.clear();
     }
   }
-  if (values.empty() && pairs.empty()) {
-    return {{}, "Datoteka koeficijenata je prazna: nema nijednu vrijednost."};
-  }
-  if ((possible & kComma) != 0 && (possible & kPair) != 0) {
-    return {{},
-            "Red " + std::to_string(firstLine) +
-                " datoteke koeficijenata je dvosmislen: " + Quote(firstText) +
-                " može biti par indeks,vrijednost ili broj s decimalnim zarezom, i tako i "
-                "ostali redovi; napišite decimalnu tačku ili zaglavlje \"index,value\"."};
-  }
-  return {(possible & kPair) != 0 ? std::move(pairs) : std::move(values), {}};
+  return Finished(std::move(values), std::move(pairs), possible, firstLine, firstText);
 }
 
 }  // namespace korvena

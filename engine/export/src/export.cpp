@@ -556,8 +556,8 @@ bool WriteExport(ExportFormat format, const DesignRequest& request, const Design
 bool WriteExport(ExportFormat format, const DesignRequest& request, std::span<const double> taps,
                  const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word) {
   const Taps given(taps);
-  const WordFormat stored = word || !StoresIntegers(format) ? word.value_or(WordFormat{})
-                                                            : DefaultWord(format, taps);
+  const WordFormat stored =
+      word || !StoresIntegers(format) ? word.value_or(WordFormat{}) : DefaultWord(format, taps);
   return Write(format, request, given, figures, sink, stored, DesignOptions{});
 }
 

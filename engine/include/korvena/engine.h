@@ -13,10 +13,12 @@
 //                                   CoefficientCount, PlanDesign and the
 //                                   coefficients (CoefficientGenerator), the
 //                                   longest design measured
-//                                   (kMaxAnalysedCount); checks.h:
-//                                   ValidateInputs, the fields' limits and
-//                                   the messages; fixed_point.h: words of 2
-//                                   to 32 bits and their shift (ChooseWord),
+//                                   (kMaxAnalysedCount); design_options.h:
+//                                   DesignOptions and the plan they give
+//                                   (PlanFor); checks.h: ValidateInputs, the
+//                                   fields' limits and the messages;
+//                                   fixed_point.h: words of 2 to 32 bits and
+//                                   their shift (ChooseWord, IntegerWord),
 //                                   Quantise; progress.h: Progress, shared by
 //                                   a long computation and its watcher
 //   report/    Korvena::report      report.h: the plain-text report, streamed
@@ -36,8 +38,7 @@
 //                                   in doubles or in integers
 //   design_file/ Korvena::design_file design_file.h: the design file
 //                                   (.korvena) read back and checked against
-//                                   its redesign (ReadDesignFile), the plan of
-//                                   a request's options (PlanFor), lists of
+//                                   its redesign (ReadDesignFile), lists of
 //                                   coefficients from other tools
 //                                   (ReadTapList); nlohmann-json, privately
 //   export/    Korvena::exports     export.h: C headers, Q15, Q31, CSV, JSON,
@@ -50,10 +51,17 @@
 //                                   cleanup on signals; file_input.h: whole
 //                                   files read under a cap (ReadWholeFile,
 //                                   kMaxReadBytes), stoppable
+//   road/      Korvena::road        road.h: the one road every front takes,
+//                                   from a request and its options
+//                                   (DesignOrder) to a design, its word and
+//                                   the figures its output states
+//                                   (MakeDesign: the plan, or the shortest
+//                                   design), to that output written
+//                                   (WriteDesign)
 //
 // Korvena::engine, with this header, is numbers, design, report and summary:
-// everything but the analysis (and FFTW), the design file, the exports and
-// the file output.
+// everything but the analysis (and FFTW), the design file, the exports, the
+// file output and the road.
 // tests/ (GoogleTest), bench/ (Google Benchmark) and fuzz/ (libFuzzer) serve
 // all of them; tests/ also holds what the command line's and the window's
 // tests share: the reference report (reference.h) and a sink that keeps

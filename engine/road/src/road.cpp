@@ -30,8 +30,7 @@ RoadResult Refused(RoadRefusal refusal, std::string message = {}) {
 // The plan: made already, the options', or the shortest that attains the
 // request; for the shortest without integers, the response the search
 // measured comes with it.
-std::optional<RoadResult> Plan(DesignOrder& order, MadeDesign& made,
-                               const StepProgress& progress) {
+std::optional<RoadResult> Plan(DesignOrder& order, MadeDesign& made, const StepProgress& progress) {
   if (order.plan) {
     made.plan = order.plan;
     return std::nullopt;
@@ -146,7 +145,7 @@ std::optional<RoadResult> Measure(DesignOrder& order, MadeDesign& made,
                                : MeasureFigures(order.request, *made.plan, *measures, part,
                                                 std::move(order.known));
     if (measured) {
-      made.figures = std::move(measured->summary);
+      made.figures = measured->summary;
       if (whole) {
         made.analysis = std::move(measured->analysis);
         made.quantised = std::move(measured->quantised);
@@ -227,7 +226,7 @@ std::int64_t LinesToWrite(const DesignOrder& order, const MadeDesign& made) {
     case OutputKind::Report:
     case OutputKind::Export: break;
   }
-  const std::int64_t taps = order.taps ? static_cast<std::int64_t>(order.taps->size())
+  const std::int64_t taps = order.taps  ? static_cast<std::int64_t>(order.taps->size())
                             : made.plan ? std::int64_t{made.plan->count}
                                         : 0;
   return taps + kHeadLines;

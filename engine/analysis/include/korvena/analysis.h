@@ -142,9 +142,10 @@ struct MeasuredFigures {
 // SummariseDesign's figures with their responses. A known response of the
 // doubles (the shortest-design search's, say) is taken instead of being
 // measured again.
-std::optional<MeasuredFigures> MeasureFigures(
-    const DesignRequest& request, const DesignPlan& plan, const SummaryMeasures& measures,
-    ProgressPart progress = {}, std::optional<ResponseAnalysis> known = std::nullopt);
+std::optional<MeasuredFigures> MeasureFigures(const DesignRequest& request, const DesignPlan& plan,
+                                              const SummaryMeasures& measures,
+                                              ProgressPart progress = {},
+                                              std::optional<ResponseAnalysis> known = std::nullopt);
 
 // The same for taps given rather than designed: no window in the figures.
 std::optional<MeasuredFigures> MeasureFigures(const DesignRequest& request,

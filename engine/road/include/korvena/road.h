@@ -80,16 +80,16 @@ StepProgress SharedProgress(ProgressPart whole, double searchShare);
 
 enum class RoadRefusal : std::uint8_t {
   None,
-  CountTooLarge,  // N from the formulas does not fit a 32-bit count
-  NotMet,         // no design attains the request: see message
+  CountTooLarge,     // N from the formulas does not fit a 32-bit count
+  NotMet,            // no design attains the request: see message
   TooLongToMeasure,  // the response or summary of more than kMaxAnalysedCount coefficients
   Unmeasurable,      // the response or figures asked for cannot be measured
   Stopped,           // progress asked to stop
 };
 
 struct MadeDesign {
-  std::optional<DesignPlan> plan;  // empty for taps given
-  std::optional<WordFormat> word;  // the word of the integers written or measured
+  std::optional<DesignPlan> plan;              // empty for taps given
+  std::optional<WordFormat> word;              // the word of the integers written or measured
   std::optional<ResponseAnalysis> analysis;    // the doubles', for Response and View
   std::optional<QuantisedResponse> quantised;  // for View
   std::optional<DesignSummary> figures;        // what the output states, where it states any
@@ -100,7 +100,7 @@ struct RoadResult {
   // NotMet: why, in the user's words (MeetRefusal, IntegersRefusal); a
   // stopped search's MeetRefusal too.
   std::string message;
-  MadeDesign design;    // when refusal is None
+  MadeDesign design;  // when refusal is None
   bool Ok() const { return refusal == RoadRefusal::None; }
 };
 
