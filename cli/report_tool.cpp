@@ -67,16 +67,11 @@ struct Tool {
   }
 };
 
-// What the run asks the engine for, taken from the options step by step.
-struct Work {
-  DesignOrder order;
-};
-
 // The steps below return false once they have refused the request with a
 // message on err.
 
 // The request and its options from a design file or from the options.
-bool TakeRequest(const Tool& tool, Work& work) {
+bool TakeRequest(const Tool& tool, DesignOrder& order) {
   const Options& options = tool.options;
   if (options.design) {
     const auto text = tool.Read(*options.design);
@@ -86,12 +81,12 @@ bool TakeRequest(const Tool& tool, Work& work) {
       tool.err << "korvena-report: " << *options.design << ":\n" << read.error << '\n';
       return false;
     }
-    work.order.request = read.file->request;
-    work.order.options = read.file->options;
-    work.order.plan = read.file->plan;
+    order.request = read.file->request;
+    order.options = read.file->options;
+    order.plan = read.file->plan;
     return true;
   }
-  DesignRequest& request = work.order.request;
+  DesignRequest& request = order.request;
   request.Kind = *options.kind;
   request.Fs = *options.fs;
   request.F1 = *options.f1;
@@ -104,7 +99,7 @@ bool TakeRequest(const Tool& tool, Work& work) {
     for (const auto message : messages) tool.err << message << '\n';
     return false;
   }
-  DesignOptions& chosen = work.order.options;
+  DesignOptions& chosen = order.options;
   chosen.parity = options.keepEven ? EvenCount::Keep : EvenCount::RaiseToOdd;
   chosen.window = options.window;
   chosen.beta = options.beta;
@@ -113,7 +108,7 @@ bool TakeRequest(const Tool& tool, Work& work) {
 }
 
 // Coefficients from elsewhere, measured against the request.
-bool ReadTaps(const Tool& tool, Work& work) {
+bool ReadTaps(const Tool& tool, DesignOrder& order) {
   const auto& name = tool.options.taps;
   if (!name) return true;
   const auto text = tool.Read(*name);
@@ -133,14 +128,14 @@ bool ReadTaps(const Tool& tool, Work& work) {
              << last - *odd << "]; mjere se samo filtri linearne faze.\n";
     return false;
   }
-  work.order.taps = std::move(read.taps);
+  order.taps = std::move(read.taps);
   return true;
 }
 
-void WarnBeyondTheTable(const Tool& tool, const Work& work) {
+void WarnBeyondTheTable(const Tool& tool, const DesignOrder& order) {
   const Options& options = tool.options;
   if (!options.design && !options.taps && !options.window && !options.meet &&
-      work.order.request.Attenuation > kWindows.back().maxAttenuationDb) {
+      order.request.Attenuation > kWindows.back().maxAttenuationDb) {
     tool.err << "korvena-report: warning: the window table has no window for more than "
              << kWindows.back().maxAttenuationDb
              << " dB and gives the rectangular one, which does not attain it; "
@@ -148,11 +143,12 @@ void WarnBeyondTheTable(const Tool& tool, const Work& work) {
   }
 }
 
-// The integers of a format that stores them: its word length and scaling,
-// for the word lengths of any size those a design file records unless
-// --bits or --scale say otherwise. The design file records the ones given.
-void ChooseIntegers(const Options& options, Work& work) {
-  std::optional<IntegerWord>& integers = work.order.options.integers;
+// The word the order's integers are in, for a format that stores them: its
+// word length and scaling, for the word lengths of any size those a design
+// file records unless --bits or --scale say otherwise; none for the other
+// outputs. The design file records the ones given.
+void ChooseIntegers(const Options& options, DesignOrder& order) {
+  std::optional<IntegerWord>& integers = order.options.integers;
   IntegerWord inFile;
   const IntegerWord* recorded = nullptr;
   if (options.design && integers) {
@@ -215,7 +211,7 @@ void SayRefusal(const RoadResult& result, std::ostream& err) {
 }
 
 // Writes the output of the design made to out or the --output file.
-int Write(const Tool& tool, const Work& work, const MadeDesign& made, ByteOutput& out) {
+int Write(const Tool& tool, const DesignOrder& order, const MadeDesign& made, ByteOutput& out) {
   const Options& options = tool.options;
   std::optional<FileWriter> file;
   if (options.output) {
@@ -224,8 +220,8 @@ int Write(const Tool& tool, const Work& work, const MadeDesign& made, ByteOutput
   }
   ByteOutput& target = file ? static_cast<ByteOutput&>(*file) : out;
   LineOutput sink(target, options.crlf ? "\r\n" : "\n", tool.Begin("writing"),
-                  LinesToWrite(work.order, made));
-  WriteDesign(work.order, made, sink);
+                  LinesToWrite(order, made));
+  WriteDesign(order, made, sink);
   if (!sink.Flush() || (file && !file->Commit())) {
     return OutputFailed(target, tool.err, options.output);
   }
@@ -252,17 +248,17 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   }
   if (options.help) return WriteHelp(options, out, err);
   const Tool tool{options, err, progress};
-  Work work;
-  if (!TakeRequest(tool, work) || !ReadTaps(tool, work)) return kExitRefused;
-  WarnBeyondTheTable(tool, work);
-  ChooseIntegers(options, work);
-  work.order.output = OutputOf(options, systemSeparator);
-  const RoadResult made = MakeDesign(work.order, tool.Steps());
+  DesignOrder order;
+  if (!TakeRequest(tool, order) || !ReadTaps(tool, order)) return kExitRefused;
+  WarnBeyondTheTable(tool, order);
+  ChooseIntegers(options, order);
+  order.output = OutputOf(options, systemSeparator);
+  const RoadResult made = MakeDesign(order, tool.Steps());
   if (!made.Ok()) {
     SayRefusal(made, err);
     return kExitRefused;
   }
-  return Write(tool, work, made.design, out);
+  return Write(tool, order, made.design, out);
 }
 
 }  // namespace korvena::cli
