@@ -4,14 +4,12 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -20,6 +18,7 @@
 #include "korvena/design.h"
 #include "korvena/shortest_design.h"
 #include "long_task.h"
+#include "report_rows.h"
 
 namespace {
 
@@ -47,78 +46,6 @@ constexpr std::int64_t kMaxCoefficientRows =
 constexpr std::int64_t kMaxHeadRows = 15 * 64;
 static_assert(korvena::kMaxSearchedCount <= kMaxCoefficientRows);
 static_assert(kMaxCoefficientRows + kMaxHeadRows <= std::numeric_limits<int>::max());
-
-// The most characters of text from start on whose advance in metrics is at
-// most width pixels, and at least one. An advance grows with the characters
-// it takes.
-int FittingCount(const QString& text, int start, const QFontMetricsF& metrics, qreal width) {
-  const auto fits = [&](int count) {
-    return metrics.horizontalAdvance(text.mid(start, count)) <= width;
-  };
-  int low = 1;
-  int high = static_cast<int>(text.size()) - start;
-  if (fits(high)) return high;
-  // Those up to low fit, or low is 1; high does not fit.
-  while (high - low > 1) {
-    const int middle = low + (high - low) / 2;
-    if (fits(middle)) {
-      low = middle;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
-}
-
-// Where the rows of a line start when a row holds what of it fits in width
-// pixels of metrics: at word boundaries, spaces staying at the end of the row
-// they follow, and anywhere within a word longer than a row.
-std::vector<int> WrapStarts(const QString& text, const QFontMetricsF& metrics, qreal width) {
-  std::vector<int> starts{0};
-  int start = 0;
-  for (;;) {
-    const int columns = FittingCount(text, start, metrics, width);
-    if (text.size() - start <= columns) break;
-    int next = start + columns;
-    for (int i = start + columns; i > start; --i) {
-      if (text.at(i - 1) == u' ' && text.at(i) != u' ') {
-        next = i;
-        break;
-      }
-    }
-    starts.push_back(next);
-    start = next;
-  }
-  return starts;
-}
-
-// A row's text laid out as QPainter::drawText paints it from x 0 in a font
-// on a device: where each of its columns starts, and the column nearest an x.
-class RowLayout {
- public:
-  RowLayout(const QString& text, const QFont& font, const QPaintDevice* device)
-      : layout_(text, font, device) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout_.setTextOption(option);
-    layout_.beginLayout();
-    line_ = layout_.createLine();
-    line_.setNumColumns(static_cast<int>(text.size()));
-    layout_.endLayout();
-  }
-  RowLayout(const RowLayout&) = delete;
-  RowLayout& operator=(const RowLayout&) = delete;
-
-  // Where column k (0 <= k <= the text's length) starts.
-  qreal X(int k) const { return line_.cursorToX(k); }
-  // The column whose start is nearest x.
-  int ColumnAt(qreal x) const { return line_.xToCursor(x); }
-
- private:
-  QTextLayout layout_;
-  QTextLine line_;
-};
 
 // Collects lines into UTF-8 text, each followed by CR LF. Every kLinesAStep
 // lines it tells progress how many of `lines` it holds, and stops when asked.
@@ -155,42 +82,6 @@ qsizetype LineBytesBound(const korvena::ReportLines& lines) {
 }
 
 }  // namespace
-
-bool HasEqualAdvances(const QFont& font) {
-  // Narrow, wide, punctuation, digits and the space: the report's columns
-  // line up only when all of them advance alike.
-  static const QString kProbe = QStringLiteral("iMW.,+-=[] 0123456789\u010D\u0161");
-  const QFontMetricsF metrics(font);
-  const qreal advance = metrics.horizontalAdvance(kProbe.at(0));
-  return advance > 0 && std::ranges::all_of(kProbe, [&](QChar c) {
-           return metrics.horizontalAdvance(c) == advance;
-         });
-}
-
-QFont FixedPitchFont(const QString& family, int pixelSize) {
-  // Fontconfig does not flag every monospaced family as fixed-pitch (Noto
-  // Sans Mono is not), so the glyphs' advances decide, not the flag.
-  const auto sized = [pixelSize](QFont font) {
-    font.setPixelSize(pixelSize);
-    return font;
-  };
-  QFont asked(family);
-  asked.setStyleHint(QFont::Monospace);
-  asked.setFixedPitch(true);
-  std::vector<QFont> candidates{sized(asked),
-                                sized(QFontDatabase::systemFont(QFontDatabase::FixedFont))};
-  for (const char* known :
-       {"Liberation Mono", "DejaVu Sans Mono", "Noto Sans Mono", "Noto Mono", "Ubuntu Mono",
-        "Cousine", "Courier New", "Nimbus Mono PS", "FreeMono", "Monospace"}) {
-    QFont font(QString::fromLatin1(known));
-    font.setStyleHint(QFont::TypeWriter);
-    candidates.push_back(sized(font));
-  }
-  for (const QFont& font : candidates) {
-    if (HasEqualAdvances(font)) return font;
-  }
-  return candidates[1];  // no monospaced family at all: the system's choice
-}
 
 ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);

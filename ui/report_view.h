@@ -19,18 +19,11 @@
 #include <optional>
 #include <vector>
 
+#include "fixed_font.h"
 #include "korvena/progress.h"
 #include "korvena/report.h"
 
 class QMenu;
-
-// Whether the glyphs the report uses (letters, digits, punctuation, space)
-// all advance alike in font, whatever its fixed-pitch flag says.
-bool HasEqualAdvances(const QFont& font);
-
-// The first of family, the system's fixed font and well-known monospaced
-// families that resolves to a font with equal advances, at pixelSize.
-QFont FixedPitchFont(const QString& family, int pixelSize);
 
 class ReportView : public QAbstractScrollArea {
   Q_OBJECT
