@@ -72,6 +72,7 @@ constexpr OptionRow kOptions[] = {
     {"--crlf", Argument::None, &Options::crlf},
     {"--response", Argument::None, &Options::response},
     {"--summary", Argument::None, &Options::summary},
+    {"--working", Argument::None, &Options::working},
     {"--output", Argument::File, &Options::output},
     {"--help", Argument::None, &Options::help},
 };
@@ -476,6 +477,10 @@ using Check = std::variant<Clash, Rule>;
 // the first that fails is the one reported.
 constexpr Check kChecks[] = {
     Clash{"--response", "--summary"},
+    Clash{"--working", "--response"},
+    Clash{"--working", "--summary"},
+    Clash{"--working", "--format"},
+    Clash{"--working", "--taps", "works out a design, not taps given"},
     Clash{"--keep-even", "--meet"},
     Clash{"--keep-even", "--window", "is for the table's window (--window auto)"},
     Rule{ShapeNeedsKaiser},

@@ -31,6 +31,7 @@ struct Options {
   bool meet = false;                 // the shortest design that attains the attenuation
   bool response = false;             // the magnitude response as CSV instead of the report
   bool summary = false;              // the attained figures instead of the report
+  bool working = false;              // the design worked out instead of the report
   bool help = false;
 };
 

@@ -178,6 +178,9 @@ DesignOutput OutputOf(const Options& options, std::string_view systemSeparator) 
     output.kind = OutputKind::Response;
   } else if (options.summary) {
     output.kind = OutputKind::Summary;
+  } else if (options.working) {
+    output.kind = OutputKind::Working;
+    output.decimalSeparator = options.separator.value_or(std::string(systemSeparator));
   } else if (options.format) {
     output.kind = OutputKind::Export;
     output.format = *options.format;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "korvena/shortest_design.h"
+#include "korvena/working.h"
 
 namespace korvena {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // comment adds to the taps.
 constexpr std::int64_t kSummaryLines = 8;
 constexpr std::int64_t kHeadLines = 40;
+constexpr std::int64_t kWorkingLines = 30;
 
 ProgressPart Begin(const StepProgress& progress, RoadStep step) {
   return progress ? progress(step) : ProgressPart{};
@@ -92,6 +94,11 @@ std::optional<SummaryMeasures> MeasuresOf(const DesignOrder& order, const MadeDe
   switch (output.kind) {
     case OutputKind::Report:
     case OutputKind::Response: return std::nullopt;
+    case OutputKind::Working:
+      // The check: the printed coefficients, and the integers where a word is chosen.
+      measures.word = made.word;
+      measures.printed = !given;
+      return measures;
     case OutputKind::Summary:
       if (made.word) {
         measures.word = made.word;
@@ -222,6 +229,7 @@ std::int64_t LinesToWrite(const DesignOrder& order, const MadeDesign& made) {
       // and the header
       return made.analysis ? static_cast<std::int64_t>(made.analysis->magnitude.size()) + 1 : 1;
     case OutputKind::Summary: return kSummaryLines;
+    case OutputKind::Working: return kWorkingLines;
     case OutputKind::View: return 0;
     case OutputKind::Report:
     case OutputKind::Export: break;
@@ -247,6 +255,14 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
                                       made.word, order.options);
     case OutputKind::Report:
       return made.plan && WriteReport(order.request, *made.plan, output.decimalSeparator, sink);
+    case OutputKind::Working: {
+      if (!made.plan) return false;
+      const Working working = WorkOut(order.request, order.options, *made.plan, made.figures);
+      for (const std::string& line : WorkingLines(working, output.decimalSeparator)) {
+        if (!sink.Line(line)) return false;
+      }
+      return true;
+    }
   }
   return false;
 }

@@ -34,6 +34,7 @@ enum class OutputKind : std::uint8_t {
   Export,    // an export format (korvena/export.h)
   Summary,   // what the design attains, as --summary prints it
   Response,  // the magnitude response as CSV
+  Working,   // the design worked out (korvena/working.h), with the report's separator
   // What the response dialog shows: the doubles' response and their
   // integers' (Q15's without integers), the figures with the fewest bits
   // (with integers) or the printed coefficients' (without). Nothing is
@@ -44,7 +45,7 @@ enum class OutputKind : std::uint8_t {
 struct DesignOutput {
   OutputKind kind = OutputKind::Report;
   ExportFormat format = ExportFormat::C;  // of an Export
-  std::string decimalSeparator = ".";     // of the Report
+  std::string decimalSeparator = ".";     // of the Report and the Working
 };
 
 // What a front asks for.
