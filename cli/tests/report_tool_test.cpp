@@ -558,6 +558,12 @@ TEST(ReportTool, OptionsTogetherAndMissing) {
     std::vector<std::string_view> args;
     const char* problem;
   } cases[] = {
+      {LowPassWith({"--working", "--summary"}),
+       "options --working and --summary exclude each other"},
+      {LowPassWith({"--working", "--format", "c"}),
+       "options --working and --format exclude each other"},
+      {LowPassWith({"--taps", "h.csv", "--working"}),
+       "option --working works out a design, not taps given"},
       {LowPassWith({"--taps", "h.csv", "--window", "hanning", "--summary"}),
        "option --window designs taps: --taps measures the ones given"},
       {LowPassWith({"--taps", "h.csv", "--window", "kaiser", "--beta", "5", "--summary"}),
@@ -1053,6 +1059,22 @@ TEST(ReportTool, TapsFromElsewhereAreMeasuredAndConverted) {
 }
 
 // --output takes the help as it takes any output, refusals too.
+// The default design worked out, word for word, with the separator asked
+// for; a shortest design says the search chose it.
+TEST(ReportTool, WorkingOfTheDefaultDesign) {
+  const ToolRun run = RunTool(LowPassWith({"--working", "--decimal-separator", ","}));
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  std::ifstream file(std::string(KORVENA_TEST_DATA) + "/working/lp_default.txt", std::ios::binary);
+  const std::string expected{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(run.out, expected);
+  EXPECT_NE(run.out.find("Trunc(53,800) = 53"), std::string::npos);
+
+  const ToolRun met = RunTool(LowPassWith({"--working", "--meet"}));
+  ASSERT_EQ(met.status, kExitOk) << met.err;
+  EXPECT_NE(met.out.find("Najkraći dizajn koji postiže A = 50 dB"), std::string::npos) << met.out;
+}
+
 TEST(ReportTool, HelpGoesToTheOutputFile) {
   const ToolRun run = RunTool({"--help"});
   TestFolder folder("help");

@@ -51,6 +51,9 @@
 //                                   cleanup on signals; file_input.h: whole
 //                                   files read under a cap (ReadWholeFile,
 //                                   kMaxReadBytes), stoppable
+//   working/   Korvena::working     working.h: the design worked out with the
+//                                   request's own numbers (WorkOut), and in
+//                                   Bosnian lines (WorkingLines)
 //   road/      Korvena::road        road.h: the one road every front takes,
 //                                   from a request and its options
 //                                   (DesignOrder) to a design, its word and
@@ -61,7 +64,7 @@
 //
 // Korvena::engine, with this header, is numbers, design, report and summary:
 // everything but the analysis (and FFTW), the design file, the exports, the
-// file output and the road.
+// file output, the working and the road.
 // tests/ (GoogleTest), bench/ (Google Benchmark) and fuzz/ (libFuzzer) serve
 // all of them; tests/ also holds what the command line's and the window's
 // tests share: the reference report (reference.h) and a sink that keeps
