@@ -61,15 +61,17 @@ WorkedCount CountOf(const DesignRequest& request, const DesignOptions& options,
   const long double fs = request.Fs;
   const long double df = request.Df;
   if (plan.window == WindowKind::AdjustableKaiser) {
-    if (df > 0) {
-      worked.unrounded = static_cast<double>((request.Attenuation - 7.95L) * fs /
-                                             (2.285L * 2 * std::numbers::pi_v<long double> * df));
+    // As KaiserCount works it out, in extended precision: N - 1 is the
+    // least whole number at or above the span.
+    if (df > 0 && fs > 0) {
+      const long double span =
+          (request.Attenuation - 7.95L) * fs / (2.285L * 2 * std::numbers::pi_v<long double> * df);
+      worked.unrounded = static_cast<double>(span);
+      // KaiserCount raises to odd itself: the count before that.
+      if (KaiserCount(request.Attenuation, request.Df, request.Fs)) {
+        worked.formula = static_cast<std::int32_t>(std::max(0.0L, std::ceil(span)) + 1);
+      }
     }
-    worked.formula = KaiserCount(request.Attenuation, request.Df, request.Fs).value_or(0);
-    // KaiserCount raises to odd itself: the count before that.
-    if (worked.formula > 0)
-      worked.formula = static_cast<std::int32_t>(
-          std::max(0.0L, std::ceil(static_cast<long double>(worked.unrounded))) + 1);
   } else if (static_cast<std::size_t>(plan.window) < kWindows.size() && df > 0) {
     const long double factor = kWindows[static_cast<std::size_t>(plan.window)].transitionFactor;
     worked.unrounded = static_cast<double>(factor * fs / df + 1);
