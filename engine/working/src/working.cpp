@@ -12,8 +12,8 @@ namespace korvena {
 namespace {
 
 // The factors and products of the worked coefficients, to nine decimals: the
-// product of the two factors as printed is then within 1e-8 of the
-// coefficient, and rounds to the report's six decimals alike.
+// product of the two factors as printed is then within about 1e-9 of the
+// coefficient, far inside the report's six decimals, whose line follows it.
 constexpr int kWorkedDecimals = 9;
 // Normalised frequencies and cut-offs: at least this many significant digits.
 constexpr int kFrequencyDigits = 6;
