@@ -59,6 +59,7 @@ std::optional<MeasuredDesign> Shown(const WordChoice& choice, korvena::RoadResul
                           {},
                           {},
                           {}};
+  // The road's measuring pass, on the thread that asked for it and shows it.
   CountFullLengthWork();
   measured.dbOutline = ResponseOutline(measured.analysis, kPlotColumns);
   measured.linearOutline = Outline(measured.analysis.magnitude, measured.analysis.gridStepHz);
@@ -76,7 +77,6 @@ std::optional<MeasuredDesign> MeasureDesign(const korvena::DesignRequest& reques
   korvena::DesignOrder order = ViewOrder(request, choice);
   order.plan = plan;
   order.known = std::move(known);
-  CountFullLengthWork();
   return Shown(choice,
                korvena::MakeDesign(std::move(order), [&](korvena::RoadStep) { return progress; }));
 }

@@ -67,7 +67,7 @@ std::optional<RoadResult> Plan(DesignOrder& order, MadeDesign& made, const StepP
 // The word the output stores or measures the integers in: the options', Q15
 // and Q31 keeping their bits, its shift fitted to the taps; without it, the
 // export format's own.
-std::optional<WordFormat> WordOf(const DesignOrder& order, const MadeDesign& made) {
+std::optional<WordFormat> StoredWord(const DesignOrder& order, const MadeDesign& made) {
   const bool exported = order.output.kind == OutputKind::Export;
   const auto largest = [&] {
     double top = 0;
@@ -109,7 +109,7 @@ std::optional<SummaryMeasures> MeasuresOf(const DesignOrder& order, const MadeDe
       }
       return measures;
     case OutputKind::View:
-      measures.word = made.word.value_or(korvena::WordOf(FixedPoint::Q15));
+      measures.word = made.word.value_or(WordOf(FixedPoint::Q15));
       if (made.word) {
         measures.smallestWord = order.options.integers->scaling;
       } else {
@@ -218,7 +218,7 @@ RoadResult MakeDesign(DesignOrder order, const StepProgress& progress) {
   if (!order.taps) {
     if (auto refused = Plan(order, made, progress)) return std::move(*refused);
   }
-  made.word = WordOf(order, made);
+  made.word = StoredWord(order, made);
   if (auto refused = Measure(order, made, progress)) return std::move(*refused);
   return result;
 }

@@ -296,7 +296,7 @@ void WriteFormulas(const Working& working, Writer& out) {
   out.Add("5. Idealni impulsni odziv i prozor");
   out.Add("  L(d, fc) = 2·fc·sin(2π·d·fc)/(2π·d·fc) za d > 0");
   out.Add("  hd(d) = " + ideal + " za d > 0, hd(0) = " + centre + " = " +
-          out.Frequency(working.centre.distance == 0 ? working.centre.ideal : 0));
+          out.Frequency(working.centre.ideal));
   out.Add("  " + WindowFormula(working, out));
   out.Add("  h[k] = hd(d)·w(d), d = " + std::to_string(middle) + " − min(k, " +
           std::to_string(n - 1) + " − k), k = 0 … " + std::to_string(n - 1));

@@ -68,7 +68,7 @@ struct Working {
   WorkedWindow window;
   WorkedCount count;
   WorkedTap first;   // h[0]
-  WorkedTap centre;  // h[(N − 1)/2]
+  WorkedTap centre;  // h[(N − 1)/2], at distance 0
   // What the design attains, when it was measured (the figures of the
   // printed coefficients, and of the integers where they were asked for).
   std::optional<DesignSummary> check;
