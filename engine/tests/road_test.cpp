@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
 
 namespace korvena {
@@ -102,6 +106,70 @@ TEST(Road, ShortestDesign) {
   EXPECT_EQ(refused.refusal, RoadRefusal::NotMet);
   EXPECT_EQ(refused.message.rfind("S 6 bita traženo slabljenje nije dostižno", 0), 0u)
       << refused.message;
+}
+
+struct Lines final : ReportSink {
+  bool Line(std::string_view text) override {
+    lines.emplace_back(text);
+    return true;
+  }
+  bool Has(const std::string& text) const {
+    return std::ranges::any_of(
+        lines, [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+  std::vector<std::string> lines;
+};
+
+// The shortest design's working names every window the search tried, the
+// winner, and what the winner's window attains with two coefficients fewer,
+// measured here apart from the road.
+TEST(Road, WorkingOfTheShortestDesignShowsTheSearch) {
+  struct Case {
+    const char* name;
+    DesignRequest request;
+    const char* winner;  // a table window winning on equal N, or the tuned Kaiser window
+  };
+  DesignRequest bandPass = LowPass(70);
+  bandPass.Kind = FilterKind::BandPass;
+  bandPass.Fs = 16000;
+  bandPass.F1 = 1000;
+  bandPass.F2 = 3000;
+  bandPass.Df = 400;
+  DesignRequest tie = LowPass(53);
+  tie.F1 = 1000;
+  const Case cases[] = {
+      {"tuned Kaiser", bandPass, "Kaizer, β podešen"},
+      {"table window on equal N", tie, "Hammingova"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesignOrder order = OrderOf(c.request, OutputKind::Working);
+    order.options.shortest = true;
+    order.output.decimalSeparator = ",";
+    const RoadResult made = MakeDesign(order);
+    ASSERT_TRUE(made.Ok());
+    Lines working;
+    ASSERT_TRUE(WriteDesign(order, made.design, working));
+    const DesignPlan& plan = *made.design.plan;
+    const std::string n = std::to_string(plan.count);
+    EXPECT_TRUE(working.Has("  N = " + n + ", " + c.winner)) << n;
+
+    const MeetResult met = ShortestPassingDesign(c.request);
+    ASSERT_FALSE(met.trail.empty());
+    for (const MeetTrial& trial : met.trail) {
+      EXPECT_TRUE(working.Has(trial.count ? ": N = " + std::to_string(*trial.count)
+                                          : ": ne postiže A s N ≤ " + std::to_string(trial.limit)));
+    }
+    const auto shorter = PlanWith(c.request, plan.window, plan.count - 2, plan.beta);
+    ASSERT_TRUE(shorter);
+    const auto analysis = AnalyseDesign(c.request, *shorter);
+    ASSERT_TRUE(analysis && analysis->attainedAttenuationDb);
+    const double db = *analysis->attainedAttenuationDb;
+    EXPECT_LT(db, c.request.Attenuation);
+    EXPECT_TRUE(working.Has("s N − 2 = " + std::to_string(plan.count - 2)));
+    EXPECT_TRUE(working.Has("postiže " + FormatFixed(db, 2, ",") + " dB < " +
+                            std::to_string(c.request.Attenuation) + " dB"));
+  }
 }
 
 // Past the analysis's bound a summary or a response is refused, while an

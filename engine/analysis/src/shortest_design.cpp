@@ -806,9 +806,11 @@ MeetResult Search(const DesignRequest& request, std::int32_t maxCount, const Mee
     const auto count = window == WindowKind::AdjustableKaiser && !choice.beta
                            ? measurements.KaiserShortest(limit)
                            : WindowSearch(request, window, measurements).Shortest(limit);
+    MeetTrial& trial = result.trail.emplace_back(MeetTrial{window, limit, count});
     if (count) {
       best = count;
       bestWindow = window;
+      if (const auto plan = measurements.Plan(window, *count)) trial.beta = plan->beta;
     }
   }
   if (!best || measurements.Stopped()) return result;  // TooLong

@@ -59,6 +59,8 @@ std::optional<RoadResult> Plan(DesignOrder& order, MadeDesign& made, const StepP
     return Refused(RoadRefusal::NotMet, std::string(MeetRefusal(met)));
   }
   made.plan = met.plan;
+  if (order.output.kind == OutputKind::Working)
+    made.search = WorkedSearch{std::move(met.trail), std::nullopt};
   // With integers the search's response is of them: the doubles' is made anew.
   if (!options.integers) order.known = std::move(met.analysis);
   return std::nullopt;
@@ -127,6 +129,21 @@ std::optional<SummaryMeasures> MeasuresOf(const DesignOrder& order, const MadeDe
   return std::nullopt;
 }
 
+// What plan's window and shape attain with two coefficients fewer, measured
+// as the search measured: in the options' integers where it asks for them.
+std::optional<DesignSummary> ShorterFigures(const DesignOrder& order, const DesignPlan& plan,
+                                            const ProgressPart& part) {
+  const auto shorter = PlanWith(order.request, plan.window, plan.count - 2, plan.beta);
+  if (!shorter) return std::nullopt;
+  SummaryMeasures measures;
+  if (const auto& integers = order.options.integers) {
+    measures.word = ChooseWordFor(order.request, *shorter, integers->bits, integers->scaling);
+  }
+  auto measured = MeasureFigures(order.request, *shorter, measures, part);
+  if (!measured) return std::nullopt;
+  return std::move(measured->summary);
+}
+
 // The response and the figures the output states, of the taps given or of
 // the design.
 std::optional<RoadResult> Measure(DesignOrder& order, MadeDesign& made,
@@ -139,7 +156,9 @@ std::optional<RoadResult> Measure(DesignOrder& order, MadeDesign& made,
   }
   const auto measures = MeasuresOf(order, made);
   if (!measures && kind != OutputKind::Response) return std::nullopt;
-  const ProgressPart part = Begin(progress, RoadStep::Measure);
+  // The shortest design's working measures N - 2 too, in the second half.
+  const ProgressPart step = Begin(progress, RoadStep::Measure);
+  const ProgressPart part = made.search ? step.Sub(0, 0.5) : step;
   if (!measures) {
     if (order.known) {
       made.analysis = std::move(order.known);
@@ -158,6 +177,9 @@ std::optional<RoadResult> Measure(DesignOrder& order, MadeDesign& made,
         made.quantised = std::move(measured->quantised);
       }
     }
+  }
+  if (made.search && made.plan->count > 2) {
+    made.search->shorter = ShorterFigures(order, *made.plan, step.Sub(0.5, 1));
   }
   if (part.StopRequested()) return Refused(RoadRefusal::Stopped);
   // An export without its figures still has its taps to write.
@@ -257,7 +279,8 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
       return made.plan && WriteReport(order.request, *made.plan, output.decimalSeparator, sink);
     case OutputKind::Working: {
       if (!made.plan) return false;
-      const Working working = WorkOut(order.request, order.options, *made.plan, made.figures);
+      const Working working =
+          WorkOut(order.request, order.options, *made.plan, made.figures, made.search);
       for (const std::string& line : WorkingLines(working, output.decimalSeparator)) {
         if (!sink.Line(line)) return false;
       }

@@ -210,6 +210,68 @@ void WriteWindow(const Working& working, Writer& out) {
   out.Add(factor + ".");
 }
 
+// A window as the search's trail names it: the table's Kaiser window and
+// the adjustable one apart.
+std::string TrialWindow(const MeetTrial& trial, Writer& out) {
+  if (trial.window == WindowKind::AdjustableKaiser) {
+    return trial.count ? "Kaizer, β podešen (" + out.Beta(trial.beta) + ")" : "Kaizer, β podešen";
+  }
+  std::string label(WindowLabel(trial.window));
+  if (trial.window == WindowKind::Kaiser)
+    label += " iz tablice (β = " + out.Fixed(kKaiserBeta, 2) + ")";
+  return label;
+}
+
+// The windows the search tried, each with the fewest coefficients that
+// attain A or the bound it failed within, and why the last found wins.
+void WriteSearch(const Working& working, const WorkedSearch& search, Writer& out) {
+  out.Add("  Pretraga, prozor po prozor: najmanji neparan N s kojim prozor postiže A = " +
+          std::to_string(working.request.Attenuation) + " dB.");
+  std::optional<std::int32_t> best;
+  for (const MeetTrial& trial : search.trail) {
+    std::string line = "    " + TrialWindow(trial, out) + ": ";
+    if (trial.count) {
+      line += "N = " + std::to_string(*trial.count);
+      if (best) {
+        line += *trial.count < *best ? ", kraći od " + std::to_string(*best)
+                                     : ", jednak, a prozor je ranije u tablici";
+      }
+      best = trial.count;
+    } else {
+      line += "ne postiže A s N ≤ " + std::to_string(trial.limit);
+      if (best) {
+        line += trial.limit < *best
+                    ? " (da pobijedi, morao bi biti kraći od " + std::to_string(*best) + ")"
+                    : " (na jednakom N pobijedio bi: ranije je u tablici)";
+      }
+    }
+    out.Add(line + ".");
+  }
+}
+
+// What the chosen window attains with two coefficients fewer.
+void WriteShorter(const Working& working, const DesignSummary& shorter, Writer& out) {
+  const Attained& attained = shorter.quantised ? shorter.quantised->attained : shorter.attained;
+  if (!attained.db) return;
+  const std::int32_t a = working.request.Attenuation;
+  // Enough decimals that a figure just short of A does not print as A.
+  int decimals = 2;
+  const auto roundsToA = [&](int places) {
+    const double scale = std::pow(10.0, places);
+    return *attained.db < a && std::round(*attained.db * scale) / scale >= a;
+  };
+  while (decimals < kWorkedDecimals && roundsToA(decimals)) ++decimals;
+  std::string line = "  Isti prozor s N − 2 = " + std::to_string(working.plan.count - 2);
+  if (working.plan.window == WindowKind::AdjustableKaiser) {
+    line += " i β = " + out.Beta(working.plan.beta);
+  }
+  if (shorter.quantised)
+    line += ", u cijelim brojevima od " + std::to_string(shorter.quantised->word.bits) + " bita,";
+  line += " postiže " + out.Fixed(*attained.db, decimals) + " dB";
+  if (*attained.db < a) line += " < " + std::to_string(a) + " dB";
+  out.Add(line + ".");
+}
+
 void WriteCount(const Working& working, Writer& out) {
   const WorkedCount& count = working.count;
   const DesignRequest& request = working.request;
@@ -217,7 +279,21 @@ void WriteCount(const Working& working, Writer& out) {
   const std::string df = std::to_string(request.Df);
   out.Add("3. Broj koeficijenata");
   if (working.window.choice == WindowChoice::Searched) {
-    out.Add("  N = " + std::to_string(count.count) + ": najmanji neparan N čiji dizajn postiže A.");
+    std::string line = "  N = " + std::to_string(count.count);
+    if (working.search) {
+      WriteSearch(working, *working.search, out);
+      const auto winner =
+          std::find_if(working.search->trail.rbegin(), working.search->trail.rend(),
+                       [](const MeetTrial& trial) { return trial.count.has_value(); });
+      if (winner != working.search->trail.rend()) line += ", " + TrialWindow(*winner, out);
+      line += ": nijedan prozor ne postiže A s manje koeficijenata.";
+    } else {
+      line += ": najmanji neparan N čiji dizajn postiže A.";
+    }
+    out.Add(line);
+    if (working.search && working.search->shorter) {
+      WriteShorter(working, *working.search->shorter, out);
+    }
     return;
   }
   if (working.plan.window == WindowKind::AdjustableKaiser) {
@@ -345,7 +421,7 @@ std::string FormatSignificant(double value, int digits, std::string_view decimal
 }
 
 Working WorkOut(const DesignRequest& request, const DesignOptions& options, const DesignPlan& plan,
-                std::optional<DesignSummary> check) {
+                std::optional<DesignSummary> check, std::optional<WorkedSearch> search) {
   Working working;
   working.request = request;
   working.plan = plan;
@@ -355,7 +431,8 @@ Working WorkOut(const DesignRequest& request, const DesignOptions& options, cons
   const std::int32_t n = plan.count < 1 ? 1 : plan.count;
   working.first = TapOf(coefficient, 0, n);
   working.centre = TapOf(coefficient, (n - 1) / 2, n);
-  working.check = check;
+  working.check = std::move(check);
+  working.search = std::move(search);
   return working;
 }
 

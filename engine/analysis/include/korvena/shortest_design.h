@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korvena/analysis.h"
 #include "korvena/design.h"
@@ -46,6 +47,17 @@ struct MeetChoice {
   std::optional<IntegerWord> integers = std::nullopt;
 };
 
+// One window as the search tried it, in the order it did.
+struct MeetTrial {
+  WindowKind window = WindowKind::AdjustableKaiser;
+  // The most coefficients it was searched up to: to win, a window after the
+  // best so far had to be shorter than it, one before it as short.
+  std::int32_t limit = 0;
+  // The fewest that attain the request, within limit; empty where none do.
+  std::optional<std::int32_t> count;
+  double beta = 0;  // the adjustable Kaiser window's shape at count
+};
+
 struct MeetResult {
   MeetOutcome outcome = MeetOutcome::TooLong;
   DesignPlan plan;  // when Met
@@ -58,6 +70,9 @@ struct MeetResult {
   // each), and designs ruled out at their stop-band edges alone (O(N) each).
   std::int32_t analysed = 0;
   std::int32_t ruledOutAtEdges = 0;
+  // The windows the search tried, when Met: the last one that found a
+  // count is plan's.
+  std::vector<MeetTrial> trail;
 };
 
 // The design of request with the smallest odd N whose attained stop-band

@@ -26,6 +26,7 @@
 #include "korvena/progress.h"
 #include "korvena/report.h"
 #include "korvena/summary.h"
+#include "korvena/working.h"
 
 namespace korvena {
 
@@ -94,6 +95,7 @@ struct MadeDesign {
   std::optional<ResponseAnalysis> analysis;    // the doubles', for Response and View
   std::optional<QuantisedResponse> quantised;  // for View
   std::optional<DesignSummary> figures;        // what the output states, where it states any
+  std::optional<WorkedSearch> search;          // the shortest design's, for the Working
 };
 
 struct RoadResult {

@@ -13,6 +13,7 @@
 
 #include "korvena/design.h"
 #include "korvena/design_options.h"
+#include "korvena/shortest_design.h"
 #include "korvena/summary.h"
 
 namespace korvena {
@@ -62,6 +63,16 @@ struct WorkedTap {
   double value = 0;           // hd(d)·w(d), as the report lists it
 };
 
+// How the shortest design was found: the windows the search tried, and
+// what the chosen window attains with two coefficients fewer.
+struct WorkedSearch {
+  std::vector<MeetTrial> trail;
+  // The chosen window and shape at N − 2, measured as the search measured
+  // (in the integers, when the design must attain the request in them);
+  // empty for N = 1.
+  std::optional<DesignSummary> shorter;
+};
+
 struct Working {
   DesignRequest request;
   DesignPlan plan;
@@ -72,12 +83,14 @@ struct Working {
   // What the design attains, when it was measured (the figures of the
   // printed coefficients, and of the integers where they were asked for).
   std::optional<DesignSummary> check;
+  std::optional<WorkedSearch> search;  // of the shortest design, when known
 };
 
 // The working of request designed by plan, made as options ask. The plan is
 // the one PlanFor or the shortest-design search gave for them.
 Working WorkOut(const DesignRequest& request, const DesignOptions& options, const DesignPlan& plan,
-                std::optional<DesignSummary> check = std::nullopt);
+                std::optional<DesignSummary> check = std::nullopt,
+                std::optional<WorkedSearch> search = std::nullopt);
 
 // The working in Bosnian, a line each, numbers with decimalSeparator: the
 // request and its normalised edges, the window, N, the cut-offs, the ideal
