@@ -141,7 +141,7 @@ std::optional<DesignSummary> ShorterFigures(const DesignOrder& order, const Desi
   }
   auto measured = MeasureFigures(order.request, *shorter, measures, part);
   if (!measured) return std::nullopt;
-  return std::move(measured->summary);
+  return measured->summary;
 }
 
 // The response and the figures the output states, of the taps given or of

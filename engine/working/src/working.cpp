@@ -431,7 +431,7 @@ Working WorkOut(const DesignRequest& request, const DesignOptions& options, cons
   const std::int32_t n = plan.count < 1 ? 1 : plan.count;
   working.first = TapOf(coefficient, 0, n);
   working.centre = TapOf(coefficient, (n - 1) / 2, n);
-  working.check = std::move(check);
+  working.check = check;
   working.search = std::move(search);
   return working;
 }
