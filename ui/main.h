@@ -22,6 +22,7 @@
 #include "korvena/design.h"
 #include "korvena/design_file.h"
 
+class BandDiagram;
 class Bevel;
 class FlatButton;
 class QFrame;
@@ -118,6 +119,8 @@ class TfrmMain : public QWidget {
   void BringToFront(QGroupBox* panel);
   // Step 3's fields say what each edge is for the chosen kind.
   void ShowEdgeTips();
+  // Step 3's picture follows the kind and the fields as they change.
+  void ShowBands();
   korvena::FilterKind Kind() const;
   korvena::DesignRequest ReadRequest() const;
   bool CheckFrequencies();
@@ -167,6 +170,8 @@ class TfrmMain : public QWidget {
   QLabel* lblKorak3fss;
   SpinEdit* seFS;
   QLabel* lblKorak3FsHZ;
+  // The bands the fields ask for, to scale once the checks accept them.
+  BandDiagram* pbOpsezi;
   QGroupBox* boxKorak4;
   QLabel* Label1;
   SpinEdit* seSlabljenje;
