@@ -30,6 +30,7 @@
 #include "response_dialog.h"
 #include "spin_edit.h"
 #include "wizard_widgets.h"
+#include "working_view.h"
 
 namespace {
 
@@ -221,6 +222,10 @@ void TfrmMain::CreateSteps() {
   txtRjesenje->setFont(FixedPitchFont(QStringLiteral("Liberation Mono"), kFontPixels));
   btnOdziv = MakeButton(boxKorak5, "btnOdziv", QStringLiteral("Odziv filtra"),
                         pictures::ResponseGlyph(), {8, 155, 119, 22});
+  // In the title's row, right of the title and above the box's frame: the
+  // row of "Odziv filtra" has no room for a third button.
+  btnPostupak = MakeButton(boxKorak5, "btnPostupak", QStringLiteral("Postupak"),
+                           pictures::WorkingGlyph(), {181, 0, 84, 20});
 }
 
 void TfrmMain::CreateStatusLine() {
@@ -248,6 +253,7 @@ void TfrmMain::Connect() {
   connect(btnNoviFilter, &QToolButton::clicked, this, &TfrmMain::btnNoviFilterClick);
   connect(btnCopy, &QToolButton::clicked, this, &TfrmMain::btnCopyClick);
   connect(btnOdziv, &QToolButton::clicked, this, &TfrmMain::btnOdzivClick);
+  connect(btnPostupak, &QToolButton::clicked, this, &TfrmMain::btnPostupakClick);
   for (SpinEdit* field : {seF1, seF2, seDF, seFS}) {
     connect(field, &QLineEdit::textChanged, this, &TfrmMain::ShowBands);
   }
@@ -310,6 +316,12 @@ void TfrmMain::btnOdzivClick() {
         metDesign_ = replaced;
         ShowReport(replaced);
       });
+}
+
+void TfrmMain::btnPostupakClick() {
+  if (!shownDesign_) return;
+  ShowWorkingDialog(this, shownDesign_->request, shownDesign_->plan, shownDesign_->options,
+                    shownDesign_->decimalSeparator);
 }
 
 void TfrmMain::OpenDesignClick() {

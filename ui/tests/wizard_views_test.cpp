@@ -1,13 +1,23 @@
 // What the wizard shows besides its fields and its report: the bands of
-// step 3, driven through the real window. Runs with LC_ALL=hr_HR.UTF-8, so
-// the system's decimal separator is ",".
+// step 3 and the working of step 5 ("Postupak"), driven through the real
+// window. Runs with LC_ALL=hr_HR.UTF-8, so the system's decimal separator is
+// ",".
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "band_diagram.h"
 #include "main.h"
+#include "response_measure.h"
 #include "wizard_driver.h"
+#include "working_view.h"
 
 namespace {
 
@@ -32,6 +42,41 @@ QString Marks(const BandLayout& layout) {
   return marks.join(QStringLiteral(", "));
 }
 
+// What korvena-report prints for args (the request), with --working and
+// "," as the window's separator.
+QString CommandLineWorking(const QStringList& args) {
+  QProcess tool;
+  tool.start(QStringLiteral(KORVENA_REPORT),
+             args + QStringList{"--working", "--decimal-separator", ","});
+  if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
+      tool.exitCode() != 0) {
+    return QStringLiteral("(korvena-report failed)");
+  }
+  return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// What a reader of the typeset working sees: the lines, the title's
+// underline left out, each without its indentation, an exponent raised
+// rather than written after ^.
+QString AsRead(const QString& printed) {
+  QStringList lines = printed.split(u'\n');
+  if (lines.last().isEmpty()) lines.removeLast();
+  QStringList read;
+  for (const QString& line : lines) {
+    if (!line.isEmpty() && line.count(u'=') == line.size()) continue;
+    read << line.trimmed().remove(u'^');
+  }
+  return read.join(u'\n');
+}
+
+std::vector<std::string> Split(const QString& printed) {
+  std::vector<std::string> lines;
+  for (const QString& line : printed.split(u'\n', Qt::SkipEmptyParts)) {
+    lines.push_back(line.toStdString());
+  }
+  return lines;
+}
+
 }  // namespace
 
 class WizardViewsTest : public QObject {
@@ -41,6 +86,13 @@ class WizardViewsTest : public QObject {
   void bandsFollowTheFields_data();
   void bandsFollowTheFields();
   void bandsArePainted();
+  void workingTypeset_data();
+  void workingTypeset();
+  void workingKeepsEveryCharacter_data();
+  void workingKeepsEveryCharacter();
+  void postupakShowsTheWorking();
+  void longWorkingOnAWorker();
+  void longWorkingStops();
 };
 
 void WizardViewsTest::bandsFollowTheFields_data() {
@@ -123,6 +175,149 @@ void WizardViewsTest::bandsArePainted() {
   }
   QVERIFY(passPixels > 100);
   QVERIFY(diagram->parentWidget()->rect().contains(diagram->geometry()));
+}
+
+void WizardViewsTest::workingTypeset_data() {
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<QString>("fragment");  // text set apart, found in the document
+  QTest::addColumn<int>("alignment");     // QTextCharFormat::VerticalAlignment
+  QTest::addColumn<bool>("bold");
+  const int normal = QTextCharFormat::AlignNormal;
+  const int sub = QTextCharFormat::AlignSubScript;
+  const int super = QTextCharFormat::AlignSuperScript;
+  QTest::newRow("cut-off") << "  fc1 = (f1 + df/2)/fs = 0,218750"
+                           << "c1" << sub << false;
+  QTest::newRow("second cut-off") << "  fc2 = (f2 + df/2)/fs"
+                                  << "c2" << sub << false;
+  QTest::newRow("cut-off unnumbered") << "  L(d, fc) = 2·fc·sin"
+                                      << "c" << sub << false;
+  QTest::newRow("ideal response") << "  hd(d) = L(d, fc1)"
+                                  << "d" << sub << false;
+  QTest::newRow("Bessel") << "  w(d) = I0(β·√(1 − (2d/(N − 1))²))/I0(β)"
+                          << "0" << sub << false;
+  QTest::newRow("exponent, comma") << "  β = 0,5842·(A − 21)^0,4 + 0,07886·(A − 21)"
+                                   << "0,4" << super << false;
+  QTest::newRow("exponent, point") << "  β = 0.5842·(A − 21)^0.4"
+                                   << "0.4" << super << false;
+  // Names that only contain the flat ones stay as they are.
+  QTest::newRow("inside a word") << "  afc1 hdd I00 ifc"
+                                 << "afc1 hdd I00 ifc" << normal << false;
+  QTest::newRow("section title") << "3. Broj koeficijenata"
+                                 << "3. Broj koeficijenata" << normal << true;
+  QTest::newRow("escaped") << "  44 dB < A = 50 dB ≤ 53 dB & <b>"
+                           << "< A = 50 dB ≤ 53 dB & <b>" << normal << false;
+}
+
+void WizardViewsTest::workingTypeset() {
+  QFETCH(QString, line);
+  QFETCH(QString, fragment);
+  QFETCH(int, alignment);
+  QFETCH(bool, bold);
+  QTextDocument document;
+  document.setHtml(WorkingHtml({"Postupak", "========", line.toStdString()}));
+  // The format of the fragment's first character.
+  const QTextBlock block = document.findBlockByNumber(1);
+  const QString text = block.text();
+  const qsizetype at = text.indexOf(fragment);
+  QVERIFY2(at >= 0, qPrintable(text));
+  QTextCursor cursor(block);
+  cursor.setPosition(block.position() + static_cast<int>(at) + 1);
+  QCOMPARE(static_cast<int>(cursor.charFormat().verticalAlignment()), alignment);
+  QCOMPARE(cursor.charFormat().fontWeight() >= QFont::Bold, bold);
+  // The title is bold, its underline gone.
+  QCOMPARE(document.blockCount(), 2);
+  QVERIFY(QTextCursor(document.firstBlock()).charFormat().fontWeight() >= QFont::Bold ||
+          document.firstBlock().begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+}
+
+void WizardViewsTest::workingKeepsEveryCharacter_data() {
+  QTest::addColumn<QStringList>("request");
+  QTest::newRow("NF, the default")
+      << QStringList{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50"};
+  // The adjustable Kaiser window: its formula raises to 0,4 and divides by I0.
+  QTest::newRow("propusnik, Kaiser's formula")
+      << QStringList{"--kind", "bp",   "--fs", "8000",  "--f1", "1500",     "--f2",
+                     "2500",   "--df", "500",  "--att", "40",   "--window", "kaiser"};
+}
+
+// Typeset, the working reads as the command line prints it: no character
+// lost, added or moved, the underline and indentation aside.
+void WizardViewsTest::workingKeepsEveryCharacter() {
+  QFETCH(QStringList, request);
+  const QString printed = CommandLineWorking(request);
+  QVERIFY2(printed.startsWith(u"Postupak\n"), qPrintable(printed));
+  QTextDocument document;
+  document.setHtml(WorkingHtml(Split(printed)));
+  QCOMPARE(document.toPlainText(), AsRead(printed));
+}
+
+// At step 5, "Postupak" shows the working of the design in the report box,
+// as the command line works it out; "Kopiraj" copies what the command line
+// prints, and Ctrl+C a selection.
+void WizardViewsTest::postupakShowsTheWorking() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play({"N", "N", "N", "N"});
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  QApplication::clipboard()->clear();
+  const QString printed = CommandLineWorking(
+      {"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50"});
+  QVERIFY(printed.contains(u"Dizajn postiže traženo slabljenje."));
+  QString shown;
+  const OnceModal<WorkingDialog> read([&](WorkingDialog& dialog) {
+    auto* text = Control<QTextBrowser>(dialog, "txtPostupak");
+    shown = text->toPlainText();
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnKopiraj"), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), printed);
+    // A selection: the second section's title.
+    QVERIFY(text->find(QStringLiteral("2. Prozor")));
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("2. Prozor"));
+    QTest::mouseClick(Control<QPushButton>(dialog, "btnZatvori"), Qt::LeftButton);
+  });
+  wizard.Click(Control<FlatButton>(wizard.window, "btnPostupak"));
+  QVERIFY(read.Ran());
+  QCOMPARE(shown, AsRead(printed));
+}
+
+// A long design's working is measured on a worker: the window's thread
+// never passes over its response.
+void WizardViewsTest::longWorkingOnAWorker() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = Trunc(3.3 * 3030303 / 10 + 1) = 1000000, raised to 1000001.
+  wizard.Play({"N", "N", "seFS=3030303", "seDF=10", "N", "N"});
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  const int onWindow = FullLengthWorkCount().onWindowThread;
+  const int elsewhere = FullLengthWorkCount().elsewhere;
+  QString shown;
+  const OnceModal<WorkingDialog> read([&](WorkingDialog& dialog) {
+    shown = Control<QTextBrowser>(dialog, "txtPostupak")->toPlainText();
+    dialog.close();
+  });
+  wizard.Click(Control<FlatButton>(wizard.window, "btnPostupak"));
+  QVERIFY(read.Ran());
+  QVERIFY2(shown.contains(u"= 1000001"), qPrintable(shown));
+  QVERIFY(shown.contains(u"Postignuto slabljenje"));
+  QCOMPARE(FullLengthWorkCount().onWindowThread, onWindow);
+  QVERIFY(FullLengthWorkCount().elsewhere > elsewhere);
+}
+
+// "Prekini" while the working is measured: no working shows.
+void WizardViewsTest::longWorkingStops() {
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  // Hamming, N = 2000001 at Fs 6060606 Hz and Df 10 Hz.
+  wizard.Play({"N", "N", "seFS=6060606", "seDF=10", "N", "N"});
+  QCOMPARE(wizard.window.CurrentStep(), 5);
+  const StopWhenShown stop;
+  const OnceModal<WorkingDialog> shown([](WorkingDialog& dialog) { dialog.close(); });
+  wizard.Click(Control<FlatButton>(wizard.window, "btnPostupak"));
+  QVERIFY(stop.Clicked());
+  QTest::qWait(50);
+  QVERIFY(!shown.Ran());
+  QVERIFY(wizard.messages.isEmpty());
+  QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(WizardViewsTest)
