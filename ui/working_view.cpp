@@ -19,7 +19,7 @@
 namespace {
 
 // The dialog's first size, in pixels.
-constexpr QSize kDialogSize(600, 460);
+constexpr QSize kDialogSize(600, 490);
 // An indented line's indent, in pixels a leading space.
 constexpr int kIndentPerSpace = 8;
 
