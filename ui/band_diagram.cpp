@@ -151,23 +151,19 @@ void BandDiagram::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(QPen(outline, 1));
   painter.drawLine(QPointF(left, axis), QPointF(right, axis));
 
-  // The labels: under the axis in the order listed, each one left out that
-  // would run into one already written or off the picture; df above its
-  // transition.
+  // The labels, under the axis or (df) above the bands, in the order listed:
+  // each one left out that would run into one already written.
   std::vector<QRectF> taken;
   for (const DiagramMark& mark : layout_.marks) {
     const double at = x(mark.hz);
     const double wide = metrics.horizontalAdvance(mark.label);
-    const double top = mark.above ? 0 : axis + 2;
-    QRectF box(at - wide / 2, top, wide, row);
-    if (!mark.above) {
-      box.moveLeft(std::clamp(box.left(), 0.0, width() - wide));
-      if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& other) {
-            return other.adjusted(-2, 0, 2, 0).intersects(box);
-          }))
-        continue;
-      painter.drawLine(QPointF(at, axis), QPointF(at, axis + 2));
-    }
+    QRectF box(at - wide / 2, mark.above ? 0 : axis + 2, wide, row);
+    box.moveLeft(std::clamp(box.left(), 0.0, width() - wide));
+    const auto runsInto = [&](const QRectF& other) {
+      return other.adjusted(-2, 0, 2, 0).intersects(box);
+    };
+    if (std::any_of(taken.begin(), taken.end(), runsInto)) continue;
+    if (!mark.above) painter.drawLine(QPointF(at, axis), QPointF(at, axis + 2));
     taken.push_back(box);
     painter.drawText(box, Qt::AlignCenter, mark.label);
   }
