@@ -93,6 +93,7 @@ QIcon ChipGlyph() { return Single(QStringLiteral(":/pictures/chip.svg")); }
 QIcon PagesGlyph() { return Single(QStringLiteral(":/pictures/pages.svg")); }
 QIcon ResponseGlyph() { return Single(QStringLiteral(":/pictures/response.svg")); }
 QIcon WarningGlyph() { return Single(QStringLiteral(":/pictures/warning.svg")); }
+QIcon WorkingGlyph() { return Single(QStringLiteral(":/pictures/working.svg")); }
 QIcon ApplicationIcon() {
   return QIcon(Render(QStringLiteral(":/pictures/korvena.svg"), QSize(32, 32)));
 }

@@ -51,5 +51,6 @@ QIcon ChipGlyph();        // 16 x 16; the disabled look is derived
 QIcon PagesGlyph();       // 16 x 16; the disabled look is derived
 QIcon ResponseGlyph();    // 16 x 16; the disabled look is derived
 QIcon WarningGlyph();     // 16 x 16; the disabled look is derived
+QIcon WorkingGlyph();     // 16 x 16; the disabled look is derived
 QIcon ApplicationIcon();  // 32 x 32
 }  // namespace pictures

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "band_diagram.h"
 #include "controls.h"
 #include "file_actions.h"
 #include "korvena/analysis.h"
@@ -29,6 +30,7 @@
 #include "response_dialog.h"
 #include "spin_edit.h"
 #include "wizard_widgets.h"
+#include "working_view.h"
 
 namespace {
 
@@ -198,6 +200,11 @@ void TfrmMain::CreateSteps() {
   seFS = MakeSpin(boxKorak3, "seFS", korvena::kMinFrequencyHz, korvena::kMaxFrequencyHz,
                   kFieldDefaults.Fs, {40, 152, 65, 22});
   lblKorak3FsHZ = MakeLabel(boxKorak3, "lblKorak3FsHZ", QStringLiteral("Hz"), {112, 160, 13, 13});
+  // Right of the fields, under f2: the legend's widest row lies below the
+  // label of fs.
+  pbOpsezi = new BandDiagram(boxKorak3);
+  pbOpsezi->setObjectName(QStringLiteral("pbOpsezi"));
+  pbOpsezi->setGeometry(136, 64, 130, 116);
 
   boxKorak4 = MakePanel(this, "boxKorak4", QStringLiteral("Korak: 4  (Slabljenje)"));
   Label1 = MakeLabel(boxKorak4, "Label1",
@@ -215,6 +222,10 @@ void TfrmMain::CreateSteps() {
   txtRjesenje->setFont(FixedPitchFont(QStringLiteral("Liberation Mono"), kFontPixels));
   btnOdziv = MakeButton(boxKorak5, "btnOdziv", QStringLiteral("Odziv filtra"),
                         pictures::ResponseGlyph(), {8, 155, 119, 22});
+  // In the title's row, right of the title and above the box's frame: the
+  // row of "Odziv filtra" has no room for a third button.
+  btnPostupak = MakeButton(boxKorak5, "btnPostupak", QStringLiteral("Postupak"),
+                           pictures::WorkingGlyph(), {181, 0, 84, 20});
 }
 
 void TfrmMain::CreateStatusLine() {
@@ -242,6 +253,13 @@ void TfrmMain::Connect() {
   connect(btnNoviFilter, &QToolButton::clicked, this, &TfrmMain::btnNoviFilterClick);
   connect(btnCopy, &QToolButton::clicked, this, &TfrmMain::btnCopyClick);
   connect(btnOdziv, &QToolButton::clicked, this, &TfrmMain::btnOdzivClick);
+  connect(btnPostupak, &QToolButton::clicked, this, &TfrmMain::btnPostupakClick);
+  for (SpinEdit* field : {seF1, seF2, seDF, seFS}) {
+    connect(field, &QLineEdit::textChanged, this, &TfrmMain::ShowBands);
+  }
+  for (QRadioButton* kind : {rbTip1, rbTip2, rbTip3, rbTip4}) {
+    connect(kind, &QRadioButton::toggled, this, &TfrmMain::ShowBands);
+  }
   connect(txtRjesenje, &ReportView::copyRefused, this,
           [this](std::int64_t lines) { showMessage_(CopyRefusal(lines)); });
 
@@ -256,6 +274,7 @@ void TfrmMain::Connect() {
 
 void TfrmMain::FormCreate() {
   lblKorak1->setText(kIntroduction);
+  ShowBands();
   Step = kIntroStep;
   ShowStep();
 }
@@ -297,6 +316,12 @@ void TfrmMain::btnOdzivClick() {
         metDesign_ = replaced;
         ShowReport(replaced);
       });
+}
+
+void TfrmMain::btnPostupakClick() {
+  if (!shownDesign_) return;
+  ShowWorkingDialog(this, shownDesign_->request, shownDesign_->plan, shownDesign_->options,
+                    shownDesign_->decimalSeparator);
 }
 
 void TfrmMain::OpenDesignClick() {
@@ -469,6 +494,19 @@ void TfrmMain::ShowEdgeTips() {
       break;
   }
   seFS->setToolTip(QStringLiteral("Frekvencija uzorkovanja: granice leže između 0 i fs/2."));
+}
+
+void TfrmMain::ShowBands() {
+  const bool band = korvena::IsBandKind(Kind());
+  const auto f1 = seF1->WholeValue();
+  const auto f2 = band ? seF2->WholeValue() : std::optional<std::int32_t>(seF2->Value());
+  const auto df = seDF->WholeValue();
+  const auto fs = seFS->WholeValue();
+  std::optional<korvena::DesignRequest> request;
+  if (f1 && f2 && df && fs) {
+    request = korvena::DesignRequest{Kind(), *fs, *f1, *f2, *df, seSlabljenje->Value()};
+  }
+  pbOpsezi->SetLayout(LayoutBands(request, Kind()));
 }
 
 void TfrmMain::BringToFront(QGroupBox* panel) {

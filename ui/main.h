@@ -1,7 +1,9 @@
 // Korvena's one window, TfrmMain, a five-step wizard.
 //
 // Step 1 introduces the program, step 2 takes the filter kind, step 3 the
-// frequencies, step 4 the attenuation, and step 5 shows the design report.
+// frequencies (with a picture of the bands they give), step 4 the
+// attenuation, and step 5 shows the design report, its response ("Odziv
+// filtra") and its working ("Postupak").
 // The window holds no design logic: it reads its controls, asks the engine
 // (korvena/engine.h) to check and design the request, and shows what comes
 // back. Its state is Step, the values of the controls, and the design whose
@@ -22,6 +24,7 @@
 #include "korvena/design.h"
 #include "korvena/design_file.h"
 
+class BandDiagram;
 class Bevel;
 class FlatButton;
 class QFrame;
@@ -96,6 +99,8 @@ class TfrmMain : public QWidget {
   void btnIzlazClick();
   void btnCopyClick();
   void btnOdzivClick();
+  // Shows how the design in the report box was worked out.
+  void btnPostupakClick();
   // Ctrl+O: asks for a design file and opens it.
   void OpenDesignClick();
   // Ctrl+S at step 5: asks for a file and saves the design shown there.
@@ -118,6 +123,8 @@ class TfrmMain : public QWidget {
   void BringToFront(QGroupBox* panel);
   // Step 3's fields say what each edge is for the chosen kind.
   void ShowEdgeTips();
+  // Step 3's picture follows the kind and the fields as they change.
+  void ShowBands();
   korvena::FilterKind Kind() const;
   korvena::DesignRequest ReadRequest() const;
   bool CheckFrequencies();
@@ -167,6 +174,8 @@ class TfrmMain : public QWidget {
   QLabel* lblKorak3fss;
   SpinEdit* seFS;
   QLabel* lblKorak3FsHZ;
+  // The bands the fields ask for, to scale once the checks accept them.
+  BandDiagram* pbOpsezi;
   QGroupBox* boxKorak4;
   QLabel* Label1;
   SpinEdit* seSlabljenje;
@@ -177,6 +186,8 @@ class TfrmMain : public QWidget {
   // Opens the response of the design in the report box; a warning glyph and
   // a red caption when the design falls short of the request.
   FlatButton* btnOdziv;
+  // Opens the working of the design in the report box, typeset.
+  FlatButton* btnPostupak;
   QStatusBar* sbMain;
   // Ctrl+S, active at step 5 only.
   QShortcut* scSpremi;

@@ -1,6 +1,7 @@
-// Renders each step of the wizard, the response dialog of the default design
-// and of one that falls short, and the message of a refused step 3 to PNG
-// files in the folder given as the only argument.
+// Renders each step of the wizard, the working of the default design, the
+// response dialog of the default design and of one that falls short, and the
+// message of a refused step 3 to PNG files in the folder given as the only
+// argument.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -53,6 +54,20 @@ bool SaveResponse(TfrmMain& window, const QDir& folder, const QString& name, int
   return saved;
 }
 
+// Opens the working of step 5's design ("Postupak") and saves it, from
+// inside the modal dialog's event loop.
+bool SaveWorking(TfrmMain& window, const QDir& folder, const QString& name) {
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      saved = Save(*dialog, folder, name);
+      dialog->close();
+    }
+  });
+  Find<FlatButton>(window, "btnPostupak")->click();
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -77,6 +92,9 @@ int main(int argc, char* argv[]) {
     next->click();
     ok = Save(window, folder, QStringLiteral("step%1.png").arg(step)) && ok;
   }
+
+  // The working of the default design, opened from step 5.
+  ok = SaveWorking(window, folder, QStringLiteral("working.png")) && ok;
 
   // The response of the default design, opened from step 5.
   ok = SaveResponse(window, folder, QStringLiteral("response.png")) && ok;

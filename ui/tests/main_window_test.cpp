@@ -221,11 +221,13 @@ void MainWindowTest::controls_data() {
   row("lblKorak3fss", "boxKorak3", {16, 160, 17, 13}, "fs =", true);
   row("seFS", "boxKorak3", {40, 152, 65, 22}, "8000");
   row("lblKorak3FsHZ", "boxKorak3", {112, 160, 13, 13}, "Hz", true);
+  row("pbOpsezi", "boxKorak3", {136, 64, 130, 116}, "");
   row("Label1", "boxKorak4", {8, 24, 177, 13}, "Izaberiti slabljenje nepropusnog dijela:", true);
   row("seSlabljenje", "boxKorak4", {16, 48, 41, 22}, "50");
   row("Label2", "boxKorak4", {64, 56, 13, 13}, "dB", true);
   row("btnCopy", "boxKorak5", {146, 155, 119, 22}, "Copy to Clipboard");
   row("txtRjesenje", "boxKorak5", {8, 24, 257, 129}, "");
+  row("btnPostupak", "boxKorak5", {181, 0, 84, 20}, "Postupak");
 }
 
 void MainWindowTest::controls() {

@@ -307,13 +307,20 @@ void ResponseDialogTest::buttonSitsBesideCopy() {
   QCOMPARE(wizard.Box()->geometry(), QRect(8, 24, 257, 129));
   QVERIFY(!response->geometry().intersects(copy->geometry()));
   QVERIFY(!response->geometry().intersects(wizard.Box()->geometry()));
-  QCOMPARE(panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+  // "Postupak" sits in the title's row, clear of the box and the buttons.
+  auto* working = Control<FlatButton>(w, "btnPostupak");
+  for (const QWidget* other : {static_cast<QWidget*>(response), static_cast<QWidget*>(copy),
+                               static_cast<QWidget*>(wizard.Box())}) {
+    QVERIFY(!working->geometry().intersects(other->geometry()));
+  }
+  QCOMPARE(panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
 
   wizard.Play(ToStep5(QStringLiteral("rbTip1"), QStringLiteral("50")));
   QCOMPARE(w.CurrentStep(), 5);
   const auto hit = [&](QWidget* control) { return panel->childAt(control->geometry().center()); };
   QCOMPARE(hit(response), response);
   QCOMPARE(hit(copy), copy);
+  QCOMPARE(hit(working), working);
 }
 
 void ResponseDialogTest::linesOfTheDesignInTheReport_data() {
