@@ -184,6 +184,9 @@ DesignOutput OutputOf(const Options& options, std::string_view systemSeparator) 
   } else if (options.format) {
     output.kind = OutputKind::Export;
     output.format = *options.format;
+    if (IsLabReport(output.format)) {
+      output.decimalSeparator = options.separator.value_or(std::string(systemSeparator));
+    }
   } else {
     output.decimalSeparator = options.separator.value_or(std::string(systemSeparator));
   }

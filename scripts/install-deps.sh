@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xauth xdotool xclip x11-utils openbox
     dpkg-dev file desktop-file-utils appstream groff-base locales
     srecord ghdl iverilog shared-mime-info
+    python3 chromium
   )
 fi
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "korvena/lab_report.h"
 #include "korvena/shortest_design.h"
 #include "korvena/working.h"
 
@@ -132,7 +133,9 @@ std::optional<SummaryMeasures> MeasuresOf(const DesignOrder& order, const MadeDe
 std::optional<RoadResult> Measure(DesignOrder& order, MadeDesign& made,
                                   const StepProgress& progress) {
   const OutputKind kind = order.output.kind;
-  const bool whole = kind == OutputKind::Response || kind == OutputKind::View;
+  // The lab report draws the response it states the figures of.
+  const bool lab = kind == OutputKind::Export && IsLabReport(order.output.format);
+  const bool whole = kind == OutputKind::Response || kind == OutputKind::View || lab;
   if ((whole || kind == OutputKind::Summary) && !order.taps &&
       made.plan->count > kMaxAnalysedCount) {
     return Refused(RoadRefusal::TooLongToMeasure);
@@ -184,6 +187,23 @@ bool WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
                               std::chars_format::fixed, 6)
                     .ptr);
     if (!sink.Line(line)) return false;
+  }
+  return true;
+}
+
+// The lab report of the design made: its text a line at a time, so the
+// sink's line ends hold; a binary one's bytes as they are.
+bool WriteLabReport(const DesignOrder& order, const MadeDesign& made, ReportSink& sink) {
+  if (!made.plan || !made.analysis) return false;
+  const LabReport report = MakeLabReport(order.request, order.options, *made.plan, *made.analysis,
+                                         made.figures, order.output.decimalSeparator);
+  const std::string html = LabReportHtml(report);
+  std::string_view rest = html;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    if (!sink.Line(rest.substr(0, end))) return false;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
   return true;
 }
@@ -248,6 +268,7 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
     case OutputKind::Summary: return figures != nullptr && WriteSummary(*figures, sink);
     case OutputKind::View: return true;
     case OutputKind::Export:
+      if (IsLabReport(output.format)) return WriteLabReport(order, made, sink);
       if (order.taps) {
         return WriteExport(output.format, order.request, *order.taps, figures, sink, made.word);
       }

@@ -45,7 +45,7 @@ enum class OutputKind : std::uint8_t {
 struct DesignOutput {
   OutputKind kind = OutputKind::Report;
   ExportFormat format = ExportFormat::C;  // of an Export
-  std::string decimalSeparator = ".";     // of the Report and the Working
+  std::string decimalSeparator = ".";     // of the Report, the Working and the lab report
 };
 
 // What a front asks for.
