@@ -392,6 +392,13 @@ std::optional<UsageError> SeparatorForReports(const Options& options) {
   return std::nullopt;
 }
 
+std::optional<UsageError> PdfIsBinary(const Options& options) {
+  if (options.crlf && options.format == ExportFormat::Pdf) {
+    return UsageError{"option --crlf: --format pdf writes a binary file, not lines"};
+  }
+  return std::nullopt;
+}
+
 std::optional<UsageError> SummaryNeedsIntegers(const Options& options) {
   if (options.summary && options.format && !StoresIntegers(*options.format)) {
     return UsageError{"option --summary takes an integer format only (" + IntegerFormatNames() +
@@ -505,6 +512,7 @@ constexpr Check kChecks[] = {
     Rule{AttenuationInRange},
     Rule{FloatNeedsC},
     Rule{SeparatorForReports},
+    Rule{PdfIsBinary},
     Clash{"--response", "--format"},
     Rule{SummaryNeedsIntegers},
     Rule{BitsNeedAWord},

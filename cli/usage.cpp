@@ -80,7 +80,10 @@ std::string Usage() {
          "                           self-contained HTML file: the request, the design,\n"
          "                           the working, the magnitude and impulse responses\n"
          "                           drawn, the attained figures and the coefficients\n"
-         "                           (the first and last 100 past 10000)\n"
+         "                           (the first and last 100 past 10000); pdf, the same\n"
+         "                           as an A4 PDF with every coefficient (to a file or\n"
+         "                           a pipe, not a terminal; fonts DejaVu Sans and\n"
+         "                           DejaVu Sans Mono)\n"
          "  --float                  with --format c, a float array instead of doubles\n"
          "  --bits B                 with coe, mif, vhdl, memh or korvena, the word\n"
          "                           length, " +

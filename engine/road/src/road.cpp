@@ -191,12 +191,16 @@ bool WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
   return true;
 }
 
-// The lab report of the design made: its text a line at a time, so the
-// sink's line ends hold; a binary one's bytes as they are.
+// The lab report of the design made: the HTML a line at a time, so the
+// sink's line ends hold; the PDF's bytes as they are.
 bool WriteLabReport(const DesignOrder& order, const MadeDesign& made, ReportSink& sink) {
   if (!made.plan || !made.analysis) return false;
   const LabReport report = MakeLabReport(order.request, order.options, *made.plan, *made.analysis,
                                          made.figures, order.output.decimalSeparator);
+  if (order.output.format == ExportFormat::Pdf) {
+    const PdfBytes pdf = LabReportPdf(report);
+    return !pdf.bytes.empty() && sink.Bytes(pdf.bytes);
+  }
   const std::string html = LabReportHtml(report);
   std::string_view rest = html;
   while (!rest.empty()) {
@@ -237,6 +241,12 @@ RoadResult MakeDesign(DesignOrder order, const StepProgress& progress) {
   MadeDesign& made = result.design;
   if (!order.taps) {
     if (auto refused = Plan(order, made, progress)) return std::move(*refused);
+  }
+  // The PDF's fonts, looked for before anything is measured or written.
+  if (order.output.kind == OutputKind::Export && order.output.format == ExportFormat::Pdf) {
+    if (std::string why = PdfUnavailable(); !why.empty()) {
+      return Refused(RoadRefusal::Unwritable, std::move(why));
+    }
   }
   made.word = StoredWord(order, made);
   if (auto refused = Measure(order, made, progress)) return std::move(*refused);

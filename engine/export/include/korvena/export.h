@@ -41,6 +41,7 @@ enum class ExportFormat : std::uint8_t {
   // The lab report (korvena/lab_report.h), which the road writes: WriteExport
   // writes nothing of it.
   Html,  // one self-contained HTML file
+  Pdf,   // an A4 PDF
 };
 
 struct ExportFormatInfo {
@@ -54,7 +55,7 @@ struct ExportFormatInfo {
 };
 
 // Every export format, in the order the window lists them.
-inline constexpr std::array<ExportFormatInfo, 13> kExportFormats{{
+inline constexpr std::array<ExportFormatInfo, 14> kExportFormats{{
     {ExportFormat::C, "c", "C zaglavlje", "h", true, std::nullopt, false},
     {ExportFormat::CFloat, "", "C zaglavlje, float", "h", true, std::nullopt, false},
     {ExportFormat::Q15, "q15", "C zaglavlje, Q15", "h", true, FixedPoint::Q15, false},
@@ -69,8 +70,9 @@ inline constexpr std::array<ExportFormatInfo, 13> kExportFormats{{
     {ExportFormat::Korvena, "korvena", "Korvena dizajn", "korvena", true, std::nullopt, false},
     {ExportFormat::Html, "html", "Laboratorijski izvještaj, HTML", "html", true, std::nullopt,
      false},
+    {ExportFormat::Pdf, "pdf", "Laboratorijski izvještaj, PDF", "pdf", true, std::nullopt, false},
 }};
-static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Html) + 1);
+static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Pdf) + 1);
 
 // The table's row of a format.
 constexpr const ExportFormatInfo& ExportFormatOf(ExportFormat format) {
@@ -84,7 +86,9 @@ constexpr bool StoresIntegers(ExportFormat format) {
 
 // Whether a format is the lab report, which the road writes rather than
 // WriteExport.
-constexpr bool IsLabReport(ExportFormat format) { return format == ExportFormat::Html; }
+constexpr bool IsLabReport(ExportFormat format) {
+  return format == ExportFormat::Html || format == ExportFormat::Pdf;
+}
 
 // The format a command-line name gives ("c", "q15", ...); empty for any other.
 std::optional<ExportFormat> ExportFormatNamed(std::string_view name);
