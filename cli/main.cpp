@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
   korvena::cli::ToolProgress progress;
   // Long work shows how far it is on a terminal's standard error.
   const korvena::cli::ProgressLine line(progress, STDERR_FILENO);
-  return korvena::cli::RunReportTool(args, out, std::cerr, separator, &progress);
+  return korvena::cli::RunReportTool(args, out, std::cerr, separator, &progress,
+                                     ::isatty(STDOUT_FILENO) == 1);
 }

@@ -377,6 +377,28 @@ std::optional<UsageError> FloatNeedsC(const Options& options) {
   return std::nullopt;
 }
 
+// The report, the working and the lab report take a decimal separator; the
+// exports use ".".
+std::optional<UsageError> SeparatorForReports(const Options& options) {
+  if (options.separator && options.format && !IsLabReport(*options.format)) {
+    return UsageError{"option --decimal-separator is for the report and the lab report (" +
+                      NameList("", kExportFormats,
+                               [](const ExportFormatInfo& format) {
+                                 return IsLabReport(format.format) ? format.name
+                                                                   : std::string_view();
+                               }) +
+                      "); the other formats use \".\""};
+  }
+  return std::nullopt;
+}
+
+std::optional<UsageError> PdfIsBinary(const Options& options) {
+  if (options.crlf && options.format == ExportFormat::Pdf) {
+    return UsageError{"option --crlf: --format pdf writes a binary file, not lines"};
+  }
+  return std::nullopt;
+}
+
 std::optional<UsageError> SummaryNeedsIntegers(const Options& options) {
   if (options.summary && options.format && !StoresIntegers(*options.format)) {
     return UsageError{"option --summary takes an integer format only (" + IntegerFormatNames() +
@@ -429,6 +451,9 @@ std::optional<UsageError> TapsNeedAnOutput(const Options& options) {
   if (!options.taps) return std::nullopt;
   if (options.format == ExportFormat::Korvena) {
     return UsageError{"option --taps: --format korvena records a design, not taps given"};
+  }
+  if (options.format && IsLabReport(*options.format)) {
+    return UsageError{"option --taps: the lab report works out a design, not taps given"};
   }
   if (!options.format && !options.summary && !options.response) {
     return UsageError{"option --taps needs --summary, --response or --format"};
@@ -486,7 +511,8 @@ constexpr Check kChecks[] = {
     Rule{ShapeNeedsKaiser},
     Rule{AttenuationInRange},
     Rule{FloatNeedsC},
-    Clash{"--decimal-separator", "--format", "is for the report; the other formats use \".\""},
+    Rule{SeparatorForReports},
+    Rule{PdfIsBinary},
     Clash{"--response", "--format"},
     Rule{SummaryNeedsIntegers},
     Rule{BitsNeedAWord},

@@ -184,6 +184,9 @@ DesignOutput OutputOf(const Options& options, std::string_view systemSeparator) 
   } else if (options.format) {
     output.kind = OutputKind::Export;
     output.format = *options.format;
+    if (IsLabReport(output.format)) {
+      output.decimalSeparator = options.separator.value_or(std::string(systemSeparator));
+    }
   } else {
     output.decimalSeparator = options.separator.value_or(std::string(systemSeparator));
   }
@@ -210,6 +213,7 @@ void SayRefusal(const RoadResult& result, std::ostream& err) {
     case RoadRefusal::Unmeasurable:
       err << "korvena-report: the response of this design cannot be measured\n";
       return;
+    case RoadRefusal::Unwritable: err << "korvena-report: " << result.message << '\n'; return;
   }
 }
 
@@ -243,13 +247,18 @@ int WriteHelp(const Options& options, ByteOutput& out, std::ostream& err) {
 }  // namespace
 
 int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::ostream& err,
-                  std::string_view systemSeparator, ToolProgress* progress) {
+                  std::string_view systemSeparator, ToolProgress* progress, bool outIsTerminal) {
   Options options;
   if (const auto problem = ParseOptions(args, options, systemSeparator)) {
     err << "korvena-report: " << problem->message << " (see --help)\n";
     return kExitUsage;
   }
   if (options.help) return WriteHelp(options, out, err);
+  if (options.format == ExportFormat::Pdf && !options.output && outIsTerminal) {
+    err << "korvena-report: --format pdf writes a binary file: give --output FILE or send it "
+           "to a pipe or file, not to the terminal\n";
+    return kExitUsage;
+  }
   const Tool tool{options, err, progress};
   DesignOrder order;
   if (!TakeRequest(tool, order) || !ReadTaps(tool, order)) return kExitRefused;

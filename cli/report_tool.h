@@ -21,7 +21,9 @@ inline constexpr int kExitOutput = 3;   // the output could not be written
 // tool with kExitOutput and the reason. Messages go to err. systemSeparator
 // is the decimal separator of the user's regional settings, used unless
 // --decimal-separator overrides it. progress, when given, hears of each step.
+// outIsTerminal says out is a terminal, to which no PDF is written.
 int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::ostream& err,
-                  std::string_view systemSeparator, ToolProgress* progress = nullptr);
+                  std::string_view systemSeparator, ToolProgress* progress = nullptr,
+                  bool outIsTerminal = false);
 
 }  // namespace korvena::cli

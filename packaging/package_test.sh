@@ -35,7 +35,7 @@ others=$(grep -v -x -e './usr/\(.*/\)\?' "${expected_files[@]/#/-e}" -e "$metain
 
 depends=$(dpkg-deb -f "$package" Depends)
 for library in libqt6widgets6 libqt6svg6 libqt6charts6 libfftw3-double3 qt6-qpa-plugins \
-  qt6-translations-l10n fonts-liberation; do
+  qt6-translations-l10n fonts-liberation libcairo2 fonts-dejavu-core; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   libfftw3-dev nlohmann-json3-dev fonts-liberation qt6-translations-l10n
+  libcairo2-dev fonts-dejavu-core
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
@@ -15,6 +16,7 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xauth xdotool xclip x11-utils openbox
     dpkg-dev file desktop-file-utils appstream groff-base locales
     srecord ghdl iverilog shared-mime-info
+    python3 chromium poppler-utils
   )
 fi
 

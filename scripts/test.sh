@@ -32,7 +32,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVENA_BUILD_U
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake --build build-sanitize -j "$jobs"
 # The real program under Xvfb runs in the main build only.
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --no-tests=error \
+# Leaks of libraries themselves are listed in scripts/lsan-suppressions.txt.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
+  ctest --test-dir build-sanitize --output-on-failure --no-tests=error \
   -j "$jobs" -LE xvfb
 
 echo "== Fuzzing the engine and the design file's reader (${KORVENA_FUZZ_SECONDS:=30} s each)"

@@ -409,13 +409,21 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--summary", "--response"}),
        "options --response and --summary exclude each other"},
       {LowPassWith({"--summary=yes"}), "option --summary takes no value"},
-      {LowPassWith({"--format", "pdf"}),
-       "option --format: 'pdf' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh, korvena"},
+      {LowPassWith({"--format", "docx"}),
+       "option --format: 'docx' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
+       "vhdl, memh, korvena, html, pdf"},
       {LowPassWith({"--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "q15", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "csv", "--decimal-separator", ","}),
-       "option --decimal-separator is for the report; the other formats use \".\""},
+       "option --decimal-separator is for the report and the lab report (html, pdf); the "
+       "other formats use \".\""},
+      {LowPassWith({"--format", "html", "--float"}), "option --float needs --format c"},
+      {LowPassWith({"--format", "html", "--bits", "12"}),
+       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
+      {LowPassWith({"--format", "html", "--scale", "none"}),
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
+      {LowPassWith({"--format", "pdf", "--crlf"}),
+       "option --crlf: --format pdf writes a binary file, not lines"},
       {LowPassWith({"--format", "json", "--response"}),
        "options --response and --format exclude each other"},
       {LowPassWith({"--format", "c", "--summary"}),
@@ -515,11 +523,11 @@ TEST(ReportTool, EveryOptionRefusesAMalformedArgument) {
       {{"--taps", ""}, "option --taps needs a file name"},
       {{"--format", "C"},
        "option --format: 'C' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh, korvena"},
+       "vhdl, memh, korvena, html, pdf"},
       // The float header has no name of its own in the table of formats.
       {{"--format", ""},
        "option --format: '' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh, korvena"},
+       "vhdl, memh, korvena, html, pdf"},
       {{"--float=1"}, "option --float takes no value"},
       {{"--bits", "16.0"}, "option --bits: '16.0" + whole},
       {{"--scale", "auto"}, "option --scale: 'auto' is not one of none, pow2"},
@@ -564,6 +572,8 @@ TEST(ReportTool, OptionsTogetherAndMissing) {
        "options --working and --format exclude each other"},
       {LowPassWith({"--taps", "h.csv", "--working"}),
        "option --working works out a design, not taps given"},
+      {LowPassWith({"--taps", "h.csv", "--format", "pdf"}),
+       "option --taps: the lab report works out a design, not taps given"},
       {LowPassWith({"--taps", "h.csv", "--window", "hanning", "--summary"}),
        "option --window designs taps: --taps measures the ones given"},
       {LowPassWith({"--taps", "h.csv", "--window", "kaiser", "--beta", "5", "--summary"}),
@@ -595,7 +605,8 @@ TEST(ReportTool, OptionsTogetherAndMissing) {
       {LowPassWith({"--format", "json", "--response", "--float"}),
        "option --float needs --format c"},
       {LowPassWith({"--format", "c", "--float", "--response", "--decimal-separator", ","}),
-       "option --decimal-separator is for the report; the other formats use \".\""},
+       "option --decimal-separator is for the report and the lab report (html, pdf); the "
+       "other formats use \".\""},
       {LowPassWith({"--format", "csv", "--response", "--bits", "12"}),
        "options --response and --format exclude each other"},
       {LowPassWith({"--format", "c", "--summary", "--bits", "12"}),
@@ -1090,6 +1101,37 @@ TEST(ReportTool, HelpGoesToTheOutputFile) {
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
             "korvena-report: cannot write " + nowhere + ": No such file or directory\n");
+}
+
+// The PDF's bytes reach a pipe or a file as cairo made them; a terminal is
+// refused them.
+TEST(ReportTool, PdfGoesToAFileOrPipeNotATerminal) {
+  const auto args = LowPassWith({"--format", "pdf"});
+  TestOutput terminal;
+  std::ostringstream err;
+  EXPECT_EQ(RunReportTool(args, terminal, err, ".", nullptr, true), kExitUsage);
+  EXPECT_EQ(terminal.text, "");
+  EXPECT_EQ(err.str(),
+            "korvena-report: --format pdf writes a binary file: give --output FILE or send it to "
+            "a pipe or file, not to the terminal\n");
+
+  const ToolRun piped = RunTool(args);
+  EXPECT_EQ(piped.status, kExitOk) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with("%PDF-1."));
+  EXPECT_TRUE(piped.out.ends_with("%%EOF\n"));
+  // cairo's binary comment line and the compressed streams pass unchanged.
+  EXPECT_NE(piped.out.find("\n%\xb5\xed\xae\xfb\n"), std::string::npos);
+
+  TestFolder folder("pdf");
+  const std::string file = folder.File("lab.pdf");
+  auto toFile = LowPassWith({"--format", "pdf", "--output", file});
+  TestOutput quiet;
+  std::ostringstream fileErr;
+  EXPECT_EQ(RunReportTool(toFile, quiet, fileErr, ".", nullptr, true), kExitOk) << fileErr.str();
+  std::ifstream in(file, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(written.starts_with("%PDF-1."));
+  EXPECT_EQ(written.size(), piped.out.size());
 }
 
 // Antisymmetric taps have linear phase too: measured, not refused.

@@ -388,6 +388,7 @@ TEST(GivenTaps, AreMeasuredAndWrittenAsTheDesigns) {
   EXPECT_EQ(given->smallestWord->bits, designed->smallestWord->bits);
 
   for (const ExportFormatInfo& info : kExportFormats) {
+    if (IsLabReport(info.format)) continue;  // the road's
     LineCollector fromPlan;
     LineCollector fromTaps;
     ASSERT_TRUE(WriteExport(info.format, kBandPass, plan, nullptr, fromPlan));

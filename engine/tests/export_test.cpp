@@ -443,6 +443,7 @@ TEST(WriteExport, StopsWhenTheSinkDoes) {
   const DesignRequest request{FilterKind::LowPass, 100000000, 1500, 0, 1, 80};
   const DesignPlan plan = *PlanDesign(request);
   for (const ExportFormatInfo& info : kExportFormats) {
+    if (IsLabReport(info.format)) continue;  // the road's
     Refusing sink;
     const auto figures = SummariseDesign(request, plan, info.fixed);
     ASSERT_TRUE(figures);

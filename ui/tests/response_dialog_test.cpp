@@ -609,6 +609,14 @@ void ResponseDialogTest::exportWritesTheChosenFile_data() {
   QTest::newRow("Octave") << "Octave/MATLAB (*.m)"
                           << "h.m"
                           << "h.m" << int(ExportFormat::Octave);
+  // The lab report, which the road writes: its coefficients with ".", the
+  // PDF's bytes whole.
+  QTest::newRow("lab report, HTML") << "Laboratorijski izvještaj, HTML (*.html)"
+                                    << "lab"
+                                    << "lab.html" << int(ExportFormat::Html);
+  QTest::newRow("lab report, PDF") << "Laboratorijski izvještaj, PDF (*.pdf)"
+                                   << "lab.pdf"
+                                   << "lab.pdf" << int(ExportFormat::Pdf);
 }
 
 void ResponseDialogTest::exportWritesTheChosenFile() {
@@ -648,15 +656,31 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   });
   QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
 
-  QCOMPARE(types, (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
-                               "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
-                               "JSON (*.json)", "Octave/MATLAB (*.m)", "Xilinx COE (*.coe)",
-                               "Intel MIF (*.mif)", "VHDL paket (*.vhd)",
-                               "Verilog $readmemh (*.mem)", "Korvena dizajn (*.korvena)"}));
+  QCOMPARE(types,
+           (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
+                        "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
+                        "JSON (*.json)", "Octave/MATLAB (*.m)", "Xilinx COE (*.coe)",
+                        "Intel MIF (*.mif)", "VHDL paket (*.vhd)", "Verilog $readmemh (*.mem)",
+                        "Korvena dizajn (*.korvena)", "Laboratorijski izvještaj, HTML (*.html)",
+                        "Laboratorijski izvještaj, PDF (*.pdf)"}));
   const QString path = folder.filePath(written);
   QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
+  if (format == int(korvena::ExportFormat::Html)) {
+    const QByteArray html = file.readAll();
+    QVERIFY(html.startsWith("<!DOCTYPE html>\n<html lang=\"bs\">"));
+    QVERIFY(html.contains("\n  h[26] = +0.437500\n"));
+    QVERIFY(html.endsWith("</html>\n"));
+    return;
+  }
+  if (format == int(korvena::ExportFormat::Pdf)) {
+    const QByteArray pdf = file.readAll();
+    QVERIFY(pdf.startsWith("%PDF-1."));
+    QVERIFY(pdf.contains("\n%\xb5\xed\xae\xfb\n"));  // binary, unchanged
+    QVERIFY(pdf.endsWith("%%EOF\n"));
+    return;
+  }
   korvena::DesignRequest request = DefaultRequest();
   request.Attenuation = 53;
   korvena::LineCollector lines;

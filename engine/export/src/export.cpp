@@ -494,6 +494,8 @@ bool Write(ExportFormat format, const DesignRequest& request, const Taps& taps,
     case ExportFormat::Vhdl: return WriteVhdl(request, taps, figures, sink, stored);
     case ExportFormat::Memh: return WriteMemh(request, taps, figures, sink, stored);
     case ExportFormat::Korvena: return WriteDesignFile(request, taps, figures, sink, options);
+    case ExportFormat::Html:
+    case ExportFormat::Pdf: return false;  // the road's (korvena/lab_report.h)
   }
   return true;
 }

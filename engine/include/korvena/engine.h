@@ -54,6 +54,12 @@
 //   working/   Korvena::working     working.h: the design worked out with the
 //                                   request's own numbers (WorkOut), and in
 //                                   Bosnian lines (WorkingLines)
+//   lab_report/ Korvena::lab_report lab_report.h: the lab report (request,
+//                                   design, working, plots, figures,
+//                                   coefficients) as values, in one HTML
+//                                   file (LabReportHtml) or an A4 PDF
+//                                   (LabReportPdf, on cairo and fontconfig,
+//                                   privately)
 //   road/      Korvena::road        road.h: the one road every front takes,
 //                                   from a request and its options
 //                                   (DesignOrder) to a design, its word and
@@ -64,7 +70,7 @@
 //
 // Korvena::engine, with this header, is numbers, design, report and summary:
 // everything but the analysis (and FFTW), the design file, the exports, the
-// file output, the working and the road.
+// file output, the working, the lab report and the road.
 // tests/ (GoogleTest), bench/ (Google Benchmark) and fuzz/ (libFuzzer) serve
 // all of them; tests/ also holds what the command line's and the window's
 // tests share: the reference report (reference.h) and a sink that keeps

@@ -493,6 +493,14 @@ bool LineOutput::Line(std::string_view text) {
   return buffer_.size() < kFlushSize || Flush();
 }
 
+bool LineOutput::Bytes(std::string_view bytes) {
+  if (!Flush()) return false;
+  failed_ = !out_.Write(bytes);
+  if (failed_) return false;
+  stopped_ = progress_.StopRequested();
+  return !stopped_;
+}
+
 bool LineOutput::Flush() {
   if (failed_ || stopped_) return false;
   if (!buffer_.empty()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "korvena/lab_report.h"
 #include "korvena/shortest_design.h"
 #include "korvena/working.h"
 
@@ -149,7 +150,9 @@ std::optional<DesignSummary> ShorterFigures(const DesignOrder& order, const Desi
 std::optional<RoadResult> Measure(DesignOrder& order, MadeDesign& made,
                                   const StepProgress& progress) {
   const OutputKind kind = order.output.kind;
-  const bool whole = kind == OutputKind::Response || kind == OutputKind::View;
+  // The lab report draws the response it states the figures of.
+  const bool lab = kind == OutputKind::Export && IsLabReport(order.output.format);
+  const bool whole = kind == OutputKind::Response || kind == OutputKind::View || lab;
   if ((whole || kind == OutputKind::Summary) && !order.taps &&
       made.plan->count > kMaxAnalysedCount) {
     return Refused(RoadRefusal::TooLongToMeasure);
@@ -210,6 +213,27 @@ bool WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
   return true;
 }
 
+// The lab report of the design made: the HTML a line at a time, so the
+// sink's line ends hold; the PDF's bytes as they are.
+bool WriteLabReport(const DesignOrder& order, const MadeDesign& made, ReportSink& sink) {
+  if (!made.plan || !made.analysis) return false;
+  const LabReport report = MakeLabReport(order.request, order.options, *made.plan, *made.analysis,
+                                         made.figures, order.output.decimalSeparator);
+  if (order.output.format == ExportFormat::Pdf) {
+    const PdfBytes pdf = LabReportPdf(report);
+    return !pdf.bytes.empty() && sink.Bytes(pdf.bytes);
+  }
+  const std::string html = LabReportHtml(report);
+  std::string_view rest = html;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    if (!sink.Line(rest.substr(0, end))) return false;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return true;
+}
+
 bool WriteSummary(const DesignSummary& summary, ReportSink& sink) {
   for (const std::string& line : DesignSummaryLines(summary, ".")) {
     if (!sink.Line(line)) return false;
@@ -239,6 +263,12 @@ RoadResult MakeDesign(DesignOrder order, const StepProgress& progress) {
   MadeDesign& made = result.design;
   if (!order.taps) {
     if (auto refused = Plan(order, made, progress)) return std::move(*refused);
+  }
+  // The PDF's fonts, looked for before anything is measured or written.
+  if (order.output.kind == OutputKind::Export && order.output.format == ExportFormat::Pdf) {
+    if (std::string why = PdfUnavailable(); !why.empty()) {
+      return Refused(RoadRefusal::Unwritable, std::move(why));
+    }
   }
   made.word = StoredWord(order, made);
   if (auto refused = Measure(order, made, progress)) return std::move(*refused);
@@ -270,6 +300,7 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
     case OutputKind::Summary: return figures != nullptr && WriteSummary(*figures, sink);
     case OutputKind::View: return true;
     case OutputKind::Export:
+      if (IsLabReport(output.format)) return WriteLabReport(order, made, sink);
       if (order.taps) {
         return WriteExport(output.format, order.request, *order.taps, figures, sink, made.word);
       }

@@ -38,6 +38,10 @@ enum class ExportFormat : std::uint8_t {
   Vhdl,     // VHDL package with a constant array of integers
   Memh,     // one two's-complement hex word a line, for Verilog's $readmemh
   Korvena,  // the design file: request, options, design and taps, read back by ReadDesignFile
+  // The lab report (korvena/lab_report.h), which the road writes: WriteExport
+  // writes nothing of it.
+  Html,  // one self-contained HTML file
+  Pdf,   // an A4 PDF
 };
 
 struct ExportFormatInfo {
@@ -51,7 +55,7 @@ struct ExportFormatInfo {
 };
 
 // Every export format, in the order the window lists them.
-inline constexpr std::array<ExportFormatInfo, 12> kExportFormats{{
+inline constexpr std::array<ExportFormatInfo, 14> kExportFormats{{
     {ExportFormat::C, "c", "C zaglavlje", "h", true, std::nullopt, false},
     {ExportFormat::CFloat, "", "C zaglavlje, float", "h", true, std::nullopt, false},
     {ExportFormat::Q15, "q15", "C zaglavlje, Q15", "h", true, FixedPoint::Q15, false},
@@ -64,8 +68,11 @@ inline constexpr std::array<ExportFormatInfo, 12> kExportFormats{{
     {ExportFormat::Vhdl, "vhdl", "VHDL paket", "vhd", true, std::nullopt, true},
     {ExportFormat::Memh, "memh", "Verilog $readmemh", "mem", true, std::nullopt, true},
     {ExportFormat::Korvena, "korvena", "Korvena dizajn", "korvena", true, std::nullopt, false},
+    {ExportFormat::Html, "html", "Laboratorijski izvještaj, HTML", "html", true, std::nullopt,
+     false},
+    {ExportFormat::Pdf, "pdf", "Laboratorijski izvještaj, PDF", "pdf", true, std::nullopt, false},
 }};
-static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Korvena) + 1);
+static_assert(kExportFormats.size() == static_cast<std::size_t>(ExportFormat::Pdf) + 1);
 
 // The table's row of a format.
 constexpr const ExportFormatInfo& ExportFormatOf(ExportFormat format) {
@@ -75,6 +82,12 @@ constexpr const ExportFormatInfo& ExportFormatOf(ExportFormat format) {
 // Whether a format stores integers: CMSIS-DSP's or of any word.
 constexpr bool StoresIntegers(ExportFormat format) {
   return ExportFormatOf(format).fixed.has_value() || ExportFormatOf(format).anyWord;
+}
+
+// Whether a format is the lab report, which the road writes rather than
+// WriteExport.
+constexpr bool IsLabReport(ExportFormat format) {
+  return format == ExportFormat::Html || format == ExportFormat::Pdf;
 }
 
 // The format a command-line name gives ("c", "q15", ...); empty for any other.

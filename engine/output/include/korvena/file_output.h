@@ -114,8 +114,8 @@ class FileWriter final : public ByteOutput {
 };
 
 // Report lines to a ByteOutput through one 64 KiB buffer, each followed by
-// lineEnd. After each buffer written it sets progress to the lines written
-// so far / expectedLines (when expectedLines > 0), and once
+// lineEnd; bytes of a binary file written as they are. After each buffer written it sets progress
+// to the lines written so far / expectedLines (when expectedLines > 0), and once
 // progress.StopRequested() it stops: Line and Flush return false, as they do
 // after a failed write, and Stopped() tells the two apart.
 class LineOutput final : public ReportSink {
@@ -124,6 +124,8 @@ class LineOutput final : public ReportSink {
              std::int64_t expectedLines = 0);
 
   bool Line(std::string_view text) override;
+  // What is buffered, then bytes unchanged (whatever lineEnd is).
+  bool Bytes(std::string_view bytes) override;
   // Writes what is buffered; false once a write failed or a stop was asked.
   bool Flush();
   bool Stopped() const { return stopped_; }

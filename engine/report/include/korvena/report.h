@@ -18,6 +18,12 @@ class ReportSink {
  public:
   virtual ~ReportSink() = default;
   virtual bool Line(std::string_view text) = 0;
+  // Bytes passed on as they are, no line end added or rewritten: a binary
+  // file such as the lab report's PDF. A sink of lines refuses them.
+  virtual bool Bytes(std::string_view bytes) {
+    static_cast<void>(bytes);
+    return false;
+  }
 };
 
 // The report's echo of a request, one line a value: kind, F1, F2 (band kinds

@@ -46,7 +46,7 @@ enum class OutputKind : std::uint8_t {
 struct DesignOutput {
   OutputKind kind = OutputKind::Report;
   ExportFormat format = ExportFormat::C;  // of an Export
-  std::string decimalSeparator = ".";     // of the Report and the Working
+  std::string decimalSeparator = ".";     // of the Report, the Working and the lab report
 };
 
 // What a front asks for.
@@ -87,6 +87,7 @@ enum class RoadRefusal : std::uint8_t {
   TooLongToMeasure,  // the response or summary of more than kMaxAnalysedCount coefficients
   Unmeasurable,      // the response or figures asked for cannot be measured
   Stopped,           // progress asked to stop
+  Unwritable,        // the output cannot be made here (the PDF's fonts are missing): see message
 };
 
 struct MadeDesign {
@@ -101,7 +102,7 @@ struct MadeDesign {
 struct RoadResult {
   RoadRefusal refusal = RoadRefusal::None;
   // NotMet: why, in the user's words (MeetRefusal, IntegersRefusal); a
-  // stopped search's MeetRefusal too.
+  // stopped search's MeetRefusal too; Unwritable: why.
   std::string message;
   MadeDesign design;  // when refusal is None
   bool Ok() const { return refusal == RoadRefusal::None; }
