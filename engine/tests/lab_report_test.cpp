@@ -87,8 +87,8 @@ TEST(LabReport, DrawsTheResponseTheRoadMeasured) {
   ASSERT_TRUE(made.Ok());
   ASSERT_TRUE(made.design.analysis && made.design.figures);
   const ResponseAnalysis& analysis = *made.design.analysis;
-  const LabReport report = MakeLabReport(order.request, order.options, *made.design.plan, analysis,
-                                         made.design.figures, ",");
+  const LabReport report = MakeLabReport(
+      WorkOut(order.request, order.options, *made.design.plan, made.design.figures), analysis, ",");
   const Plot& plot = report.magnitude;
   ASSERT_EQ(plot.curve.size(), analysis.magnitude.size());
   EXPECT_FALSE(plot.outline);

@@ -125,16 +125,17 @@ std::vector<PlotColumn> Outline(const std::vector<double>& values, double x0, do
   return curve;
 }
 
-LabReport MakeLabReport(const DesignRequest& request, const DesignOptions& options,
-                        const DesignPlan& plan, const ResponseAnalysis& analysis,
-                        const std::optional<DesignSummary>& figures,
+LabReport MakeLabReport(const Working& working, const ResponseAnalysis& analysis,
                         std::string_view decimalSeparator) {
+  const DesignRequest& request = working.request;
+  const DesignPlan& plan = working.plan;
+  const std::optional<DesignSummary>& figures = working.check;
   LabReport report;
   report.title = "Laboratorijski izvještaj: FIR filtar metodom prozora";
   report.separator = std::string(decimalSeparator);
   report.request = RequestEcho(request);
   report.design = PlanEcho(plan, decimalSeparator);
-  report.working = WorkingLines(WorkOut(request, options, plan, figures), decimalSeparator);
+  report.working = WorkingLines(working, decimalSeparator);
   if (figures) {
     report.figures = DesignSummaryLines(*figures, decimalSeparator);
     if (figures->FallsShort()) {

@@ -19,6 +19,17 @@ constexpr std::int64_t kSummaryLines = 8;
 constexpr std::int64_t kHeadLines = 40;
 constexpr std::int64_t kWorkingLines = 30;
 
+// Whether the output states the working: the working itself, and the lab report.
+bool ShowsWorking(const DesignOutput& output) {
+  return output.kind == OutputKind::Working ||
+         (output.kind == OutputKind::Export && IsLabReport(output.format));
+}
+
+// The working of the design made, its check the figures measured.
+Working WorkingOf(const DesignOrder& order, const MadeDesign& made) {
+  return WorkOut(order.request, order.options, *made.plan, made.figures, made.search);
+}
+
 ProgressPart Begin(const StepProgress& progress, RoadStep step) {
   return progress ? progress(step) : ProgressPart{};
 }
@@ -60,8 +71,7 @@ std::optional<RoadResult> Plan(DesignOrder& order, MadeDesign& made, const StepP
     return Refused(RoadRefusal::NotMet, std::string(MeetRefusal(met)));
   }
   made.plan = met.plan;
-  if (order.output.kind == OutputKind::Working)
-    made.search = WorkedSearch{std::move(met.trail), std::nullopt};
+  if (ShowsWorking(order.output)) made.search = WorkedSearch{std::move(met.trail), std::nullopt};
   // With integers the search's response is of them: the doubles' is made anew.
   if (!options.integers) order.known = std::move(met.analysis);
   return std::nullopt;
@@ -217,8 +227,8 @@ bool WriteResponse(const ResponseAnalysis& analysis, ReportSink& sink) {
 // sink's line ends hold; the PDF's bytes as they are.
 bool WriteLabReport(const DesignOrder& order, const MadeDesign& made, ReportSink& sink) {
   if (!made.plan || !made.analysis) return false;
-  const LabReport report = MakeLabReport(order.request, order.options, *made.plan, *made.analysis,
-                                         made.figures, order.output.decimalSeparator);
+  const LabReport report =
+      MakeLabReport(WorkingOf(order, made), *made.analysis, order.output.decimalSeparator);
   if (order.output.format == ExportFormat::Pdf) {
     const PdfBytes pdf = LabReportPdf(report);
     return !pdf.bytes.empty() && sink.Bytes(pdf.bytes);
@@ -310,9 +320,8 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
       return made.plan && WriteReport(order.request, *made.plan, output.decimalSeparator, sink);
     case OutputKind::Working: {
       if (!made.plan) return false;
-      const Working working =
-          WorkOut(order.request, order.options, *made.plan, made.figures, made.search);
-      for (const std::string& line : WorkingLines(working, output.decimalSeparator)) {
+      for (const std::string& line :
+           WorkingLines(WorkingOf(order, made), output.decimalSeparator)) {
         if (!sink.Line(line)) return false;
       }
       return true;

@@ -2,8 +2,9 @@
 // the magnitude and impulse responses drawn, the attained figures and the
 // coefficients, in one self-contained HTML file or an A4 PDF.
 //
-// MakeLabReport gathers it as values from what the road made: the plan, the
-// measured response (never measured again here) and the figures. The plots'
+// MakeLabReport gathers it as values from what the road made: the working
+// (with the plan and the figures) and the measured response, never
+// measured again here. The plots'
 // geometry (the curve or its outline in data coordinates, the axes' ticks)
 // is computed there once; both renderers only map it onto their page.
 #pragma once
@@ -19,6 +20,7 @@
 #include "korvena/design_options.h"
 #include "korvena/report.h"
 #include "korvena/summary.h"
+#include "korvena/working.h"
 
 namespace korvena {
 
@@ -84,11 +86,9 @@ struct LabReport {
   std::string CoefficientLine(std::int64_t k) const { return report.Line(report.HeadCount() + k); }
 };
 
-// The lab report of request designed by plan as options ask, from the
-// doubles' measured response and the figures the road measured for it.
-LabReport MakeLabReport(const DesignRequest& request, const DesignOptions& options,
-                        const DesignPlan& plan, const ResponseAnalysis& analysis,
-                        const std::optional<DesignSummary>& figures,
+// The lab report of a design worked out (its check the figures the road
+// measured), drawn from the doubles' measured response.
+LabReport MakeLabReport(const Working& working, const ResponseAnalysis& analysis,
                         std::string_view decimalSeparator);
 
 // Ticks at 1, 2 or 5 times a power of ten, about `wanted` of them, within
