@@ -73,10 +73,9 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
   order.request = request;
   order.plan = plan;
   order.options = options;
-  if (!choice.format) {
-    order.output.decimalSeparator = decimalSeparator;
-    return WriteOrder(path, order, "\r\n", progress);
-  }
+  // The report and the lab reports print their numbers with it.
+  order.output.decimalSeparator = decimalSeparator;
+  if (!choice.format) return WriteOrder(path, order, "\r\n", progress);
   order.output.kind = korvena::OutputKind::Export;
   order.output.format = *choice.format;
   // The design file records the word it was made for; the other exports

@@ -609,7 +609,8 @@ void ResponseDialogTest::exportWritesTheChosenFile_data() {
   QTest::newRow("Octave") << "Octave/MATLAB (*.m)"
                           << "h.m"
                           << "h.m" << int(ExportFormat::Octave);
-  // The lab report, which the road writes: its coefficients with ".", the
+  // The lab report, which the road writes: its coefficients with the
+  // window's decimal separator, as the report prints them; the
   // PDF's bytes whole.
   QTest::newRow("lab report, HTML") << "Laboratorijski izvještaj, HTML (*.html)"
                                     << "lab"
@@ -670,7 +671,7 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   if (format == int(korvena::ExportFormat::Html)) {
     const QByteArray html = file.readAll();
     QVERIFY(html.startsWith("<!DOCTYPE html>\n<html lang=\"bs\">"));
-    QVERIFY(html.contains("\n  h[26] = +0.437500\n"));
+    QVERIFY(html.contains("\n  h[26] = +0,437500\n"));
     QVERIFY(html.endsWith("</html>\n"));
     return;
   }
