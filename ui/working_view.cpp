@@ -4,15 +4,20 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFragment>
 #include <QVBoxLayout>
 #include <string_view>
 #include <utility>
 
 #include "korvena/report.h"
 #include "korvena/road.h"
+#include "korvena/working.h"
 #include "long_task.h"
 #include "response_measure.h"
 
@@ -33,23 +38,44 @@ class Lines final : public korvena::ReportSink {
   std::vector<std::string> lines;
 };
 
-// The flat names of the working's formulas and their typeset form, applied
-// to a line already escaped for HTML.
-QString Typeset(QString line) {
-  static const std::pair<QRegularExpression, QString> kRules[] = {
-      // f_c1, f_c2 and f_c: the cut-offs.
-      {QRegularExpression(QStringLiteral(R"(\bfc([12]?)\b)")), QStringLiteral("f<sub>c\\1</sub>")},
-      // h_d: the ideal impulse response.
-      {QRegularExpression(QStringLiteral(R"(\bhd\b)")), QStringLiteral("h<sub>d</sub>")},
-      // I_0: the modified Bessel function of order 0.
-      {QRegularExpression(QStringLiteral(R"(\bI0\b)")), QStringLiteral("I<sub>0</sub>")},
-      // x^0.4: an exponent, written with either decimal separator.
-      {QRegularExpression(QStringLiteral(R"(\^([0-9]+(?:[.,][0-9]+)?))")),
-       QStringLiteral("<sup>\\1</sup>")},
-  };
-  for (const auto& [pattern, typeset] : kRules) line.replace(pattern, typeset);
-  return line;
+// The plain text of the selection from..to: an exponent after a caret, as
+// the working prints it, paragraphs a line each.
+QString PlainSelection(const QTextDocument& document, int from, int to) {
+  QString plain;
+  for (QTextBlock block = document.findBlock(from);
+       block.isValid() && (block.position() < to || block.position() <= from);
+       block = block.next()) {
+    if (block.position() > from) plain += u'\n';
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+      const QTextFragment part = fragment.fragment();
+      const int start = std::max(from, part.position());
+      const int end = std::min(to, part.position() + part.length());
+      if (start >= end) continue;
+      if (start == part.position() &&
+          part.charFormat().verticalAlignment() == QTextCharFormat::AlignSuperScript) {
+        plain += u'^';
+      }
+      plain += part.text().mid(start - part.position(), end - start);
+    }
+  }
+  return plain;
 }
+
+// The working shown: a selection copies as the working prints it.
+class WorkingBrowser final : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    // The toolkit's own fills its text in late, from the selection as shown.
+    auto* data = new QMimeData;
+    const QTextCursor cursor = textCursor();
+    data->setHtml(cursor.selection().toHtml());
+    data->setText(PlainSelection(*document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+  }
+};
 
 bool IsUnderline(const QString& line) { return !line.isEmpty() && line.count(u'=') == line.size(); }
 
@@ -62,7 +88,8 @@ QString WorkingHtml(const std::vector<std::string>& lines) {
     if (IsUnderline(line)) continue;
     qsizetype indent = 0;
     while (indent < line.size() && line[indent] == u' ') ++indent;
-    const QString text = Typeset(line.mid(indent).toHtmlEscaped());
+    const QString text = QString::fromStdString(korvena::WorkingLineHtml(
+        std::string_view(lines[i]).substr(static_cast<std::size_t>(indent))));
     if (indent == 0) {
       // The title, then the numbered sections.
       const bool title = i == 0;
@@ -81,7 +108,9 @@ QString WorkingHtml(const std::vector<std::string>& lines) {
 
 QString WorkingText(const std::vector<std::string>& lines) {
   QString text;
-  for (const std::string& line : lines) text += QString::fromStdString(line) + u'\n';
+  for (const std::string& line : lines) {
+    text += QString::fromStdString(korvena::PlainWorkingLine(line)) + u'\n';
+  }
   return text;
 }
 
@@ -96,6 +125,7 @@ std::optional<std::vector<std::string>> MakeWorking(QWidget* parent,
   order.plan = plan;
   order.output.kind = korvena::OutputKind::Working;
   order.output.decimalSeparator = decimalSeparator;
+  order.output.marked = true;
   std::optional<std::vector<std::string>> lines;
   const bool done =
       RunSizedTask(parent, plan.count, {kResponseBusyCount, kResponseWorkerCount},
@@ -119,7 +149,7 @@ WorkingDialog::WorkingDialog(std::vector<std::string> lines, QWidget* parent)
     : QDialog(parent), lines_(std::move(lines)) {
   setObjectName(QStringLiteral("dlgPostupak"));
   setWindowTitle(QStringLiteral("Postupak"));
-  txtPostupak = new QTextBrowser(this);
+  txtPostupak = new WorkingBrowser(this);
   txtPostupak->setObjectName(QStringLiteral("txtPostupak"));
   txtPostupak->setOpenLinks(false);
   txtPostupak->setHtml(WorkingHtml(lines_));

@@ -16,19 +16,19 @@
 class QPushButton;
 class QTextBrowser;
 
-// The working's lines as rich text: each line a paragraph, the title and the
-// numbered section titles bold (the title's underline left out), the
-// indented lines indented; the names the lines write flat typeset: fc1 as f
-// with c1 below, hd as h with d below, I0 as I with 0 below, an exponent
-// after ^ raised. Every other character stays as the line has it.
+// The working's marked lines (korvena::WorkingMarkedLines) as rich text:
+// each line a paragraph, the title and the numbered section titles bold (the
+// title's underline left out), the indented lines indented, subscripts
+// lowered and exponents raised. Every other character stays as the line
+// has it.
 QString WorkingHtml(const std::vector<std::string>& lines);
 
-// The lines as korvena-report --working prints them: each ended by "\n".
+// The marked lines as korvena-report --working prints them: each ended by "\n".
 QString WorkingText(const std::vector<std::string>& lines);
 
 // The working of request designed by plan as options made it, numbers with
-// decimalSeparator, as the road writes it (OutputKind::Working), with the
-// check measured. Long designs are worked out on a worker with progress and
+// decimalSeparator, marked, as the road writes it (OutputKind::Working),
+// with the check measured. Long designs are worked out on a worker with progress and
 // "Prekini" (RunSizedTask, as the response dialog measures); empty when the
 // user stopped it or the road refused.
 std::optional<std::vector<std::string>> MakeWorking(QWidget* parent,

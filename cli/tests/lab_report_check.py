@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks a lab report in HTML as a browser's parser reads it.
 
-lab_report_check.py REPORT.html REPORT.txt
+lab_report_check.py REPORT.html REPORT.txt WORKING.txt
 REPORT.txt is korvena-report's report of the same design with the same
 decimal separator: the HTML's coefficient lines must be its lines, all of
 them, or past 10000 the first and the last 100 and the sentence that says so.
+WORKING.txt is its --working: the HTML's working must read as its steps, the
+subscripts typeset and each exponent raised rather than after a caret.
 """
 import html.parser
 import re
@@ -27,6 +29,7 @@ class Report(html.parser.HTMLParser):
         self.title = ""
         self.svgs = {}  # id: {"classes": set of classes, "texts": [...]}
         self.sections = {}  # id: text of its <pre>
+        self.typeset = {}  # id: the <sub> and <sup> tags in its <pre>
         self.paragraphs = []
         self.style = ""
         self._svg = None
@@ -57,6 +60,8 @@ class Report(html.parser.HTMLParser):
             self._svg["classes"].add((tag, attrs["class"]))
         if tag == "section":
             self._section = attrs.get("id")
+        if tag in ("sub", "sup") and self._in == "pre" and self._section:
+            self.typeset.setdefault(self._section, []).append(tag)
         if tag in ("title", "style", "pre", "p", "text"):
             self._in = tag
             if tag == "pre" and self._section:
@@ -83,7 +88,8 @@ class Report(html.parser.HTMLParser):
             self._svg = None
         if tag == "section":
             self._section = None
-        self._in = None
+        if tag == self._in:
+            self._in = None
 
     def handle_data(self, data):
         if self._in == "title":
@@ -99,11 +105,13 @@ class Report(html.parser.HTMLParser):
 
 
 def main():
-    html_name, report_name = sys.argv[1:3]
+    html_name, report_name, working_name = sys.argv[1:4]
     with open(html_name, encoding="utf-8") as f:
         text = f.read()
     with open(report_name, encoding="utf-8") as f:
         report = f.read().splitlines()
+    with open(working_name, encoding="utf-8") as f:
+        working = f.read().splitlines()
     page = Report()
     page.feed(text)
     page.close()
@@ -146,8 +154,14 @@ def main():
     request = page.sections.get("request", "").splitlines()
     if not request or any(line not in report for line in request):
         problems.append(f"the request echo is not the report's: {request}")
-    if "Postupak" not in page.sections.get("working", ""):
-        problems.append("no working")
+    # The working's steps under their own heading: its title left out.
+    steps = [line.replace("^", "") for line in working[2:]]
+    if page.sections.get("working", "").splitlines() != steps:
+        problems.append("the working does not read as --working prints it")
+    if "^" in "".join(working) and "sup" not in page.typeset.get("working", []):
+        problems.append("the working's exponent is not raised")
+    if "sub" not in page.typeset.get("working", []):
+        problems.append("the working's subscripts are not typeset")
     if "Postignuto slabljenje" not in page.sections.get("figures", ""):
         problems.append("no attained figures")
     listed = page.sections.get("coefficients", "").splitlines()

@@ -19,18 +19,20 @@ if [[ ${3:-} == browser ]]; then
   exit 0
 fi
 
-# Every coefficient listed (and the response drawn point by point); past
+# Every coefficient listed (and the response drawn point by point; Kaiser's
+# formula below 50 dB raises to a power); past
 # 10000 the first and last 100 and the outline of the response.
 designs=(
   "--kind lp --fs 8000 --f1 1500 --df 500 --att 50"
-  "--kind bs --fs 48000 --f1 6000 --f2 9000 --df 1000 --att 80 --window kaiser"
+  "--kind bs --fs 48000 --f1 6000 --f2 9000 --df 1000 --att 45 --window kaiser"
   "--kind bp --fs 8000 --f1 1500 --f2 2500 --df 1 --att 50"
 )
 for design in "${designs[@]}"; do
   read -ra args <<<"$design"
   "$tool" "${args[@]}" --decimal-separator , --format html >"$work/lab.html"
   "$tool" "${args[@]}" --decimal-separator , >"$work/report.txt"
-  python3 "$checks/lab_report_check.py" "$work/lab.html" "$work/report.txt"
+  "$tool" "${args[@]}" --decimal-separator , --working >"$work/working.txt"
+  python3 "$checks/lab_report_check.py" "$work/lab.html" "$work/report.txt" "$work/working.txt"
 done
 # The long design's file stays small: its plots are outlines.
 size=$(stat -c %s "$work/lab.html")
@@ -41,6 +43,8 @@ grep -q 'class="outline"' "$work/lab.html"
 "$tool" --kind lp --fs 8000 --f1 1500 --df 500 --att 50 --decimal-separator '<' --format html \
   >"$work/lab.html"
 "$tool" --kind lp --fs 8000 --f1 1500 --df 500 --att 50 --decimal-separator '<' >"$work/report.txt"
-python3 "$checks/lab_report_check.py" "$work/lab.html" "$work/report.txt"
+"$tool" --kind lp --fs 8000 --f1 1500 --df 500 --att 50 --decimal-separator '<' --working \
+  >"$work/working.txt"
+python3 "$checks/lab_report_check.py" "$work/lab.html" "$work/report.txt" "$work/working.txt"
 grep -q '0&lt;437500' "$work/lab.html"
 echo "lab report HTML: ok"

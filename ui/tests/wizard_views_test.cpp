@@ -14,6 +14,8 @@
 #include <QTextDocument>
 
 #include "band_diagram.h"
+#include "korvena/road.h"
+#include "korvena/working.h"
 #include "main.h"
 #include "response_measure.h"
 #include "wizard_driver.h"
@@ -57,24 +59,48 @@ QString CommandLineWorking(const QStringList& args) {
 
 // What a reader of the typeset working sees: the lines, the title's
 // underline left out, each without its indentation, an exponent raised
-// rather than written after ^.
-QString AsRead(const QString& printed) {
+// rather than written after ^; copied, the exponent keeps its caret.
+QString AsRead(const QString& printed, bool copied = false) {
   QStringList lines = printed.split(u'\n');
   if (lines.last().isEmpty()) lines.removeLast();
   QStringList read;
   for (const QString& line : lines) {
     if (!line.isEmpty() && line.count(u'=') == line.size()) continue;
-    read << line.trimmed().remove(u'^');
+    read << (copied ? line.trimmed() : line.trimmed().remove(u'^'));
   }
   return read.join(u'\n');
 }
 
-std::vector<std::string> Split(const QString& printed) {
-  std::vector<std::string> lines;
-  for (const QString& line : printed.split(u'\n', Qt::SkipEmptyParts)) {
-    lines.push_back(line.toStdString());
-  }
-  return lines;
+// A line written with _{...} for a subscript and ^{...} for an exponent,
+// with the working's marks instead.
+std::string Marked(const QString& written) {
+  std::string marked = written.toStdString();
+  const auto replace = [&](std::string_view from, std::string_view to) {
+    for (std::size_t at = marked.find(from); at != std::string::npos; at = marked.find(from, at)) {
+      marked.replace(at, from.size(), to);
+      at += to.size();
+    }
+  };
+  replace("_{", korvena::kMarkSubscript);
+  replace("^{", korvena::kMarkExponent);
+  replace("}", korvena::kMarkEnd);
+  return marked;
+}
+
+// The working of the request a command line names, marked, as the road
+// writes it for the window.
+std::vector<std::string> MarkedWorking(const korvena::DesignRequest& request,
+                                       const korvena::DesignOptions& options) {
+  korvena::DesignOrder order;
+  order.request = request;
+  order.options = options;
+  order.output.kind = korvena::OutputKind::Working;
+  order.output.decimalSeparator = ",";
+  order.output.marked = true;
+  const korvena::RoadResult made = korvena::MakeDesign(order);
+  korvena::LineCollector lines;
+  if (made.Ok()) korvena::WriteDesign(order, made.design, lines);
+  return lines.lines;
 }
 
 }  // namespace
@@ -185,23 +211,16 @@ void WizardViewsTest::workingTypeset_data() {
   const int normal = QTextCharFormat::AlignNormal;
   const int sub = QTextCharFormat::AlignSubScript;
   const int super = QTextCharFormat::AlignSuperScript;
-  QTest::newRow("cut-off") << "  fc1 = (f1 + df/2)/fs = 0,218750"
+  QTest::newRow("cut-off") << "  f_{c1} = (f1 + df/2)/fs = 0,218750"
                            << "c1" << sub << false;
-  QTest::newRow("second cut-off") << "  fc2 = (f2 + df/2)/fs"
-                                  << "c2" << sub << false;
-  QTest::newRow("cut-off unnumbered") << "  L(d, fc) = 2·fc·sin"
-                                      << "c" << sub << false;
-  QTest::newRow("ideal response") << "  hd(d) = L(d, fc1)"
+  QTest::newRow("ideal response") << "  h_{d}(d) = L(d, f_{c1})"
                                   << "d" << sub << false;
-  QTest::newRow("Bessel") << "  w(d) = I0(β·√(1 − (2d/(N − 1))²))/I0(β)"
+  QTest::newRow("Bessel") << "  w(d) = I_{0}(β·√(1 − (2d/(N − 1))²))/I_{0}(β)"
                           << "0" << sub << false;
-  QTest::newRow("exponent, comma") << "  β = 0,5842·(A − 21)^0,4 + 0,07886·(A − 21)"
-                                   << "0,4" << super << false;
-  QTest::newRow("exponent, point") << "  β = 0.5842·(A − 21)^0.4"
-                                   << "0.4" << super << false;
-  // Names that only contain the flat ones stay as they are.
-  QTest::newRow("inside a word") << "  afc1 hdd I00 ifc"
-                                 << "afc1 hdd I00 ifc" << normal << false;
+  QTest::newRow("exponent") << "  β = 0,5842·(A − 21)^{0,4} + 0,07886·(A − 21)"
+                            << "0,4" << super << false;
+  QTest::newRow("plain beside marks") << "  f_{c1} hd I0 x^2"
+                                      << "hd I0 x^2" << normal << false;
   QTest::newRow("section title") << "3. Broj koeficijenata"
                                  << "3. Broj koeficijenata" << normal << true;
   QTest::newRow("escaped") << "  44 dB < A = 50 dB ≤ 53 dB & <b>"
@@ -214,7 +233,7 @@ void WizardViewsTest::workingTypeset() {
   QFETCH(int, alignment);
   QFETCH(bool, bold);
   QTextDocument document;
-  document.setHtml(WorkingHtml({"Postupak", "========", line.toStdString()}));
+  document.setHtml(WorkingHtml({"Postupak", "========", Marked(line)}));
   // The format of the fragment's first character.
   const QTextBlock block = document.findBlockByNumber(1);
   const QString text = block.text();
@@ -232,23 +251,50 @@ void WizardViewsTest::workingTypeset() {
 
 void WizardViewsTest::workingKeepsEveryCharacter_data() {
   QTest::addColumn<QStringList>("request");
+  QTest::addColumn<bool>("kaiser");  // the adjustable Kaiser window named
   QTest::newRow("NF, the default")
-      << QStringList{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50"};
+      << QStringList{"--kind", "lp", "--fs", "8000", "--f1", "1500", "--df", "500", "--att", "50"}
+      << false;
   // The adjustable Kaiser window: its formula raises to 0,4 and divides by I0.
   QTest::newRow("propusnik, Kaiser's formula")
       << QStringList{"--kind", "bp",   "--fs", "8000",  "--f1", "1500",     "--f2",
-                     "2500",   "--df", "500",  "--att", "40",   "--window", "kaiser"};
+                     "2500",   "--df", "500",  "--att", "40",   "--window", "kaiser"}
+      << true;
 }
 
 // Typeset, the working reads as the command line prints it: no character
-// lost, added or moved, the underline and indentation aside.
+// lost, added or moved, the underline and indentation aside; and its plain
+// text is the command line's.
 void WizardViewsTest::workingKeepsEveryCharacter() {
   QFETCH(QStringList, request);
+  QFETCH(bool, kaiser);
   const QString printed = CommandLineWorking(request);
   QVERIFY2(printed.startsWith(u"Postupak\n"), qPrintable(printed));
+  korvena::DesignRequest asked;
+  const auto value = [&](const char* option) {
+    const qsizetype at = request.indexOf(QString::fromLatin1(option));
+    return at < 0 ? 0 : request.at(at + 1).toInt();
+  };
+  asked.Kind = *korvena::FilterKindNamed(request.at(1).toStdString());
+  asked.Fs = value("--fs");
+  asked.F1 = value("--f1");
+  asked.F2 = value("--f2");
+  asked.Df = value("--df");
+  asked.Attenuation = value("--att");
+  korvena::DesignOptions options;
+  if (kaiser) options.window = korvena::WindowKind::AdjustableKaiser;
+  const std::vector<std::string> marked = MarkedWorking(asked, options);
   QTextDocument document;
-  document.setHtml(WorkingHtml(Split(printed)));
+  document.setHtml(WorkingHtml(marked));
   QCOMPARE(document.toPlainText(), AsRead(printed));
+  QCOMPARE(WorkingText(marked), printed);
+  // Selected whole and copied, it reads as printed, exponents after a caret.
+  WorkingDialog dialog(marked, nullptr);
+  auto* text = Control<QTextBrowser>(dialog, "txtPostupak");
+  text->selectAll();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), AsRead(printed, true));
 }
 
 // At step 5, "Postupak" shows the working of the design in the report box,

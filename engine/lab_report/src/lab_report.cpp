@@ -135,7 +135,11 @@ LabReport MakeLabReport(const Working& working, const ResponseAnalysis& analysis
   report.separator = std::string(decimalSeparator);
   report.request = RequestEcho(request);
   report.design = PlanEcho(plan, decimalSeparator);
-  report.working = WorkingLines(working, decimalSeparator);
+  // Under its own heading: the steps without the working's title.
+  report.working = WorkingMarkedLines(working, decimalSeparator);
+  report.working.erase(report.working.begin(),
+                       report.working.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                    kWorkingTitleLines, report.working.size())));
   if (figures) {
     report.figures = DesignSummaryLines(*figures, decimalSeparator);
     if (figures->FallsShort()) {

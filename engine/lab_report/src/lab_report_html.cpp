@@ -201,7 +201,9 @@ std::string LabReportHtml(const LabReport& report) {
   AppendPlot(out, report.magnitude, "magnitude-plot");
   AppendPlot(out, report.impulse, "impulse-plot");
   out += "</section>\n";
-  AppendLines(out, "Postupak", "working", report.working);
+  out += "<section id=\"working\">\n<h2>Postupak</h2>\n<pre>";
+  for (const std::string& line : report.working) out += WorkingLineHtml(line) + '\n';
+  out += "</pre>\n</section>\n";
   if (!report.figures.empty())
     AppendLines(out, "Postignute vrijednosti", "figures", report.figures);
   out += "<section id=\"coefficients\">\n<h2>Koeficijenti</h2>\n<pre>";

@@ -368,7 +368,9 @@ PdfBytes LabReportPdf(const LabReport& report) {
   layout.Heading("Odziv");
   layout.PlacePlot(report.magnitude);
   layout.PlacePlot(report.impulse);
-  layout.Section("Postupak", report.working);
+  std::vector<std::string> working;
+  for (const std::string& line : report.working) working.push_back(PlainWorkingLine(line));
+  layout.Section("Postupak", working);
   layout.Section("Postignute vrijednosti", report.figures);
   layout.Heading("Koeficijenti");
   layout.Taps(report.CoefficientLines());

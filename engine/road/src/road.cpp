@@ -320,8 +320,10 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
       return made.plan && WriteReport(order.request, *made.plan, output.decimalSeparator, sink);
     case OutputKind::Working: {
       if (!made.plan) return false;
-      for (const std::string& line :
-           WorkingLines(WorkingOf(order, made), output.decimalSeparator)) {
+      const Working working = WorkingOf(order, made);
+      const auto lines = output.marked ? WorkingMarkedLines(working, output.decimalSeparator)
+                                       : WorkingLines(working, output.decimalSeparator);
+      for (const std::string& line : lines) {
         if (!sink.Line(line)) return false;
       }
       return true;

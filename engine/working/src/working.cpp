@@ -136,6 +136,23 @@ class Writer {
   std::vector<std::string> lines_;
 };
 
+// Symbols with a subscript, and an exponent, marked for typesetting.
+std::string Sub(std::string_view base, std::string_view subscript) {
+  std::string marked(base);
+  marked += kMarkSubscript;
+  marked += subscript;
+  marked += kMarkEnd;
+  return marked;
+}
+std::string Exponent(std::string_view power) {
+  return std::string(kMarkExponent) + std::string(power) + std::string(kMarkEnd);
+}
+const std::string kFc = Sub("f", "c");
+const std::string kFc1 = Sub("f", "c1");
+const std::string kFc2 = Sub("f", "c2");
+const std::string kHd = Sub("h", "d");
+const std::string kI0 = Sub("I", "0");
+
 std::string Hz(std::int32_t value) { return std::to_string(value) + " Hz"; }
 
 void WriteRequest(const Working& working, Writer& out) {
@@ -160,8 +177,8 @@ std::string KaiserFormula(const DesignRequest& request, Writer& out) {
     return out.Local("β = 0.1102·(A − 8.7) = 0.1102·(" + a + " − 8.7)");
   }
   if (request.Attenuation >= 21) {
-    return out.Local("β = 0.5842·(A − 21)^0.4 + 0.07886·(A − 21) = 0.5842·(" + a +
-                     " − 21)^0.4 + 0.07886·(" + a + " − 21)");
+    return out.Local("β = 0.5842·(A − 21)" + Exponent("0.4") + " + 0.07886·(A − 21) = 0.5842·(" +
+                     a + " − 21)" + Exponent("0.4") + " + 0.07886·(" + a + " − 21)");
   }
   return "β = 0 (A < 21 dB)";
 }
@@ -322,23 +339,25 @@ void WriteCutoffs(const Working& working, Writer& out) {
   const std::string fs = std::to_string(request.Fs);
   out.Add("4. Granične frekvencije (sredine prijelaza, u ciklusima po uzorku)");
   if (IsBandKind(request.Kind)) {
-    out.Add("  fc1 = (f1 − df/2)/fs = (" + std::to_string(request.F1) + " − " + half + ")/" + fs +
-            " = " + out.Frequency(plan.fc1));
-    out.Add("  fc2 = (f2 + df/2)/fs = (" + std::to_string(request.F2) + " + " + half + ")/" + fs +
-            " = " + out.Frequency(plan.fc2));
+    out.Add("  " + kFc1 + " = (f1 − df/2)/fs = (" + std::to_string(request.F1) + " − " + half +
+            ")/" + fs + " = " + out.Frequency(plan.fc1));
+    out.Add("  " + kFc2 + " = (f2 + df/2)/fs = (" + std::to_string(request.F2) + " + " + half +
+            ")/" + fs + " = " + out.Frequency(plan.fc2));
   } else {
-    out.Add("  fc1 = (f1 + df/2)/fs = (" + std::to_string(request.F1) + " + " + half + ")/" + fs +
-            " = " + out.Frequency(plan.fc1));
+    out.Add("  " + kFc1 + " = (f1 + df/2)/fs = (" + std::to_string(request.F1) + " + " + half +
+            ")/" + fs + " = " + out.Frequency(plan.fc1));
   }
 }
 
 // The ideal response's formula for the kind, its centre value with it.
 std::pair<std::string, std::string> IdealFormula(FilterKind kind) {
   switch (kind) {
-    case FilterKind::LowPass: return {"L(d, fc1)", "2·fc1"};
-    case FilterKind::HighPass: return {"−L(d, fc1)", "1 − 2·fc1"};
-    case FilterKind::BandPass: return {"L(d, fc2) − L(d, fc1)", "2·(fc2 − fc1)"};
-    case FilterKind::BandStop: return {"L(d, fc1) − L(d, fc2)", "1 − 2·(fc2 − fc1)"};
+    case FilterKind::LowPass: return {"L(d, " + kFc1 + ")", "2·" + kFc1};
+    case FilterKind::HighPass: return {"−L(d, " + kFc1 + ")", "1 − 2·" + kFc1};
+    case FilterKind::BandPass:
+      return {"L(d, " + kFc2 + ") − L(d, " + kFc1 + ")", "2·(" + kFc2 + " − " + kFc1 + ")"};
+    case FilterKind::BandStop:
+      return {"L(d, " + kFc1 + ") − L(d, " + kFc2 + ")", "1 − 2·(" + kFc2 + " − " + kFc1 + ")"};
   }
   return {"1", "1"};
 }
@@ -359,8 +378,8 @@ std::string WindowFormula(const Working& working, Writer& out) {
                        span);
     case WindowKind::Kaiser:
     case WindowKind::AdjustableKaiser:
-      return "w(d) = I0(β·√(1 − (2d/(N − 1))²))/I0(β), β = " + out.Beta(working.window.beta) +
-             ", N − 1 = " + span;
+      return "w(d) = " + kI0 + "(β·√(1 − (2d/(N − 1))²))/" + kI0 +
+             "(β), β = " + out.Beta(working.window.beta) + ", N − 1 = " + span;
   }
   return "w(d) = 1";
 }
@@ -370,18 +389,18 @@ void WriteFormulas(const Working& working, Writer& out) {
   const std::int32_t middle = (n - 1) / 2;
   const auto [ideal, centre] = IdealFormula(working.request.Kind);
   out.Add("5. Idealni impulsni odziv i prozor");
-  out.Add("  L(d, fc) = 2·fc·sin(2π·d·fc)/(2π·d·fc) za d > 0");
-  out.Add("  hd(d) = " + ideal + " za d > 0, hd(0) = " + centre + " = " +
+  out.Add("  L(d, " + kFc + ") = 2·" + kFc + "·sin(2π·d·" + kFc + ")/(2π·d·" + kFc + ") za d > 0");
+  out.Add("  " + kHd + "(d) = " + ideal + " za d > 0, " + kHd + "(0) = " + centre + " = " +
           out.Frequency(working.centre.ideal));
   out.Add("  " + WindowFormula(working, out));
-  out.Add("  h[k] = hd(d)·w(d), d = " + std::to_string(middle) + " − min(k, " +
+  out.Add("  h[k] = " + kHd + "(d)·w(d), d = " + std::to_string(middle) + " − min(k, " +
           std::to_string(n - 1) + " − k), k = 0 … " + std::to_string(n - 1));
 }
 
 void WriteTap(const WorkedTap& tap, Writer& out, std::string_view separator) {
-  out.Add("  h[" + std::to_string(tap.index) + "]: d = " + std::to_string(tap.distance) +
-          ", hd = " + out.Worked(tap.ideal) + ", w = " + out.Worked(tap.window) +
-          ", hd·w = " + out.Worked(tap.value) + " → " + FormatCoefficient(tap.value, separator));
+  out.Add("  h[" + std::to_string(tap.index) + "]: d = " + std::to_string(tap.distance) + ", " +
+          kHd + " = " + out.Worked(tap.ideal) + ", w = " + out.Worked(tap.window) + ", " + kHd +
+          "·w = " + out.Worked(tap.value) + " → " + FormatCoefficient(tap.value, separator));
 }
 
 void WriteCheck(const Working& working, Writer& out, std::string_view separator) {
@@ -436,7 +455,8 @@ Working WorkOut(const DesignRequest& request, const DesignOptions& options, cons
   return working;
 }
 
-std::vector<std::string> WorkingLines(const Working& working, std::string_view decimalSeparator) {
+std::vector<std::string> WorkingMarkedLines(const Working& working,
+                                            std::string_view decimalSeparator) {
   Writer out(decimalSeparator);
   out.Add("Postupak");
   out.Add("========");
@@ -450,6 +470,60 @@ std::vector<std::string> WorkingLines(const Working& working, std::string_view d
   if (working.centre.index != working.first.index) WriteTap(working.centre, out, decimalSeparator);
   WriteCheck(working, out, decimalSeparator);
   return out.Take();
+}
+
+std::vector<std::string> WorkingLines(const Working& working, std::string_view decimalSeparator) {
+  std::vector<std::string> lines = WorkingMarkedLines(working, decimalSeparator);
+  for (std::string& line : lines) line = PlainWorkingLine(line);
+  return lines;
+}
+
+std::string PlainWorkingLine(std::string_view marked) {
+  std::string plain;
+  plain.reserve(marked.size());
+  while (!marked.empty()) {
+    if (marked.starts_with(kMarkSubscript) || marked.starts_with(kMarkEnd)) {
+      marked.remove_prefix(kMarkEnd.size());
+    } else if (marked.starts_with(kMarkExponent)) {
+      plain += '^';
+      marked.remove_prefix(kMarkExponent.size());
+    } else {
+      plain += marked.front();
+      marked.remove_prefix(1);
+    }
+  }
+  return plain;
+}
+
+std::string WorkingLineHtml(std::string_view marked) {
+  std::string html;
+  html.reserve(marked.size() + marked.size() / 4);
+  std::string_view closing;  // of the mark open
+  while (!marked.empty()) {
+    if (marked.starts_with(kMarkSubscript) || marked.starts_with(kMarkExponent)) {
+      const bool subscript = marked.starts_with(kMarkSubscript);
+      html += subscript ? "<sub>" : "<sup>";
+      closing = subscript ? "</sub>" : "</sup>";
+      marked.remove_prefix(kMarkEnd.size());
+      continue;
+    }
+    if (marked.starts_with(kMarkEnd)) {
+      html += closing;
+      closing = {};
+      marked.remove_prefix(kMarkEnd.size());
+      continue;
+    }
+    switch (marked.front()) {
+      case '&': html += "&amp;"; break;
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '"': html += "&quot;"; break;
+      default: html += marked.front();
+    }
+    marked.remove_prefix(1);
+  }
+  html += closing;
+  return html;
 }
 
 }  // namespace korvena

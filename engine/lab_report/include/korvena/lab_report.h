@@ -74,7 +74,7 @@ struct LabReport {
   std::string separator;             // the report's decimal separator
   std::vector<std::string> request;  // RequestEcho
   std::vector<std::string> design;   // PlanEcho
-  std::vector<std::string> working;  // WorkingLines
+  std::vector<std::string> working;  // WorkingMarkedLines, the steps without the title
   std::vector<std::string> figures;  // DesignSummaryLines and the warnings, when measured
   Plot magnitude;
   Plot impulse;

@@ -47,6 +47,9 @@ struct DesignOutput {
   OutputKind kind = OutputKind::Report;
   ExportFormat format = ExportFormat::C;  // of an Export
   std::string decimalSeparator = ".";     // of the Report, the Working and the lab report
+  // The Working's lines with the marks of their subscripts and exponents
+  // (WorkingMarkedLines), for a front that typesets them.
+  bool marked = false;
 };
 
 // What a front asks for.

@@ -93,10 +93,29 @@ Working WorkOut(const DesignRequest& request, const DesignOptions& options, cons
                 std::optional<WorkedSearch> search = std::nullopt);
 
 // The working in Bosnian, a line each, numbers with decimalSeparator: the
-// request and its normalised edges, the window, N, the cut-offs, the ideal
-// impulse response and the window's formula, h[0] and the centre worked out,
-// and the check.
+// title and its underline (kWorkingTitleLines), then seven steps, each a
+// numbered heading and its lines indented: the request and its normalised
+// edges, the window, N, the cut-offs, the ideal impulse response and the
+// window's formula, h[0] and the centre worked out, and the check.
 std::vector<std::string> WorkingLines(const Working& working, std::string_view decimalSeparator);
+inline constexpr std::size_t kWorkingTitleLines = 2;
+
+// The same lines with their subscripts (f_c1, h_d, I_0) and exponents marked
+// for typesetting: each between kMarkSubscript or kMarkExponent and
+// kMarkEnd, characters of Unicode's private use area that no other text of
+// the working holds. WorkingLines is PlainWorkingLine of each.
+std::vector<std::string> WorkingMarkedLines(const Working& working,
+                                            std::string_view decimalSeparator);
+inline constexpr std::string_view kMarkSubscript = "\uE000";
+inline constexpr std::string_view kMarkExponent = "\uE001";
+inline constexpr std::string_view kMarkEnd = "\uE002";
+
+// A marked line as plain text: a subscript as it is (fc1), an exponent
+// after a caret (^0.4).
+std::string PlainWorkingLine(std::string_view marked);
+
+// A marked line as HTML: escaped, subscripts in <sub>, exponents in <sup>.
+std::string WorkingLineHtml(std::string_view marked);
 
 // value with `digits` significant digits (at least one decimal, at most
 // kMaxDecimals), the decimalSeparator between its integer and fraction.
