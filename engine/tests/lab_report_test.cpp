@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvena/file_output.h"
@@ -138,6 +139,47 @@ TEST(LabReport, BytesPassTheLineSinkUnchanged) {
   ASSERT_TRUE(sink.Bytes(binary));
   ASSERT_TRUE(sink.Flush());
   EXPECT_EQ(kept.text, "a\r\n" + binary);
+}
+
+// The PDF reaches its sink as it is made; once the sink refuses (a failed
+// write, a stop), no more of it is drawn and the write says it failed.
+TEST(LabReport, PdfStopsWhenItsSinkRefuses) {
+  if (!PdfUnavailable().empty()) GTEST_SKIP() << PdfUnavailable();
+  DesignOrder order;
+  order.request = BandPass();
+  order.request.Df = 2;  // 23,997 coefficients: over a hundred pages
+  order.output.kind = OutputKind::Export;
+  order.output.format = ExportFormat::Pdf;
+  const RoadResult made = MakeDesign(order);
+  ASSERT_TRUE(made.Ok());
+  const LabReport report =
+      MakeLabReport(WorkOut(order.request, order.options, *made.design.plan, made.design.figures),
+                    *made.design.analysis, ".");
+  class Refusing final : public ReportSink {
+   public:
+    explicit Refusing(int take) : take_(take) {}
+    bool Line(std::string_view) override { return false; }
+    bool Bytes(std::string_view bytes) override {
+      if (offered == take_) return false;
+      ++offered;
+      written += bytes.size();
+      return true;
+    }
+    int offered = 0;
+    std::size_t written = 0;
+
+   private:
+    int take_;
+  };
+  Refusing whole(-1);
+  EXPECT_EQ(WriteLabReportPdf(report, whole), "");
+  Refusing early(1);
+  EXPECT_EQ(WriteLabReportPdf(report, early), kPdfNotWritten);
+  EXPECT_EQ(early.offered, 1);
+  EXPECT_LT(early.written * 2, whole.written);
+  const PdfBytes kept = LabReportPdf(report);
+  EXPECT_EQ(kept.bytes.size(), whole.written);
+  EXPECT_TRUE(kept.bytes.starts_with("%PDF-"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "korvena/lab_report.h"
@@ -101,10 +102,48 @@ std::string FindFonts(FontFaces* faces) {
   return {};
 }
 
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
+// The PDF on its way to a sink, in pieces of kPassOn bytes: cairo hands its
+// bytes over a few at a time as each page is done. Once the sink refuses
+// (a failed write or a stop), cairo is told, and no more pages are drawn.
+class Stream {
+ public:
+  static constexpr std::size_t kPassOn = std::size_t{1} << 16;
+
+  explicit Stream(ReportSink& sink) : sink_(sink) {}
+
+  static cairo_status_t Take(void* closure, const unsigned char* data, unsigned int length) {
+    auto& stream = *static_cast<Stream*>(closure);
+    stream.held_.append(reinterpret_cast<const char*>(data), length);
+    if (stream.held_.size() >= kPassOn && !stream.PassOn()) return CAIRO_STATUS_WRITE_ERROR;
+    return stream.refused_ ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+  }
+
+  bool PassOn() {
+    if (!refused_ && !held_.empty()) refused_ = !sink_.Bytes(held_);
+    held_.clear();
+    return !refused_;
+  }
+  bool Refused() const { return refused_; }
+
+ private:
+  ReportSink& sink_;
+  std::string held_;
+  bool refused_ = false;
+};
+
+// The bytes of a PDF, kept.
+class Kept final : public ReportSink {
+ public:
+  bool Line(std::string_view text) override {
+    static_cast<void>(text);
+    return false;
+  }
+  bool Bytes(std::string_view bytes) override {
+    kept.append(bytes);
+    return true;
+  }
+  std::string kept;
+};
 
 // What goes on a page besides its text lines.
 struct PlacedPlot {
@@ -355,11 +394,9 @@ class Painter {
 
 std::string PdfUnavailable() { return FindFonts(nullptr); }
 
-PdfBytes LabReportPdf(const LabReport& report) {
-  PdfBytes pdf;
+std::string WriteLabReportPdf(const LabReport& report, ReportSink& sink) {
   FontFaces faces;
-  pdf.why = FindFonts(&faces);
-  if (!pdf.why.empty()) return pdf;
+  if (std::string why = FindFonts(&faces); !why.empty()) return why;
 
   Layout layout;
   layout.Text(false, kTitleSize, kTitleSize + 6, report.title);
@@ -375,13 +412,14 @@ PdfBytes LabReportPdf(const LabReport& report) {
   layout.Heading("Koeficijenti");
   layout.Taps(report.CoefficientLines());
 
+  Stream stream(sink);
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(Append, &pdf.bytes, kPageWidth, kPageHeight);
+      cairo_pdf_surface_create_for_stream(Stream::Take, &stream, kPageWidth, kPageHeight);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, report.title.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Korvena");
   cairo_t* cr = cairo_create(surface);
   Painter painter(cr, faces);
-  for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+  for (std::size_t i = 0; i < layout.pages.size() && !stream.Refused(); ++i) {
     painter.DrawPage(report, layout.pages[i], i + 1, layout.pages.size());
     cairo_show_page(cr);
   }
@@ -390,11 +428,19 @@ PdfBytes LabReportPdf(const LabReport& report) {
   cairo_surface_finish(surface);
   const cairo_status_t finished = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  if (!stream.PassOn()) return std::string(kPdfNotWritten);
   if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
-    pdf.bytes.clear();
-    pdf.why = std::string("PDF se ne može napraviti: ") +
-              cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished);
+    return std::string("PDF se ne može napraviti: ") +
+           cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished);
   }
+  return {};
+}
+
+PdfBytes LabReportPdf(const LabReport& report) {
+  Kept kept;
+  PdfBytes pdf;
+  pdf.why = WriteLabReportPdf(report, kept);
+  if (pdf.why.empty()) pdf.bytes = std::move(kept.kept);
   return pdf;
 }
 

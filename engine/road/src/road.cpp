@@ -229,10 +229,7 @@ bool WriteLabReport(const DesignOrder& order, const MadeDesign& made, ReportSink
   if (!made.plan || !made.analysis) return false;
   const LabReport report =
       MakeLabReport(WorkingOf(order, made), *made.analysis, order.output.decimalSeparator);
-  if (order.output.format == ExportFormat::Pdf) {
-    const PdfBytes pdf = LabReportPdf(report);
-    return !pdf.bytes.empty() && sink.Bytes(pdf.bytes);
-  }
+  if (order.output.format == ExportFormat::Pdf) return WriteLabReportPdf(report, sink).empty();
   const std::string html = LabReportHtml(report);
   std::string_view rest = html;
   while (!rest.empty()) {

@@ -113,6 +113,13 @@ struct PdfBytes {
 };
 PdfBytes LabReportPdf(const LabReport& report);
 
+// The same PDF into sink's Bytes as it is made, page by page, so that a long
+// one is neither held whole nor drawn on once the sink refuses (a failed
+// write or a stop). Empty when all of it was written; else why not: the
+// fonts, cairo's reason, or kPdfNotWritten.
+std::string WriteLabReportPdf(const LabReport& report, ReportSink& sink);
+inline constexpr std::string_view kPdfNotWritten = "PDF nije zapisan.";
+
 // Why no PDF can be made here (the fonts it needs are not found); empty when
 // one can.
 std::string PdfUnavailable();

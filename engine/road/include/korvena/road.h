@@ -1,6 +1,6 @@
 // The one road from a request to a design to what is written of it, which
 // every front takes: the command line, and the window's response dialog, its
-// "Postigni" and its files.
+// "Postigni", its files and its working ("Postupak").
 //
 //   DesignOrder --MakeDesign--> MadeDesign --WriteDesign--> a ReportSink
 //
