@@ -221,6 +221,29 @@ TEST(Working, SaysHowTheDesignWasChosen) {
   EXPECT_TRUE(Has(lines, "N = " + std::to_string(met.plan.count) + ": najmanji neparan N"));
 }
 
+// The marked lines typeset their subscripts and exponents as HTML, escape
+// the rest, and read as the plain lines once the marks are dropped.
+TEST(Working, MarkedLinesTypesetAndReadPlain) {
+  const DesignRequest request = Request(FilterKind::HighPass, 1500, 0, 500, 8000, 30);
+  const DesignOptions options = Options(WindowKind::AdjustableKaiser);
+  const Working working = WorkOut(request, options, *PlanFor(request, options));
+  const auto marked = WorkingMarkedLines(working, ",");
+  const auto plain = WorkingLines(working, ",");
+  ASSERT_EQ(marked.size(), plain.size());
+  std::string html;
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    EXPECT_EQ(PlainWorkingLine(marked[i]), plain[i]);
+    html += WorkingLineHtml(marked[i]) + "\n";
+  }
+  EXPECT_TRUE(Has(plain, "β = 0,5842·(A − 21)^0,4 + 0,07886·(A − 21)"));
+  EXPECT_TRUE(Has({html}, "β = 0,5842·(A − 21)<sup>0,4</sup> + 0,07886·(A − 21)"));
+  EXPECT_TRUE(Has({html}, "f<sub>c1</sub> = (f1 + df/2)/fs"));
+  EXPECT_TRUE(Has({html}, "h<sub>d</sub>(d) = −L(d, f<sub>c1</sub>)"));
+  EXPECT_TRUE(Has({html}, "w(d) = I<sub>0</sub>(β·√"));
+  EXPECT_EQ(WorkingLineHtml("a < b & \"c\" > d"), "a &lt; b &amp; &quot;c&quot; &gt; d");
+  EXPECT_EQ(html.find("\uE000"), std::string::npos);
+}
+
 TEST(FormatSignificant, KeepsTheDigitsOfSmallValues) {
   EXPECT_EQ(FormatSignificant(0.21875, 6, ","), "0,218750");
   EXPECT_EQ(FormatSignificant(0.0625, 6, "."), "0.0625000");
