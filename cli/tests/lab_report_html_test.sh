@@ -13,7 +13,10 @@ if [[ ${3:-} == browser ]]; then
   [[ -n $browser ]] || { echo "chromium is not installed: skipped"; exit 77; }
   "$tool" --kind bp --fs 8000 --f1 1500 --f2 2500 --df 500 --att 60 --format html \
     --output "$work/lab.html"
-  "$browser" --headless --no-sandbox --disable-gpu --screenshot="$work/lab.png" \
+  # Its profile in the work folder, and no need of /dev/shm (a chroot or a
+  # container may lack it).
+  "$browser" --headless --no-sandbox --disable-gpu --disable-dev-shm-usage \
+    --user-data-dir="$work/profile" --screenshot="$work/lab.png" \
     --window-size=1000,1400 "file://$work/lab.html" 2>/dev/null
   python3 "$checks/png_check.py" "$work/lab.png"
   exit 0
