@@ -19,7 +19,10 @@
 //                                   fields' limits and the messages;
 //                                   fixed_point.h: words of 2 to 32 bits and
 //                                   their shift (ChooseWord, IntegerWord),
-//                                   Quantise; progress.h: Progress, shared by
+//                                   Quantise; fixed_filter.h: the filter in
+//                                   those integers bit for bit as the FPGA
+//                                   core runs it (FixedFilter,
+//                                   AccumulatorBits); progress.h: Progress, shared by
 //                                   a long computation and its watcher
 //   report/    Korvena::report      report.h: the plain-text report, streamed
 //                                   line by line into a ReportSink
