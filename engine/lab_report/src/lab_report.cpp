@@ -132,7 +132,6 @@ LabReport MakeLabReport(const Working& working, const ResponseAnalysis& analysis
   const std::optional<DesignSummary>& figures = working.check;
   LabReport report;
   report.title = "Laboratorijski izvještaj: FIR filtar metodom prozora";
-  report.separator = std::string(decimalSeparator);
   report.request = RequestEcho(request);
   report.design = PlanEcho(plan, decimalSeparator);
   // Under its own heading: the steps without the working's title.
@@ -142,17 +141,13 @@ LabReport MakeLabReport(const Working& working, const ResponseAnalysis& analysis
                                                     kWorkingTitleLines, report.working.size())));
   if (figures) {
     report.figures = DesignSummaryLines(*figures, decimalSeparator);
-    if (figures->FallsShort()) {
-      report.figures.emplace_back(kMsgAttenuationNotMet);
-    } else if (figures->QuantisedFallsShort()) {
-      report.figures.emplace_back(kMsgIntegersNotMet);
+    for (const std::string_view warning : SummaryWarnings(*figures)) {
+      report.figures.emplace_back(warning);
     }
-    if (figures->PrintedFallsShort()) report.figures.emplace_back(kMsgPrintedNotMet);
   }
   report.magnitude = MagnitudePlot(analysis, decimalSeparator);
   report.impulse = ImpulsePlot(DesignCoefficients(request, plan), decimalSeparator);
   report.report = ReportLines(request, plan, decimalSeparator);
-  report.count = plan.count;
   return report;
 }
 

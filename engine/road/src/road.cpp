@@ -245,12 +245,10 @@ bool WriteSummary(const DesignSummary& summary, ReportSink& sink) {
   for (const std::string& line : DesignSummaryLines(summary, ".")) {
     if (!sink.Line(line)) return false;
   }
-  if (summary.FallsShort()) {
-    if (!sink.Line(kMsgAttenuationNotMet)) return false;
-  } else if (summary.QuantisedFallsShort()) {
-    if (!sink.Line(kMsgIntegersNotMet)) return false;
+  for (const std::string_view warning : SummaryWarnings(summary)) {
+    if (!sink.Line(warning)) return false;
   }
-  return !summary.PrintedFallsShort() || sink.Line(kMsgPrintedNotMet);
+  return true;
 }
 
 }  // namespace

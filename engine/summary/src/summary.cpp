@@ -126,6 +126,17 @@ std::vector<std::string> DesignSummaryLines(const DesignSummary& summary,
   return lines;
 }
 
+std::vector<std::string_view> SummaryWarnings(const DesignSummary& summary) {
+  std::vector<std::string_view> warnings;
+  if (summary.FallsShort()) {
+    warnings.push_back(kMsgAttenuationNotMet);
+  } else if (summary.QuantisedFallsShort()) {
+    warnings.push_back(kMsgIntegersNotMet);
+  }
+  if (summary.PrintedFallsShort()) warnings.push_back(kMsgPrintedNotMet);
+  return warnings;
+}
+
 std::string_view BosnianCountNoun(double count, std::string_view one, std::string_view few,
                                   std::string_view many) {
   const double magnitude = std::fabs(count);

@@ -411,14 +411,13 @@ void WriteCheck(const Working& working, Writer& out, std::string_view separator)
   }
   const DesignSummary& check = *working.check;
   for (const std::string& line : SummaryLines(check, separator)) out.Add("  " + line);
-  if (check.FallsShort()) {
-    out.Add("  " + std::string(kMsgAttenuationNotMet));
-  } else if (check.QuantisedFallsShort()) {
-    out.Add("  " + std::string(kMsgIntegersNotMet));
-  } else if (check.attained.unmeasured == Unmeasured::None) {
+  if (!check.FallsShort() && !check.QuantisedFallsShort() &&
+      check.attained.unmeasured == Unmeasured::None) {
     out.Add("  Dizajn postiže traženo slabljenje.");
   }
-  if (check.PrintedFallsShort()) out.Add("  " + std::string(kMsgPrintedNotMet));
+  for (const std::string_view warning : SummaryWarnings(check)) {
+    out.Add("  " + std::string(warning));
+  }
 }
 
 }  // namespace

@@ -71,18 +71,16 @@ struct Plot {
 
 struct LabReport {
   std::string title;
-  std::string separator;             // the report's decimal separator
   std::vector<std::string> request;  // RequestEcho
   std::vector<std::string> design;   // PlanEcho
   std::vector<std::string> working;  // WorkingMarkedLines, the steps without the title
-  std::vector<std::string> figures;  // DesignSummaryLines and the warnings, when measured
+  std::vector<std::string> figures;  // DesignSummaryLines and SummaryWarnings, when measured
   Plot magnitude;
   Plot impulse;
   ReportLines report;  // the coefficients' lines follow its head
-  std::int32_t count = 0;
 
   std::int64_t CoefficientLines() const { return report.Count() - report.HeadCount(); }
-  // The coefficient line k (0 <= k < count), as the report prints it.
+  // The coefficient line k (0 <= k < CoefficientLines()), as the report prints it.
   std::string CoefficientLine(std::int64_t k) const { return report.Line(report.HeadCount() + k); }
 };
 

@@ -125,7 +125,7 @@ std::string DelayLine(const DesignSummary& summary, std::string_view decimalSepa
 
 // The requested, attained, word (when looked for), ripple and delay lines in
 // that order, as --summary prints them. The warnings kMsgAttenuationNotMet
-// and kMsgPrintedNotMet are not among them (see FallsShort).
+// and kMsgPrintedNotMet are not among them (see SummaryWarnings).
 std::vector<std::string> SummaryLines(const DesignSummary& summary,
                                       std::string_view decimalSeparator);
 
@@ -141,6 +141,11 @@ std::string CountLine(const DesignSummary& summary);
 // then SummaryLines.
 std::vector<std::string> DesignSummaryLines(const DesignSummary& summary,
                                             std::string_view decimalSeparator);
+
+// The warnings that follow the summary's lines, in order: the design's or its
+// integers' shortfall (kMsgAttenuationNotMet, else kMsgIntegersNotMet), then
+// the printed coefficients' (kMsgPrintedNotMet); none where it attains.
+std::vector<std::string_view> SummaryWarnings(const DesignSummary& summary);
 
 // The form of a Bosnian noun after a count: `one` after 1, 21, 31, ... (not
 // 11), `few` after 2-4, 22-24, ... (not 12-14) and after a fraction, `many`
