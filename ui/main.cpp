@@ -497,15 +497,8 @@ void TfrmMain::ShowEdgeTips() {
 }
 
 void TfrmMain::ShowBands() {
-  const bool band = korvena::IsBandKind(Kind());
-  const auto f1 = seF1->WholeValue();
-  const auto f2 = band ? seF2->WholeValue() : std::optional<std::int32_t>(seF2->Value());
-  const auto df = seDF->WholeValue();
-  const auto fs = seFS->WholeValue();
   std::optional<korvena::DesignRequest> request;
-  if (f1 && f2 && df && fs) {
-    request = korvena::DesignRequest{Kind(), *fs, *f1, *f2, *df, seSlabljenje->Value()};
-  }
+  if (FrequenciesWhole()) request = ReadRequest();
   pbOpsezi->SetLayout(LayoutBands(request, Kind()));
 }
 
@@ -536,16 +529,21 @@ korvena::FilterKind TfrmMain::Kind() const {
   return kind;
 }
 
+bool TfrmMain::FrequenciesWhole() const {
+  const bool band = korvena::IsBandKind(Kind());
+  for (const SpinEdit* field : {seF1, seF2, seDF, seFS}) {
+    if ((field != seF2 || band) && !field->WholeValue()) return false;
+  }
+  return true;
+}
+
 bool TfrmMain::CheckFrequencies() {
   // A field whose text is no whole number has no value to check the rules
   // with: it is refused as out of range, whatever the other fields hold.
-  const bool band = korvena::IsBandKind(Kind());
-  for (const SpinEdit* field : {seF1, seF2, seDF, seFS}) {
-    if ((field != seF2 || band) && !field->WholeValue()) {
-      showMessage_(QString::fromUtf8(korvena::kMsgOutOfRange.data(),
-                                     static_cast<qsizetype>(korvena::kMsgOutOfRange.size())));
-      return false;
-    }
+  if (!FrequenciesWhole()) {
+    showMessage_(QString::fromUtf8(korvena::kMsgOutOfRange.data(),
+                                   static_cast<qsizetype>(korvena::kMsgOutOfRange.size())));
+    return false;
   }
   const auto messages =
       korvena::ValidateInputs(Kind(), seF1->Value(), seF2->Value(), seDF->Value(), seFS->Value());

@@ -127,6 +127,8 @@ class TfrmMain : public QWidget {
   void ShowBands();
   korvena::FilterKind Kind() const;
   korvena::DesignRequest ReadRequest() const;
+  // Whether each frequency field the kind reads holds a whole number.
+  bool FrequenciesWhole() const;
   bool CheckFrequencies();
   bool CheckAttenuation();
   std::optional<ShownDesign> PlanReport();
