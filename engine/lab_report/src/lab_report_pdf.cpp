@@ -307,16 +307,16 @@ class Painter {
       Anchored(kPlotFontSize, frame.left - 6, y + 4, 1, tick.label);
     }
     Colour(0.12, 0.31, 0.63);
-    if (plot.outline) {
-      bool first = true;
-      for (const PlotColumn& column : plot.curve) {
-        if (first) {
-          cairo_move_to(cr_, frame.X(column.x), frame.Y(column.high));
-          first = false;
-        } else {
-          cairo_line_to(cr_, frame.X(column.x), frame.Y(column.high));
-        }
+    // The curve's highs left to right as a new path: its first line_to, with
+    // no current point, moves there.
+    const auto traceHighs = [&] {
+      cairo_new_path(cr_);
+      for (const PlotColumn& point : plot.curve) {
+        cairo_line_to(cr_, frame.X(point.x), frame.Y(point.high));
       }
+    };
+    if (plot.outline) {
+      traceHighs();
       for (auto it = plot.curve.rbegin(); it != plot.curve.rend(); ++it) {
         cairo_line_to(cr_, frame.X(it->x), frame.Y(it->low));
       }
@@ -331,15 +331,7 @@ class Painter {
           Segment(frame.X(point.x), zero, frame.X(point.x), frame.Y(point.high), 1);
         }
       }
-      bool first = true;
-      for (const PlotColumn& point : plot.curve) {
-        if (first) {
-          cairo_move_to(cr_, frame.X(point.x), frame.Y(point.high));
-          first = false;
-        } else {
-          cairo_line_to(cr_, frame.X(point.x), frame.Y(point.high));
-        }
-      }
+      traceHighs();
       cairo_set_line_width(cr_, 1.2);
       cairo_stroke(cr_);
     }
