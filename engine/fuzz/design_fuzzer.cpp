@@ -36,10 +36,16 @@ class CheckingSink final : public korvena::ReportSink {
     // Every line is complete text: no line ends, no NUL bytes.
     if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
       __builtin_trap();
+    if (ascii) {
+      for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) __builtin_trap();
+      }
+    }
     ++lines;
     return true;
   }
   std::int64_t lines = 0;
+  bool ascii = false;  // every byte below 0x80
 };
 
 template <typename T>
@@ -112,19 +118,28 @@ void CheckReport(const korvena::DesignRequest& request, const korvena::DesignPla
 }
 
 // One export of the plan, on the road every front takes, in integers of the
-// word given: it ends, and a design file reads back as the design whenever
-// its request passes.
+// word given and with the FPGA core's sample words and a name: it ends, plain
+// ASCII where it is for FPGA tools; the core alone may refuse, saying why;
+// and a design file reads back as the design whenever its request passes.
 void CheckExport(const korvena::DesignRequest& request, const korvena::DesignPlan& plan,
-                 korvena::ExportFormat format, korvena::IntegerWord integers) {
+                 korvena::ExportFormat format, korvena::IntegerWord integers,
+                 const korvena::ExportDetails& details) {
   korvena::DesignOrder order;
   order.request = request;
   order.plan = plan;
   order.options.integers = integers;
   order.output.kind = korvena::OutputKind::Export;
   order.output.format = format;
+  order.output.details = details;
   const korvena::RoadResult made = korvena::MakeDesign(order);
-  if (!made.Ok()) __builtin_trap();
+  if (!made.Ok()) {
+    if (!korvena::IsFirCore(format) || made.refusal != korvena::RoadRefusal::Unwritable ||
+        made.message.empty())
+      __builtin_trap();
+    return;
+  }
   CheckingSink exported;
+  exported.ascii = korvena::ExportFormatOf(format).ascii;
   if (!korvena::WriteDesign(order, made.design, exported)) __builtin_trap();
   if (format != korvena::ExportFormat::Korvena) return;
   TextSink file;
@@ -215,7 +230,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korvena::kMinWordBits + static_cast<std::int32_t>(static_cast<std::uint32_t>(request.F2) %
                                                           (korvena::kMaxWordBits - 1)),
         request.F1 % 2 == 0 ? korvena::Scaling::None : korvena::Scaling::Pow2};
-    CheckExport(request, *plan, format, integers);
+    // Sample words of any size, even beyond their limits, and names valid or not.
+    korvena::ExportDetails details;
+    details.inputBits = request.Df % 40;
+    details.outputBits = request.Attenuation % 70;
+    details.name = separator;
+    CheckExport(request, *plan, format, integers, details);
   }
   CheckResponse(request, *plan, separator);
   if (plan->count <= kMaxExportedCount) CheckSearch(request);

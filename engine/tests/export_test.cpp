@@ -225,11 +225,11 @@ TEST(WriteExport, FpgaFormatsHoldTheIntegers) {
             EXPECT_EQ(integers[k], Quantise(taps[k], word))
                 << Describe(design) << ", " << int(format) << ", B " << bits << ", k " << k;
           }
-          // The word and the shift are stated, and how to undo the shift.
+          // The word and the shift are stated, in ASCII, and how to undo the shift.
           const std::string mark = format == ExportFormat::Coe    ? "; "
                                    : format == ExportFormat::Memh ? "// "
                                                                   : "-- ";
-          const std::string stated = mark + "Riječ od " + std::to_string(bits) +
+          const std::string stated = mark + "Rijec od " + std::to_string(bits) +
                                      " bita, pomak k = " + std::to_string(word.shift) + ":";
           EXPECT_TRUE(
               std::any_of(lines.begin(), lines.end(),
@@ -401,8 +401,9 @@ TEST(WriteExport, CommentsStateWhatTheDesignAttains) {
   // The floating formats state what the report's six decimals attain too.
   EXPECT_TRUE(has(c, " *   Postignuto slabljenje: 89.6 dB (izvještaj, 6 decimala: 88.8 dB)"));
   // The formats for FPGA tools state their word's figure, the shift and
-  // how to undo it.
+  // how to undo it, and name the design.
   const auto coe = Export(ExportFormat::Coe, kaiser, plan);
+  EXPECT_TRUE(has(coe, "; Naziv: korvena_fir"));
   EXPECT_TRUE(has(coe, ";   Postignuto slabljenje: 89.6 dB (16 bita, k = 1: 81.6 dB)"));
   EXPECT_TRUE(has(coe, "; Izlaz filtra treba pomjeriti udesno za 1 bit (podijeliti sa 2^1)."));
   EXPECT_TRUE(has(c, " *   Prozorska funckija: Kaizer"));
@@ -439,11 +440,14 @@ TEST(WriteExport, StopsWhenTheSinkDoes) {
     bool Line(std::string_view) override { return ++lines < 30; }
     int lines = 0;
   };
-  // Kaiser, N 571000001: no format computes past the refused line.
-  const DesignRequest request{FilterKind::LowPass, 100000000, 1500, 0, 1, 80};
-  const DesignPlan plan = *PlanDesign(request);
+  // Kaiser, N 571000001: no format computes past the refused line; the FPGA
+  // core, made of at most kMaxCoreCount taps, of Kaiser's 2285.
+  const DesignRequest longest{FilterKind::LowPass, 100000000, 1500, 0, 1, 80};
+  const DesignRequest core{FilterKind::LowPass, 400000, 1500, 0, 1000, 80};
   for (const ExportFormatInfo& info : kExportFormats) {
     if (IsLabReport(info.format)) continue;  // the road's
+    const DesignRequest& request = IsFirCore(info.format) ? core : longest;
+    const DesignPlan plan = *PlanDesign(request);
     Refusing sink;
     const auto figures = SummariseDesign(request, plan, info.fixed);
     ASSERT_TRUE(figures);

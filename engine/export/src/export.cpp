@@ -19,10 +19,19 @@
 namespace korvena {
 namespace {
 
-// The names the C formats give the array and its length.
-constexpr std::string_view kArrayName = "korvena_fir";
-constexpr std::string_view kLengthName = "KORVENA_FIR_TAPS";
-constexpr std::string_view kGuardName = "KORVENA_FIR_H";
+// The name details give the design, as CheckDesignName takes it.
+std::string NameOf(const ExportDetails& details) {
+  return CheckDesignName(details.name) == NameProblem::None ? details.name
+                                                            : std::string(kDefaultDesignName);
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
 
 // A double that reads back as itself: 17 significant digits, as %.17g.
 std::string Double17(double value) {
@@ -81,11 +90,16 @@ class Taps {
 // how the integers are read and laid out.
 std::vector<std::string> Description(ExportFormat format, const DesignRequest& request,
                                      const Taps& taps, const DesignSummary* figures,
-                                     WordFormat word) {
+                                     WordFormat word, std::string_view name = {}) {
   std::vector<std::string> lines = {taps.plan() != nullptr
                                         ? "FIR filtar projektovan metodom prozora (Korvena)"
-                                        : "FIR filtar zadanih koeficijenata, izmjeren (Korvena)",
-                                    ""};
+                                        : "FIR filtar zadanih koeficijenata, izmjeren (Korvena)"};
+  // The files of integers alone name the design in their comment.
+  if (ExportFormatOf(format).named && ExportFormatOf(format).anyWord && !IsFirCore(format) &&
+      format != ExportFormat::Vhdl) {
+    lines.push_back("Naziv: " + std::string(name));
+  }
+  lines.emplace_back();
   // The report's own lines on the request and the design.
   for (std::string& line : RequestEcho(request)) lines.push_back(std::move(line));
   if (taps.plan() != nullptr) {
@@ -117,7 +131,8 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
                     ": cijeli broj = vrijednost * 2^" + std::to_string(word.bits - 1) + " * 2^" +
                     std::to_string(word.shift) + ", zaokruženo na najbliži i ograničeno na " +
                     std::to_string(-top) + ".." + std::to_string(top - 1) + ".");
-    if (word.shift > 0) {
+    // The core shifts its output itself.
+    if (word.shift > 0 && !IsFirCore(format)) {
       lines.push_back("Izlaz filtra treba pomjeriti udesno za " + std::to_string(word.shift) +
                       (word.shift % 10 == 1 && word.shift % 100 != 11 ? " bit" : " bita") +
                       " (podijeliti sa 2^" + std::to_string(word.shift) + ").");
@@ -147,6 +162,9 @@ std::vector<std::string> Description(ExportFormat format, const DesignRequest& r
     lines.emplace_back(taps.plan() != nullptr ? "tačno vrijednosti projekta (double)."
                                               : "tačno zadane vrijednosti (double).");
   }
+  if (ExportFormatOf(format).ascii) {
+    for (std::string& line : lines) line = AsciiText(line);
+  }
   return lines;
 }
 
@@ -163,8 +181,11 @@ class Writer {
 };
 
 bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
-            const DesignSummary* figures, ReportSink& sink, WordFormat word) {
+            const DesignSummary* figures, ReportSink& sink, WordFormat word,
+            const std::string& name) {
   Writer line(sink);
+  const std::string guard = Upper(name) + "_H";
+  const std::string length = Upper(name) + "_TAPS";
   const auto fixed = ExportFormatOf(format).fixed;
   const std::vector<std::string> description = Description(format, request, taps, figures, word);
   line("/*");
@@ -172,8 +193,8 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
     if (!line(text.empty() ? " *" : " * " + text)) return false;
   }
   line(" */");
-  line("#ifndef " + std::string(kGuardName));
-  line("#define " + std::string(kGuardName));
+  line("#ifndef " + guard);
+  line("#define " + guard);
   line("");
   std::string type = format == ExportFormat::CFloat ? "float" : "double";
   if (fixed) {
@@ -193,10 +214,9 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
     line("");
   }
   const std::int64_t stored = StoredCount(format, taps.count());
-  line("#define " + std::string(kLengthName) + " " + std::to_string(stored));
+  line("#define " + length + " " + std::to_string(stored));
   line("");
-  line("static const " + type + " " + std::string(kArrayName) + "[" + std::string(kLengthName) +
-       "] = {");
+  line("static const " + type + " " + name + "[" + length + "] = {");
   if (!line.ok()) return false;
   // Padding zeros lead the array: read in reverse, they end the filter. CMSIS-DSP's
   // order is time reversed, the same array for symmetric taps; others (antisymmetric
@@ -222,7 +242,7 @@ bool WriteC(ExportFormat format, const DesignRequest& request, const Taps& taps,
   }
   line("};");
   line("");
-  return line("#endif /* " + std::string(kGuardName) + " */");
+  return line("#endif /* " + guard + " */");
 }
 
 bool WriteCsv(const Taps& taps, ReportSink& sink) {
@@ -322,9 +342,10 @@ std::string TwosComplementHex(std::int32_t integer, std::int32_t bits) {
 // Xilinx's coefficient file: decimal integers after "coefdata=", one a line,
 // separated by commas, the last ending the vector with ";".
 bool WriteCoe(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
-              ReportSink& sink, WordFormat word) {
+              ReportSink& sink, WordFormat word, const std::string& name) {
   Writer line(sink);
-  if (!WriteComment(line, ";", Description(ExportFormat::Coe, request, taps, figures, word))) {
+  if (!WriteComment(line, ";",
+                    Description(ExportFormat::Coe, request, taps, figures, word, name))) {
     return false;
   }
   line("radix=10;");
@@ -339,9 +360,10 @@ bool WriteCoe(const DesignRequest& request, const Taps& taps, const DesignSummar
 // Intel's memory initialisation file: one word a tap, its address in
 // decimal and its value in two's complement hex.
 bool WriteMif(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
-              ReportSink& sink, WordFormat word) {
+              ReportSink& sink, WordFormat word, const std::string& name) {
   Writer line(sink);
-  if (!WriteComment(line, "--", Description(ExportFormat::Mif, request, taps, figures, word))) {
+  if (!WriteComment(line, "--",
+                    Description(ExportFormat::Mif, request, taps, figures, word, name))) {
     return false;
   }
   line("WIDTH=" + std::to_string(word.bits) + ";");
@@ -361,21 +383,22 @@ bool WriteMif(const DesignRequest& request, const Taps& taps, const DesignSummar
 // A VHDL package: the tap count, the word length, the shift and a constant
 // array of the integers.
 bool WriteVhdl(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
-               ReportSink& sink, WordFormat word) {
+               ReportSink& sink, WordFormat word, const std::string& name) {
   Writer line(sink);
   if (!WriteComment(line, "--", Description(ExportFormat::Vhdl, request, taps, figures, word))) {
     return false;
   }
   const auto top = std::int64_t{1} << (word.bits - 1);
-  line("package korvena_fir is");
+  const std::string upper = Upper(name);
+  line("package " + name + " is");
   // VHDL ignores case: every name differs from the others in letters.
-  line("  constant KORVENA_FIR_COUNT : positive := " + std::to_string(taps.count()) + ";");
-  line("  constant KORVENA_FIR_BITS  : positive := " + std::to_string(word.bits) + ";");
-  line("  constant KORVENA_FIR_SHIFT : natural := " + std::to_string(word.shift) + ";");
-  line("  subtype korvena_fir_word is integer range " + std::to_string(-top) + " to " +
+  line("  constant " + upper + "_COUNT : positive := " + std::to_string(taps.count()) + ";");
+  line("  constant " + upper + "_BITS  : positive := " + std::to_string(word.bits) + ";");
+  line("  constant " + upper + "_SHIFT : natural := " + std::to_string(word.shift) + ";");
+  line("  subtype " + name + "_word is integer range " + std::to_string(-top) + " to " +
        std::to_string(top - 1) + ";");
-  line("  type korvena_fir_array is array (0 to KORVENA_FIR_COUNT - 1) of korvena_fir_word;");
-  if (!line("  constant KORVENA_FIR_COEFFICIENTS : korvena_fir_array := (")) return false;
+  line("  type " + name + "_array is array (0 to " + upper + "_COUNT - 1) of " + name + "_word;");
+  if (!line("  constant " + upper + "_COEFFICIENTS : " + name + "_array := (")) return false;
   for (std::int32_t k = 0; k < taps.count(); ++k) {
     const std::int32_t integer = Quantise(taps.At(k), word);
     // One element needs named association; the others are positional.
@@ -385,14 +408,15 @@ bool WriteVhdl(const DesignRequest& request, const Taps& taps, const DesignSumma
     if (!line(text)) return false;
   }
   line("  );");
-  return line("end package korvena_fir;");
+  return line("end package " + name + ";");
 }
 
 // Verilog's $readmemh: one two's complement hex word a line.
 bool WriteMemh(const DesignRequest& request, const Taps& taps, const DesignSummary* figures,
-               ReportSink& sink, WordFormat word) {
+               ReportSink& sink, WordFormat word, const std::string& name) {
   Writer line(sink);
-  if (!WriteComment(line, "//", Description(ExportFormat::Memh, request, taps, figures, word))) {
+  if (!WriteComment(line, "//",
+                    Description(ExportFormat::Memh, request, taps, figures, word, name))) {
     return false;
   }
   for (std::int32_t k = 0; k < taps.count(); ++k) {
@@ -469,10 +493,49 @@ bool WriteDesignFile(const DesignRequest& request, const Taps& taps, const Desig
   return line("}");
 }
 
+// The integers of taps in word: the core's coefficients c_k.
+std::vector<std::int32_t> Integers(const Taps& taps, WordFormat word) {
+  std::vector<std::int32_t> integers(static_cast<std::size_t>(taps.count()));
+  for (std::int32_t k = 0; k < taps.count(); ++k) {
+    integers[static_cast<std::size_t>(k)] = Quantise(taps.At(k), word);
+  }
+  return integers;
+}
+
+// Why the core of taps cannot be made: too long, or of no use.
+std::string Refusal(const Taps& taps, WordFormat word, const ExportDetails& details) {
+  if (const CoreRefusal refusal = RefuseCore(taps.count()); refusal != CoreRefusal::None) {
+    return CoreRefusalMessage(refusal, taps.count());
+  }
+  const FirCore core = PlanFirCore(Integers(taps, word), CoreWords(word, details));
+  return CoreRefusalMessage(RefuseCore(core), taps.count(), &core);
+}
+
+// The FPGA core of taps or its bench, its comment the other exports' own.
+bool WriteCore(ExportFormat format, const DesignRequest& request, const Taps& taps,
+               const DesignSummary* figures, ReportSink& sink, WordFormat word,
+               const ExportDetails& details) {
+  if (RefuseCore(taps.count()) != CoreRefusal::None) return false;
+  const FirCore core = PlanFirCore(Integers(taps, word), CoreWords(word, details));
+  if (RefuseCore(core) != CoreRefusal::None) return false;
+  const std::vector<std::string> comment = Description(format, request, taps, figures, word);
+  const std::string name = NameOf(details);
+  switch (format) {
+    case ExportFormat::VhdlFir: return WriteFirCore(core, HdlLanguage::Vhdl, name, comment, sink);
+    case ExportFormat::VerilogFir:
+      return WriteFirCore(core, HdlLanguage::Verilog, name, comment, sink);
+    case ExportFormat::VhdlFirBench:
+      return WriteFirBench(core, HdlLanguage::Vhdl, name, comment, sink);
+    case ExportFormat::VerilogFirBench:
+      return WriteFirBench(core, HdlLanguage::Verilog, name, comment, sink);
+    default: return false;
+  }
+}
+
 // The export of taps in format, its integers (where it stores them) in word.
 bool Write(ExportFormat format, const DesignRequest& request, const Taps& taps,
            const DesignSummary* figures, ReportSink& sink, WordFormat word,
-           const DesignOptions& options) {
+           const DesignOptions& options, const ExportDetails& details) {
   WordFormat stored{};
   if (StoresIntegers(format)) {
     stored = word;
@@ -481,18 +544,24 @@ bool Write(ExportFormat format, const DesignRequest& request, const Taps& taps,
     // CMSIS-DSP's types keep their width.
     if (const auto fixed = ExportFormatOf(format).fixed) stored.bits = WordOf(*fixed).bits;
   }
+  const std::string name = NameOf(details);
   switch (format) {
     case ExportFormat::C:
     case ExportFormat::CFloat:
     case ExportFormat::Q15:
-    case ExportFormat::Q31: return WriteC(format, request, taps, figures, sink, stored);
+    case ExportFormat::Q31: return WriteC(format, request, taps, figures, sink, stored, name);
     case ExportFormat::Csv: return WriteCsv(taps, sink);
     case ExportFormat::Json: return WriteJson(request, taps, figures, sink);
     case ExportFormat::Octave: return WriteOctave(request, taps, figures, sink);
-    case ExportFormat::Coe: return WriteCoe(request, taps, figures, sink, stored);
-    case ExportFormat::Mif: return WriteMif(request, taps, figures, sink, stored);
-    case ExportFormat::Vhdl: return WriteVhdl(request, taps, figures, sink, stored);
-    case ExportFormat::Memh: return WriteMemh(request, taps, figures, sink, stored);
+    case ExportFormat::Coe: return WriteCoe(request, taps, figures, sink, stored, name);
+    case ExportFormat::Mif: return WriteMif(request, taps, figures, sink, stored, name);
+    case ExportFormat::Vhdl: return WriteVhdl(request, taps, figures, sink, stored, name);
+    case ExportFormat::Memh: return WriteMemh(request, taps, figures, sink, stored, name);
+    case ExportFormat::VhdlFir:
+    case ExportFormat::VerilogFir:
+    case ExportFormat::VhdlFirBench:
+    case ExportFormat::VerilogFirBench:
+      return WriteCore(format, request, taps, figures, sink, stored, details);
     case ExportFormat::Korvena: return WriteDesignFile(request, taps, figures, sink, options);
     case ExportFormat::Html:
     case ExportFormat::Pdf: return false;  // the road's (korvena/lab_report.h)
@@ -547,20 +616,55 @@ WordFormat DefaultWord(ExportFormat format, std::span<const double> taps) {
   return DefaultWordFor(format, largest);
 }
 
+FixedWords CoreWords(WordFormat word, const ExportDetails& details) {
+  FixedWords words{word, details.inputBits, details.outputBits.value_or(details.inputBits)};
+  words.taps.bits = std::clamp(words.taps.bits, kMinWordBits, kMaxWordBits);
+  words.taps.shift = std::clamp(words.taps.shift, 0, kMaxWordShift);
+  words.inputBits = std::clamp(words.inputBits, kMinSampleBits, kMaxSampleBits);
+  words.outputBits = std::clamp(words.outputBits, kMinSampleBits, kMaxOutputBits);
+  return words;
+}
+
+std::string ExportRefusal(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
+                          WordFormat word, const ExportDetails& details) {
+  if (!IsFirCore(format)) return {};
+  return Refusal(Taps(request, plan), word, details);
+}
+
+std::string ExportRefusal(ExportFormat format, std::span<const double> taps, WordFormat word,
+                          const ExportDetails& details) {
+  if (!IsFirCore(format)) return {};
+  return Refusal(Taps(taps), word, details);
+}
+
+std::int64_t ExportLines(ExportFormat format, std::int64_t count) {
+  constexpr std::int64_t kHeadLines = 40;
+  const std::int64_t n = std::max<std::int64_t>(count, 0);
+  switch (format) {
+    case ExportFormat::VhdlFir:
+    case ExportFormat::VerilogFir: return 2 * n + 2 * kHeadLines;
+    case ExportFormat::VhdlFirBench:
+    case ExportFormat::VerilogFirBench:
+      return BenchLines(static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX)));
+    default: return n + kHeadLines;
+  }
+}
+
 bool WriteExport(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,
                  const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word,
-                 const DesignOptions& options) {
+                 const DesignOptions& options, const ExportDetails& details) {
   const WordFormat stored = word || !StoresIntegers(format) ? word.value_or(WordFormat{})
                                                             : DefaultWord(format, request, plan);
-  return Write(format, request, Taps(request, plan), figures, sink, stored, options);
+  return Write(format, request, Taps(request, plan), figures, sink, stored, options, details);
 }
 
 bool WriteExport(ExportFormat format, const DesignRequest& request, std::span<const double> taps,
-                 const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word) {
+                 const DesignSummary* figures, ReportSink& sink, std::optional<WordFormat> word,
+                 const ExportDetails& details) {
   const Taps given(taps);
   const WordFormat stored =
       word || !StoresIntegers(format) ? word.value_or(WordFormat{}) : DefaultWord(format, taps);
-  return Write(format, request, given, figures, sink, stored, DesignOptions{});
+  return Write(format, request, given, figures, sink, stored, DesignOptions{}, details);
 }
 
 }  // namespace korvena

@@ -276,6 +276,15 @@ RoadResult MakeDesign(DesignOrder order, const StepProgress& progress) {
     }
   }
   made.word = StoredWord(order, made);
+  // The FPGA core of these integers, before anything is measured.
+  if (order.output.kind == OutputKind::Export && IsFirCore(order.output.format) && made.word) {
+    const DesignOutput& output = order.output;
+    std::string why =
+        order.taps
+            ? ExportRefusal(output.format, *order.taps, *made.word, output.details)
+            : ExportRefusal(output.format, order.request, *made.plan, *made.word, output.details);
+    if (!why.empty()) return Refused(RoadRefusal::Unwritable, std::move(why));
+  }
   if (auto refused = Measure(order, made, progress)) return std::move(*refused);
   return result;
 }
@@ -294,6 +303,7 @@ std::int64_t LinesToWrite(const DesignOrder& order, const MadeDesign& made) {
   const std::int64_t taps = order.taps  ? static_cast<std::int64_t>(order.taps->size())
                             : made.plan ? std::int64_t{made.plan->count}
                                         : 0;
+  if (order.output.kind == OutputKind::Export) return ExportLines(order.output.format, taps);
   return taps + kHeadLines;
 }
 
@@ -307,10 +317,11 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
     case OutputKind::Export:
       if (IsLabReport(output.format)) return WriteLabReport(order, made, sink);
       if (order.taps) {
-        return WriteExport(output.format, order.request, *order.taps, figures, sink, made.word);
+        return WriteExport(output.format, order.request, *order.taps, figures, sink, made.word,
+                           output.details);
       }
       return made.plan && WriteExport(output.format, order.request, *made.plan, figures, sink,
-                                      made.word, order.options);
+                                      made.word, order.options, output.details);
     case OutputKind::Report:
       return made.plan && WriteReport(order.request, *made.plan, output.decimalSeparator, sink);
     case OutputKind::Working: {

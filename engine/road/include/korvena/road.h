@@ -50,6 +50,8 @@ struct DesignOutput {
   // The Working's lines with the marks of their subscripts and exponents
   // (WorkingMarkedLines), for a front that typesets them.
   bool marked = false;
+  // The name an Export gives the design, and the FPGA core's sample words.
+  ExportDetails details;
 };
 
 // What a front asks for.
@@ -90,7 +92,10 @@ enum class RoadRefusal : std::uint8_t {
   TooLongToMeasure,  // the response or summary of more than kMaxAnalysedCount coefficients
   Unmeasurable,      // the response or figures asked for cannot be measured
   Stopped,           // progress asked to stop
-  Unwritable,        // the output cannot be made here (the PDF's fonts are missing): see message
+  // The output cannot be made, here or of this design: the PDF's fonts are
+  // missing, or the FPGA core is too long or of no use (ExportRefusal). See
+  // message.
+  Unwritable,
 };
 
 struct MadeDesign {
