@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "korvena/checks.h"
+#include "korvena/fir_core.h"
 #include "korvena/number_format.h"
 #include "korvena/whole_number.h"
 
@@ -25,6 +26,7 @@ enum class Argument : std::uint8_t {
   Scaling,    // a name of kScalings
   File,       // a file name, not empty
   Separator,  // one character that cannot be read as part of a number
+  Name,       // a name CheckDesignName takes
 };
 
 // What an option is to the checks of the options given together.
@@ -68,6 +70,9 @@ constexpr OptionRow kOptions[] = {
     {"--float", Argument::None, &Options::floats},
     {"--bits", Argument::Whole, &Options::bits},
     {"--scale", Argument::Scaling, &Options::scale},
+    {"--input-bits", Argument::Whole, &Options::inputBits},
+    {"--output-bits", Argument::Whole, &Options::outputBits},
+    {"--name", Argument::Name, &Options::name},
     {"--decimal-separator", Argument::Separator, &Options::separator},
     {"--crlf", Argument::None, &Options::crlf},
     {"--response", Argument::None, &Options::response},
@@ -97,7 +102,8 @@ constexpr bool Fits(const OptionRow& row) {
     case Argument::Format: return std::holds_alternative<Field<ExportFormat>>(target);
     case Argument::Scaling: return std::holds_alternative<Field<Scaling>>(target);
     case Argument::File:
-    case Argument::Separator: return std::holds_alternative<Field<std::string>>(target);
+    case Argument::Separator:
+    case Argument::Name: return std::holds_alternative<Field<std::string>>(target);
   }
   return false;
 }
@@ -222,6 +228,25 @@ std::optional<UsageError> CheckSeparator(std::string_view value) {
   return std::nullopt;
 }
 
+// Why a design's name cannot be used, or nothing when it can.
+std::optional<UsageError> CheckName(std::string_view value) {
+  const std::string quoted = "option --name: '" + std::string(value) + "' ";
+  switch (CheckDesignName(value)) {
+    case NameProblem::None: return std::nullopt;
+    case NameProblem::NotAnIdentifier:
+      return UsageError{quoted +
+                        "is not an identifier: a letter first, then letters, digits and single "
+                        "underscores, not ending in one"};
+    case NameProblem::VhdlKeyword: return UsageError{quoted + "is a reserved word of VHDL"};
+    case NameProblem::VerilogKeyword:
+      return UsageError{quoted + "is a keyword of Verilog or SystemVerilog"};
+    case NameProblem::CKeyword: return UsageError{quoted + "is a keyword of C or C++"};
+    case NameProblem::UsedInFiles:
+      return UsageError{quoted + "is a name the generated files use themselves"};
+  }
+  return std::nullopt;
+}
+
 // A Kaiser shape: digits with at most three decimals after "." or the
 // regional separator, from 0 to kMaxKaiserBeta; empty for anything else.
 std::optional<double> ParseShape(std::string_view text, std::string_view systemSeparator) {
@@ -301,6 +326,9 @@ std::optional<UsageError> Read(const OptionRow& row, std::string_view value, Opt
       return Fill(options, row.target, std::string(value));
     case Argument::Separator:
       if (auto problem = CheckSeparator(value)) return problem;
+      return Fill(options, row.target, std::string(value));
+    case Argument::Name:
+      if (auto problem = CheckName(value)) return problem;
       return Fill(options, row.target, std::string(value));
   }
   return std::nullopt;
@@ -426,6 +454,51 @@ std::optional<UsageError> BitsNeedAWord(const Options& options) {
   return std::nullopt;
 }
 
+// The names of the formats a predicate picks, "a, b or c".
+template <typename Pick>
+std::string FormatNames(Pick pick) {
+  std::string names;
+  std::string_view last;
+  for (const ExportFormatInfo& format : kExportFormats) {
+    if (format.name.empty() || !pick(format)) continue;
+    if (!last.empty()) names += (names.empty() ? "" : ", ") + std::string(last);
+    last = format.name;
+  }
+  return names.empty() ? std::string(last) : names + " or " + std::string(last);
+}
+
+std::optional<UsageError> SampleBitsNeedACore(const Options& options) {
+  const std::string cores =
+      FormatNames([](const ExportFormatInfo& format) { return IsFirCore(format.format); });
+  const struct {
+    const std::optional<std::int32_t>& bits;
+    std::string_view option;
+    std::int32_t most;
+  } words[] = {{options.inputBits, "--input-bits", kMaxSampleBits},
+               {options.outputBits, "--output-bits", kMaxOutputBits}};
+  for (const auto& word : words) {
+    if (!word.bits) continue;
+    if (!options.format || !IsFirCore(*options.format)) {
+      return UsageError{"option " + std::string(word.option) + " needs --format " + cores};
+    }
+    if (*word.bits < kMinSampleBits || *word.bits > word.most) {
+      return UsageError{"option " + std::string(word.option) + ": '" + std::to_string(*word.bits) +
+                        "' is not from " + std::to_string(kMinSampleBits) + " to " +
+                        std::to_string(word.most)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<UsageError> NameNeedsANamedFormat(const Options& options) {
+  if (options.name && (!options.format || !ExportFormatOf(*options.format).named)) {
+    return UsageError{"option --name needs --format " +
+                      FormatNames([](const ExportFormatInfo& format) { return format.named; }) +
+                      ", which name the design"};
+  }
+  return std::nullopt;
+}
+
 std::optional<UsageError> ScaleNeedsIntegers(const Options& options) {
   constexpr ExportFormat kRecorded = ExportFormat::Korvena;
   if (options.scale &&
@@ -517,6 +590,8 @@ constexpr Check kChecks[] = {
     Rule{SummaryNeedsIntegers},
     Rule{BitsNeedAWord},
     Rule{ScaleNeedsIntegers},
+    Rule{SampleBitsNeedACore},
+    Rule{NameNeedsANamedFormat},
     Rule{TapsAreNotDesigned},
     Rule{TapsNeedAnOutput},
     Rule{DesignStatesTheRequest},

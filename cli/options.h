@@ -23,15 +23,18 @@ struct Options {
   std::optional<std::string> taps;     // coefficients from elsewhere to measure and export
   bool floats = false;                 // --format c with a float array
   bool crlf = false;
-  std::optional<WindowKind> window;  // empty: the table's for the attenuation (auto)
-  std::optional<double> beta;        // the adjustable Kaiser window's shape
-  std::optional<std::int32_t> bits;  // the word length of an integer format
-  std::optional<Scaling> scale;      // the scaling of an integer format
-  bool keepEven = false;             // an even N from the formula is kept
-  bool meet = false;                 // the shortest design that attains the attenuation
-  bool response = false;             // the magnitude response as CSV instead of the report
-  bool summary = false;              // the attained figures instead of the report
-  bool working = false;              // the design worked out instead of the report
+  std::optional<WindowKind> window;        // empty: the table's for the attenuation (auto)
+  std::optional<double> beta;              // the adjustable Kaiser window's shape
+  std::optional<std::int32_t> bits;        // the word length of an integer format
+  std::optional<Scaling> scale;            // the scaling of an integer format
+  std::optional<std::int32_t> inputBits;   // the FPGA core's samples in: X
+  std::optional<std::int32_t> outputBits;  // and out: W
+  std::optional<std::string> name;         // the design's name in the exports that hold one
+  bool keepEven = false;                   // an even N from the formula is kept
+  bool meet = false;                       // the shortest design that attains the attenuation
+  bool response = false;                   // the magnitude response as CSV instead of the report
+  bool summary = false;                    // the attained figures instead of the report
+  bool working = false;                    // the design worked out instead of the report
   bool help = false;
 };
 

@@ -184,6 +184,9 @@ DesignOutput OutputOf(const Options& options, std::string_view systemSeparator) 
   } else if (options.format) {
     output.kind = OutputKind::Export;
     output.format = *options.format;
+    output.details.name = options.name.value_or(std::string(kDefaultDesignName));
+    output.details.inputBits = options.inputBits.value_or(kDefaultSampleBits);
+    output.details.outputBits = options.outputBits;
     if (IsLabReport(output.format)) {
       output.decimalSeparator = options.separator.value_or(std::string(systemSeparator));
     }

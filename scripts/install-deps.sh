@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
     clang libclang-rt-dev clang-format clang-tidy
     xvfb xauth xdotool xclip x11-utils openbox
     dpkg-dev file desktop-file-utils appstream groff-base locales
-    srecord ghdl iverilog shared-mime-info
+    srecord ghdl iverilog yosys verilator shared-mime-info
     python3 chromium poppler-utils
   )
 fi

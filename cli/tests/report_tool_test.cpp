@@ -186,12 +186,21 @@ TEST(ReportTool, ExportFormats) {
     bool floats;
     ExportFormat format;
   } cases[] = {
-      {"c", false, ExportFormat::C},           {"c", true, ExportFormat::CFloat},
-      {"q15", false, ExportFormat::Q15},       {"q31", false, ExportFormat::Q31},
-      {"csv", false, ExportFormat::Csv},       {"json", false, ExportFormat::Json},
-      {"octave", false, ExportFormat::Octave}, {"coe", false, ExportFormat::Coe},
-      {"mif", false, ExportFormat::Mif},       {"vhdl", false, ExportFormat::Vhdl},
+      {"c", false, ExportFormat::C},
+      {"c", true, ExportFormat::CFloat},
+      {"q15", false, ExportFormat::Q15},
+      {"q31", false, ExportFormat::Q31},
+      {"csv", false, ExportFormat::Csv},
+      {"json", false, ExportFormat::Json},
+      {"octave", false, ExportFormat::Octave},
+      {"coe", false, ExportFormat::Coe},
+      {"mif", false, ExportFormat::Mif},
+      {"vhdl", false, ExportFormat::Vhdl},
       {"memh", false, ExportFormat::Memh},
+      {"vhdl-fir", false, ExportFormat::VhdlFir},
+      {"verilog-fir", false, ExportFormat::VerilogFir},
+      {"vhdl-fir-bench", false, ExportFormat::VhdlFirBench},
+      {"verilog-fir-bench", false, ExportFormat::VerilogFirBench},
   };
   for (const auto& c : cases) {
     std::vector<std::string_view> args = LowPassWith({"--format", c.name});
@@ -213,6 +222,93 @@ TEST(ReportTool, ExportFormats) {
     EXPECT_EQ(run.out, expected) << c.name;
   }
   EXPECT_EQ(RunTool(LowPassWith({"--format", "report"}), ".").out, ReadFile("lowpass_hamming.txt"));
+}
+
+// The FPGA core's options, and the formats they go with; the design's name
+// as every language its files are read in takes it.
+TEST(ReportTool, CoreOptionsAndTheNameRule) {
+  const std::string cores = "vhdl-fir, verilog-fir, vhdl-fir-bench or verilog-fir-bench";
+  const std::string named =
+      "option --name needs --format c, q15, q31, coe, mif, vhdl, memh, vhdl-fir, verilog-fir, "
+      "vhdl-fir-bench or verilog-fir-bench, which name the design";
+  const std::string whole = "' is not a whole number between -2147483648 and 2147483647";
+  const struct {
+    std::vector<std::string_view> args;
+    std::string problem;
+  } cases[] = {
+      {LowPassWith({"--input-bits", "12"}), "option --input-bits needs --format " + cores},
+      {LowPassWith({"--format", "coe", "--input-bits", "12"}),
+       "option --input-bits needs --format " + cores},
+      {LowPassWith({"--format", "memh", "--output-bits", "20"}),
+       "option --output-bits needs --format " + cores},
+      {LowPassWith({"--format", "vhdl-fir", "--input-bits", "1"}),
+       "option --input-bits: '1' is not from 2 to 32"},
+      {LowPassWith({"--format", "verilog-fir", "--input-bits", "33"}),
+       "option --input-bits: '33' is not from 2 to 32"},
+      {LowPassWith({"--format", "vhdl-fir-bench", "--output-bits", "65"}),
+       "option --output-bits: '65' is not from 2 to 64"},
+      {LowPassWith({"--format", "verilog-fir-bench", "--output-bits", "0x10"}),
+       "option --output-bits: '0x10" + whole},
+      {LowPassWith({"--format", "vhdl-fir", "--bits", "33"}),
+       "option --bits: '33' is not from 2 to 32"},
+      {LowPassWith({"--format", "verilog-fir", "--float"}), "option --float needs --format c"},
+      {LowPassWith({"--name", "hum"}), named},
+      {LowPassWith({"--format", "csv", "--name", "hum"}), named},
+      {LowPassWith({"--format", "korvena", "--name", "hum"}), named},
+      {LowPassWith({"--format", "c", "--name", "2nd_hum"}),
+       "option --name: '2nd_hum' is not an identifier: a letter first, then letters, digits and "
+       "single underscores, not ending in one"},
+      {LowPassWith({"--format", "c", "--name", "hum__50"}),
+       "option --name: 'hum__50' is not an identifier: a letter first, then letters, digits and "
+       "single underscores, not ending in one"},
+      {LowPassWith({"--format", "vhdl-fir", "--name", "Signal"}),
+       "option --name: 'Signal' is a reserved word of VHDL"},
+      {LowPassWith({"--format", "verilog-fir", "--name", "logic"}),
+       "option --name: 'logic' is a keyword of Verilog or SystemVerilog"},
+      {LowPassWith({"--format", "q15", "--name", "template"}),
+       "option --name: 'template' is a keyword of C or C++"},
+      {LowPassWith({"--format", "vhdl-fir", "--name", "clk"}),
+       "option --name: 'clk' is a name the generated files use themselves"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage) << c.problem;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "korvena-report: " + c.problem + " (see --help)\n");
+  }
+}
+
+// --name names the C header's guard, count and array, and the VHDL package;
+// a core of no use is refused with the reason.
+TEST(ReportTool, NamedExportsAndRefusedCores) {
+  const ToolRun header = RunTool(LowPassWith({"--format", "q15", "--name", "hum_50Hz"}));
+  ASSERT_EQ(header.status, kExitOk) << header.err;
+  for (const char* line :
+       {"\n#ifndef HUM_50HZ_H\n#define HUM_50HZ_H\n", "\n#define HUM_50HZ_TAPS 54\n",
+        "\nstatic const q15_t hum_50Hz[HUM_50HZ_TAPS] = {\n", "\n#endif /* HUM_50HZ_H */\n"}) {
+    EXPECT_NE(header.out.find(line), std::string::npos) << line;
+  }
+  const ToolRun package = RunTool(LowPassWith({"--format", "vhdl", "--name", "hum"}));
+  for (const char* line :
+       {"\npackage hum is\n", "\n  constant HUM_COUNT : positive := 53;\n",
+        "\n  constant HUM_COEFFICIENTS : hum_array := (\n", "\nend package hum;\n"}) {
+    EXPECT_NE(package.out.find(line), std::string::npos) << line;
+  }
+  // Every tap of the narrow low-pass rounds to 0 in two bits unscaled.
+  const ToolRun zero =
+      RunTool({"--kind", "lp", "--fs", "8000", "--f1", "100", "--df", "500", "--att", "50",
+               "--format", "vhdl-fir", "--bits", "2", "--scale", "none"});
+  EXPECT_EQ(zero.status, kExitRefused);
+  EXPECT_EQ(zero.out, "");
+  EXPECT_EQ(zero.err,
+            "korvena-report: Svi koeficijenti su u riječi od 2 bita nula: jezgro bi uvijek davalo "
+            "0. Uzmite dužu riječ ili skaliranje 2^k.\n");
+  const ToolRun tooLong = RunTool({"--kind", "lp", "--fs", "100000", "--f1", "1500", "--df", "1",
+                                   "--att", "50", "--format", "verilog-fir-bench"});
+  EXPECT_EQ(tooLong.status, kExitRefused);
+  EXPECT_EQ(tooLong.err,
+            "korvena-report: FIR jezgro se pravi za najviše 32768 koeficijenata (16384 množača); "
+            "ovaj dizajn ih ima 330001.\n");
 }
 
 // The summary states the attenuation after quantising beside the design's.
@@ -411,7 +507,7 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--summary=yes"}), "option --summary takes no value"},
       {LowPassWith({"--format", "docx"}),
        "option --format: 'docx' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh, korvena, html, pdf"},
+       "vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, verilog-fir-bench, korvena, html, pdf"},
       {LowPassWith({"--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "q15", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "csv", "--decimal-separator", ","}),
@@ -419,20 +515,25 @@ TEST(ReportTool, MalformedArguments) {
        "other formats use \".\""},
       {LowPassWith({"--format", "html", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "html", "--bits", "12"}),
-       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
+       "option --bits needs --format coe, mif, vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, "
+       "verilog-fir-bench or korvena"},
       {LowPassWith({"--format", "html", "--scale", "none"}),
-       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh, vhdl-fir, "
+       "verilog-fir, vhdl-fir-bench, verilog-fir-bench) or korvena"},
       {LowPassWith({"--format", "pdf", "--crlf"}),
        "option --crlf: --format pdf writes a binary file, not lines"},
       {LowPassWith({"--format", "json", "--response"}),
        "options --response and --format exclude each other"},
       {LowPassWith({"--format", "c", "--summary"}),
-       "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh)"},
+       "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh, vhdl-fir, "
+       "verilog-fir, vhdl-fir-bench, verilog-fir-bench)"},
       // Word lengths and scalings, and the formats they go with.
       {LowPassWith({"--bits", "12"}),
-       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
+       "option --bits needs --format coe, mif, vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, "
+       "verilog-fir-bench or korvena"},
       {LowPassWith({"--format", "q15", "--bits", "12"}),
-       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
+       "option --bits needs --format coe, mif, vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, "
+       "verilog-fir-bench or korvena"},
       {LowPassWith({"--format", "coe", "--bits", "33"}), "option --bits: '33' is not from 2 to 32"},
       {LowPassWith({"--format", "mif", "--bits", "1"}), "option --bits: '1' is not from 2 to 32"},
       {LowPassWith({"--format", "vhdl", "--bits", "1x"}),
@@ -440,9 +541,11 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--format", "memh", "--scale", "pow3"}),
        "option --scale: 'pow3' is not one of none, pow2"},
       {LowPassWith({"--format", "csv", "--scale", "none"}),
-       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh, vhdl-fir, "
+       "verilog-fir, vhdl-fir-bench, verilog-fir-bench) or korvena"},
       {LowPassWith({"--scale", "pow2"}),
-       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh, vhdl-fir, "
+       "verilog-fir, vhdl-fir-bench, verilog-fir-bench) or korvena"},
       {LowPassWith({"--output="}), "option --output needs a file name"},
       // Windows and shapes, and what makes no sense with them.
       {LowPassWith({"--window", "kaizer"}),
@@ -488,7 +591,8 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--taps", "h.csv", "--format", "korvena"}),
        "option --taps: --format korvena records a design, not taps given"},
       {LowPassWith({"--format", "csv", "--bits", "12"}),
-       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
+       "option --bits needs --format coe, mif, vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, "
+       "verilog-fir-bench or korvena"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -523,11 +627,11 @@ TEST(ReportTool, EveryOptionRefusesAMalformedArgument) {
       {{"--taps", ""}, "option --taps needs a file name"},
       {{"--format", "C"},
        "option --format: 'C' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh, korvena, html, pdf"},
+       "vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, verilog-fir-bench, korvena, html, pdf"},
       // The float header has no name of its own in the table of formats.
       {{"--format", ""},
        "option --format: '' is not one of report, c, q15, q31, csv, json, octave, coe, mif, "
-       "vhdl, memh, korvena, html, pdf"},
+       "vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, verilog-fir-bench, korvena, html, pdf"},
       {{"--float=1"}, "option --float takes no value"},
       {{"--bits", "16.0"}, "option --bits: '16.0" + whole},
       {{"--scale", "auto"}, "option --scale: 'auto' is not one of none, pow2"},
@@ -610,11 +714,14 @@ TEST(ReportTool, OptionsTogetherAndMissing) {
       {LowPassWith({"--format", "csv", "--response", "--bits", "12"}),
        "options --response and --format exclude each other"},
       {LowPassWith({"--format", "c", "--summary", "--bits", "12"}),
-       "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh)"},
+       "option --summary takes an integer format only (q15, q31, coe, mif, vhdl, memh, vhdl-fir, "
+       "verilog-fir, vhdl-fir-bench, verilog-fir-bench)"},
       {LowPassWith({"--format", "csv", "--bits", "12", "--scale", "none"}),
-       "option --bits needs --format coe, mif, vhdl, memh or korvena"},
+       "option --bits needs --format coe, mif, vhdl, memh, vhdl-fir, verilog-fir, vhdl-fir-bench, "
+       "verilog-fir-bench or korvena"},
       {LowPassWith({"--format", "csv", "--scale", "none", "--taps", "h.csv", "--meet"}),
-       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh) or korvena"},
+       "option --scale needs an integer format (q15, q31, coe, mif, vhdl, memh, vhdl-fir, "
+       "verilog-fir, vhdl-fir-bench, verilog-fir-bench) or korvena"},
       {LowPassWith({"--format", "korvena", "--taps", "h.csv", "--beta", "5"}),
        "option --beta needs --window kaiser"},
       {LowPassWith({"--format", "korvena", "--taps", "h.csv", "--keep-even"}),
