@@ -68,7 +68,8 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,
                               const WordChoice& word, const korvena::DesignOptions& options,
-                              korvena::ProgressPart progress) {
+                              korvena::ProgressPart progress,
+                              const korvena::ExportDetails& details) {
   korvena::DesignOrder order;
   order.request = request;
   order.plan = plan;
@@ -78,9 +79,15 @@ ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
   if (!choice.format) return WriteOrder(path, order, "\r\n", progress);
   order.output.kind = korvena::OutputKind::Export;
   order.output.format = *choice.format;
-  // The design file records the word it was made for; the other exports
-  // store the word shown.
-  if (*choice.format != korvena::ExportFormat::Korvena) order.options.integers = word.Integers();
+  order.output.details = details;
+  // The design file records the word it was made for; the core is made of
+  // integers, of the word shown or, with the doubles shown, of the word
+  // the controls keep; the other exports store the form shown.
+  if (korvena::IsFirCore(*choice.format)) {
+    order.options.integers = word.word;
+  } else if (*choice.format != korvena::ExportFormat::Korvena) {
+    order.options.integers = word.Integers();
+  }
   return WriteOrder(path, order, "\n", progress);
 }
 

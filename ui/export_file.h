@@ -69,12 +69,16 @@ ExportOutcome WriteBytesFile(const QString& path, const QByteArray& bytes,
 // failure or a stop leaves it as it was. An export that stores integers
 // stores them in the word of `word`, and says what that word's integers
 // attain; the others say what the doubles and the report's printed
-// coefficients attain (korvena::ExportMeasures). The design file among the
-// exports is the one WriteDesignFile writes for options. progress hears how
-// far the writing is and may stop it. Safe to call on a worker thread.
+// coefficients attain (korvena::ExportMeasures). The FPGA core and its bench
+// take the integers of the word's length and scaling whether or not
+// integers are chosen, and details' words and name, which names the other
+// exports that hold one too. The design file among the exports is the one
+// WriteDesignFile writes for options. progress hears how far the writing is
+// and may stop it. Safe to call on a worker thread.
 ExportOutcome WriteExportFile(const QString& path, const ExportChoice& choice,
                               const korvena::DesignRequest& request,
                               const korvena::DesignPlan& plan, const std::string& decimalSeparator,
                               const WordChoice& word = {},
                               const korvena::DesignOptions& options = {},
-                              korvena::ProgressPart progress = {});
+                              korvena::ProgressPart progress = {},
+                              const korvena::ExportDetails& details = {});

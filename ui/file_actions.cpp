@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <functional>
 
+#include "core_dialog.h"
 #include "long_task.h"
 #include "response_plot.h"
 
@@ -106,20 +108,40 @@ FileResult ExportToFile(QWidget* parent, const korvena::DesignRequest& request,
   for (const ExportChoice& choice : choices) filters << choice.filter;
   chooser.setNameFilters(filters);
   chooser.setDefaultSuffix(choices.front().extension);
+  // The name offered at first, and a bench's beside it, so that the bench is
+  // not saved over its core.
+  const QString core =
+      QString::fromUtf8(korvena::kDefaultDesignName.data(),
+                        static_cast<qsizetype>(korvena::kDefaultDesignName.size()));
+  const QString bench = core + QStringLiteral("_tb");
   QObject::connect(&chooser, &QFileDialog::filterSelected, &chooser, [&](const QString& filter) {
     for (const ExportChoice& choice : choices) {
-      if (choice.filter == filter) chooser.setDefaultSuffix(choice.extension);
+      if (choice.filter != filter) continue;
+      chooser.setDefaultSuffix(choice.extension);
+      auto* typed = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (typed == nullptr) continue;
+      const bool isBench = choice.format && korvena::IsFirBench(*choice.format);
+      if (isBench && typed->text() == core) typed->setText(bench);
+      if (!isBench && typed->text() == bench) typed->setText(core);
     }
   });
-  const QString path = Chosen(chooser, QStringLiteral("korvena_fir"));
+  const QString path = Chosen(chooser, core);
   if (path.isEmpty()) return {};
 
   const QString filter = chooser.selectedNameFilter();
   const auto choice = std::find_if(choices.begin(), choices.end(),
                                    [&](const ExportChoice& c) { return c.filter == filter; });
   const ExportChoice& chosen = choice != choices.end() ? *choice : choices.front();
+  // The core asks for its samples' words and its name.
+  korvena::ExportDetails details;
+  if (chosen.format && korvena::IsFirCore(*chosen.format)) {
+    const auto asked = AskCoreDetails(parent, word.word, path, korvena::IsFirBench(*chosen.format));
+    if (!asked) return {};
+    details = *asked;
+  }
   return WriteWithProgress(parent, path, [&](korvena::ProgressPart progress) {
-    return WriteExportFile(path, chosen, request, plan, decimalSeparator, word, options, progress);
+    return WriteExportFile(path, chosen, request, plan, decimalSeparator, word, options, progress,
+                           details);
   });
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLegend>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -47,6 +48,7 @@
 #include <optional>
 
 #include "controls.h"
+#include "core_dialog.h"
 #include "export_file.h"
 #include "file_actions.h"
 #include "korvena/analysis.h"
@@ -246,6 +248,8 @@ class ResponseDialogTest : public QObject {
   void changeLine();
   void exportWritesTheChosenFile_data();
   void exportWritesTheChosenFile();
+  void exportAsksForTheCoresWordsAndName_data();
+  void exportAsksForTheCoresWordsAndName();
   void exportFailureIsReported();
   void exportedDesignFileReadsBack();
   void longDesignHasNoPlotButExports();
@@ -657,13 +661,16 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   });
   QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
 
-  QCOMPARE(types,
-           (QStringList{"Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
-                        "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)",
-                        "JSON (*.json)", "Octave/MATLAB (*.m)", "Xilinx COE (*.coe)",
-                        "Intel MIF (*.mif)", "VHDL paket (*.vhd)", "Verilog $readmemh (*.mem)",
-                        "Korvena dizajn (*.korvena)", "Laboratorijski izvještaj, HTML (*.html)",
-                        "Laboratorijski izvještaj, PDF (*.pdf)"}));
+  QCOMPARE(
+      types,
+      (QStringList{
+          "Izvještaj (*.txt)", "C zaglavlje (*.h)", "C zaglavlje, float (*.h)",
+          "C zaglavlje, Q15 (*.h)", "C zaglavlje, Q31 (*.h)", "CSV (*.csv)", "JSON (*.json)",
+          "Octave/MATLAB (*.m)", "Xilinx COE (*.coe)", "Intel MIF (*.mif)", "VHDL paket (*.vhd)",
+          "Verilog $readmemh (*.mem)", "FIR jezgro, VHDL (*.vhd)", "FIR jezgro, Verilog (*.v)",
+          "Testna klupa FIR jezgra, VHDL (*.vhd)", "Testna klupa FIR jezgra, Verilog (*.v)",
+          "Korvena dizajn (*.korvena)", "Laboratorijski izvještaj, HTML (*.html)",
+          "Laboratorijski izvještaj, PDF (*.pdf)"}));
   const QString path = folder.filePath(written);
   QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
   QFile file(path);
@@ -704,6 +711,115 @@ void ResponseDialogTest::exportWritesTheChosenFile() {
   }
   QVERIFY(expected.contains(format < 0 ? "  h[26] = +0,437500\r\n" : "0.4375") ||
           expected.contains("14336"));
+  QCOMPARE(file.readAll(), expected);
+}
+
+void ResponseDialogTest::exportAsksForTheCoresWordsAndName_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("typed");  // empty: the name offered
+  QTest::addColumn<QString>("offered");
+  QTest::addColumn<int>("input");
+  QTest::addColumn<int>("output");  // 0: left as it follows the input
+  QTest::addColumn<QString>("written");
+  QTest::addColumn<int>("format");
+  using korvena::ExportFormat;
+  QTest::newRow("Verilog core, named as its file")
+      << "FIR jezgro, Verilog (*.v)"
+      << "hum"
+      << "hum" << 12 << 14 << "hum.v" << int(ExportFormat::VerilogFir);
+  // A bench is offered a file of its own beside its core's.
+  QTest::newRow("VHDL bench, as offered")
+      << "Testna klupa FIR jezgra, VHDL (*.vhd)"
+      << ""
+      << "korvena_fir" << 10 << 0 << "korvena_fir_tb.vhd" << int(ExportFormat::VhdlFirBench);
+  QTest::newRow("cancelled") << "FIR jezgro, VHDL (*.vhd)"
+                             << "hum"
+                             << "hum" << 12 << 0 << "" << int(ExportFormat::VhdlFir);
+}
+
+// Choosing the core asks for its samples' words and its name, and writes
+// the core of the word the controls keep, as korvena-report writes it.
+void ResponseDialogTest::exportAsksForTheCoresWordsAndName() {
+  QFETCH(QString, filter);
+  QFETCH(QString, typed);
+  QFETCH(QString, offered);
+  QFETCH(int, input);
+  QFETCH(int, output);
+  QFETCH(QString, written);
+  QFETCH(int, format);
+  LastCoreDetails() = {};
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  Wizard wizard;
+  QVERIFY(wizard.Ready());
+  wizard.Play(ToStep5("rbTip1", "53"));
+
+  QString reported;
+  QString shownName;
+  const OnceModal<CoreDialog> asked([&](CoreDialog& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtNaziv"));
+    shownName = name->text();
+    dialog.findChild<QSpinBox*>(QStringLiteral("sbUlaz"))->setValue(input);
+    if (output != 0) dialog.findChild<QSpinBox*>(QStringLiteral("sbIzlaz"))->setValue(output);
+    if (written.isEmpty()) {
+      dialog.reject();
+    } else {
+      dialog.accept();
+    }
+  });
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<ResponseDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      chooser->setDirectory(folder.path());
+      auto* list = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(list);
+      for (int i = 0; i < list->count() && list->currentText() != filter; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      QCOMPARE(list->currentText(), filter);
+      if (!typed.isEmpty()) chooser->selectFile(typed);
+      QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnIzvoz"), Qt::LeftButton);
+    reported = Control<QLabel>(*dialog, "lblIzvoz")->text();
+    QTest::mouseClick(Control<QPushButton>(*dialog, "btnZatvori"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Control<FlatButton>(wizard.window, "btnOdziv"), Qt::LeftButton);
+
+  QVERIFY(asked.Ran());
+  QCOMPARE(shownName, offered);
+  if (written.isEmpty()) {
+    // Nothing written, nothing said.
+    QCOMPARE(reported, QString());
+    QVERIFY(QDir(folder.path()).isEmpty());
+    return;
+  }
+  const QString path = folder.filePath(written);
+  QCOMPARE(reported, QStringLiteral("Zapisano: %1").arg(QDir::toNativeSeparators(path)));
+  korvena::DesignRequest request = DefaultRequest();
+  request.Attenuation = 53;
+  const auto chosen = korvena::ExportFormat(format);
+  const korvena::DesignPlan plan = *korvena::PlanDesign(request);
+  // The controls keep 16 bits scaled by 2^k while the doubles are shown.
+  const korvena::WordFormat word = korvena::DefaultWord(chosen, request, plan);
+  const auto figures =
+      korvena::SummariseDesign(request, plan, korvena::ExportMeasures(chosen, word));
+  korvena::ExportDetails details;
+  details.name = offered.toStdString();
+  details.inputBits = input;
+  if (output != 0) details.outputBits = output;
+  korvena::LineCollector lines;
+  QVERIFY(korvena::WriteExport(chosen, request, plan, &*figures, lines, word, {}, details));
+  QByteArray expected;
+  for (const std::string& line : lines.lines) {
+    expected.append(line.data(), static_cast<qsizetype>(line.size())).append('\n');
+  }
+  QVERIFY(expected.contains(QByteArray(" X = ") + QByteArray::number(input) + '\n'));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), expected);
 }
 
@@ -1226,7 +1342,7 @@ void ResponseDialogTest::exportStoresTheChosenWord_data() {
   using korvena::ExportFormat;
   QTest::newRow("COE, 12 bits") << "Xilinx COE (*.coe)"
                                 << "fir.coe" << int(ExportFormat::Coe) << 12 << 12
-                                << "; Riječ od 12 bita, pomak k = 2: "
+                                << "; Rijec od 12 bita, pomak k = 2: "
                                 << ";   Postignuto slabljenje: 73.5 dB (12 bita, k = 2: 61.5 dB)\n";
   QTest::newRow("Q15 keeps 16 bits")
       << "C zaglavlje, Q15 (*.h)"

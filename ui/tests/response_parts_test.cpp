@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QThread>
 
+#include "core_dialog.h"
 #include "export_file.h"
 #include "long_task.h"
 #include "word_controls.h"
@@ -23,6 +28,11 @@ class ResponsePartsTest : public QObject {
   void wordControlsSayWhatTheUserChose_data();
   void wordControlsSayWhatTheUserChose();
   void wordControlsShowQuietly();
+  void coreDialogOffersTheFilesName_data();
+  void coreDialogOffersTheFilesName();
+  void coreDialogWaitsForANameTheFilesTake_data();
+  void coreDialogWaitsForANameTheFilesTake();
+  void coreDialogsOutputFollowsItsInput();
 };
 
 void ResponsePartsTest::sizedTaskRunsWhereItsSizeSays_data() {
@@ -108,6 +118,96 @@ void ResponsePartsTest::wordControlsShowQuietly() {
   controls.Show(WordChoice{});
   QCOMPARE(controls.Choice(), WordChoice{});
   QCOMPARE(said.size(), 0);
+}
+
+void ResponsePartsTest::coreDialogOffersTheFilesName_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<bool>("bench");
+  QTest::addColumn<QString>("offered");
+  QTest::newRow("core") << "/tmp/hum.v" << false << "hum";
+  QTest::newRow("its bench") << "/tmp/hum_tb.vhd" << true << "hum";
+  QTest::newRow("a core named so") << "/tmp/hum_tb.vhd" << false << "hum_tb";
+  QTest::newRow("not a name") << "/tmp/2nd order.v" << false << "korvena_fir";
+  QTest::newRow("a name the files use") << "/tmp/clk.v" << false << "korvena_fir";
+}
+
+// The name offered is the file's, which Verilator wants the module's to be.
+void ResponsePartsTest::coreDialogOffersTheFilesName() {
+  QFETCH(QString, path);
+  QFETCH(bool, bench);
+  QFETCH(QString, offered);
+  LastCoreDetails() = {};
+  CoreDialog dialog({12, korvena::Scaling::None}, path, bench);
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtNaziv"));
+  QVERIFY(name);
+  QCOMPARE(name->text(), offered);
+  QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblRijec"))->text(),
+           QStringLiteral("Koeficijenti: cijeli brojevi od 12 bita, bez skaliranja (iz kontrola "
+                          "ispod grafika)."));
+}
+
+void ResponsePartsTest::coreDialogWaitsForANameTheFilesTake_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("problem");
+  QTest::newRow("a name") << "hum_50Hz"
+                          << "";
+  QTest::newRow("empty") << ""
+                         << "Naziv počinje slovom, a dalje ima slova, cifre i pojedinačne "
+                            "podvlake (_), ne na kraju.";
+  QTest::newRow("two underscores") << "hum__50"
+                                   << "Naziv počinje slovom, a dalje ima slova, cifre i "
+                                      "pojedinačne podvlake (_), ne na kraju.";
+  QTest::newRow("VHDL") << "Process"
+                        << "„Process“ je rezervisana riječ VHDL-a.";
+  QTest::newRow("Verilog") << "wire"
+                           << "„wire“ je ključna riječ Veriloga ili SystemVeriloga.";
+  QTest::newRow("C") << "goto"
+                     << "„goto“ je ključna riječ C-a ili C++-a.";
+  QTest::newRow("the files'") << "rst"
+                              << "„rst“ je naziv koji generisani fajlovi već koriste.";
+}
+
+// A name the files cannot take is said so, and "U redu" waits.
+void ResponsePartsTest::coreDialogWaitsForANameTheFilesTake() {
+  QFETCH(QString, typed);
+  QFETCH(QString, problem);
+  CoreDialog dialog({16, korvena::Scaling::Pow2}, QStringLiteral("/tmp/fir.v"), false);
+  dialog.show();
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtNaziv"));
+  auto* why = dialog.findChild<QLabel*>(QStringLiteral("lblNaziv"));
+  auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("btnJezgro"));
+  QVERIFY(name && why && buttons);
+  name->selectAll();
+  QTest::keyClicks(name, typed);
+  if (typed.isEmpty()) QTest::keyClick(name, Qt::Key_Backspace);
+  QCOMPARE(name->text(), typed);
+  QCOMPARE(why->isVisible(), !problem.isEmpty());
+  QCOMPARE(why->text(), problem);
+  QCOMPARE(buttons->button(QDialogButtonBox::Ok)->isEnabled(), problem.isEmpty());
+  if (problem.isEmpty()) QCOMPARE(QString::fromStdString(dialog.Details().name), typed);
+}
+
+// W is X until the user sets it, and stays then.
+void ResponsePartsTest::coreDialogsOutputFollowsItsInput() {
+  LastCoreDetails() = {};
+  CoreDialog dialog({16, korvena::Scaling::Pow2}, QStringLiteral("/tmp/fir.v"), false);
+  auto* input = dialog.findChild<QSpinBox*>(QStringLiteral("sbUlaz"));
+  auto* output = dialog.findChild<QSpinBox*>(QStringLiteral("sbIzlaz"));
+  QVERIFY(input && output);
+  QCOMPARE(input->value(), 16);
+  QCOMPARE(output->value(), 16);
+  QCOMPARE(input->maximum(), 32);
+  QCOMPARE(output->maximum(), 64);
+  input->setValue(12);
+  QCOMPARE(output->value(), 12);
+  QVERIFY(!dialog.Details().outputBits);
+  output->setValue(20);
+  input->setValue(10);
+  QCOMPARE(output->value(), 20);
+  const korvena::ExportDetails details = dialog.Details();
+  QCOMPARE(details.inputBits, 10);
+  QCOMPARE(details.outputBits, std::optional<std::int32_t>(20));
+  QCOMPARE(details.name, std::string("fir"));
 }
 
 QTEST_MAIN(ResponsePartsTest)

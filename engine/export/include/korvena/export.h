@@ -111,6 +111,11 @@ constexpr bool IsFirCore(ExportFormat format) {
          format == ExportFormat::VhdlFirBench || format == ExportFormat::VerilogFirBench;
 }
 
+// Whether a format is the bench of the FPGA core.
+constexpr bool IsFirBench(ExportFormat format) {
+  return format == ExportFormat::VhdlFirBench || format == ExportFormat::VerilogFirBench;
+}
+
 // Whether a format is the lab report, which the road writes rather than
 // WriteExport.
 constexpr bool IsLabReport(ExportFormat format) {
