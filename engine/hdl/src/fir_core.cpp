@@ -777,7 +777,7 @@ BenchAnswer BenchModel::Next(const BenchCycle& cycle) {
 
 std::int64_t BenchLines(std::int32_t count) {
   const std::int64_t n = std::max(count, 0);
-  return 2 + 4 * n + std::max<std::int64_t>(2 * n, 64) + 4 * kCoreLatency + 120;
+  return 2 + 4 * n + std::max<std::int64_t>(2 * n, 64) + std::int64_t{4} * kCoreLatency + 120;
 }
 
 std::string AsciiText(std::string_view text) {

@@ -140,11 +140,13 @@ bool WriteVerilogCore(const FirCore& core, std::string_view name,
       text = target + (before.empty() ? "{ACC_BITS{1'b0}}" : before) + ";";
     } else {
       const std::string product = numbered("product", static_cast<std::size_t>(tap.product));
+      text = target;
       if (before.empty()) {
-        text = target + (tap.negated ? "-" : "") + product + ";";
+        text.append(tap.negated ? "-" : "").append(product);
       } else {
-        text = target + before + (tap.negated ? " - " : " + ") + product + ";";
+        text.append(before).append(tap.negated ? " - " : " + ").append(product);
       }
+      text += ';';
     }
     if (!line(text)) return false;
   }

@@ -151,11 +151,13 @@ bool WriteVhdlCore(const FirCore& core, std::string_view name,
       text = target + (before.empty() ? "(others => '0')" : before) + ";";
     } else {
       const std::string product = "product(" + std::to_string(tap.product) + ")";
+      text = target;
       if (before.empty()) {
-        text = target + (tap.negated ? "-" : "") + product + ";";
+        text.append(tap.negated ? "-" : "").append(product);
       } else {
-        text = target + before + (tap.negated ? " - " : " + ") + product + ";";
+        text.append(before).append(tap.negated ? " - " : " + ").append(product);
       }
+      text += ';';
     }
     if (!line(text)) return false;
   }

@@ -44,10 +44,18 @@
 //                                   its redesign (ReadDesignFile), lists of
 //                                   coefficients from other tools
 //                                   (ReadTapList); nlohmann-json, privately
+//   hdl/       Korvena::hdl         fir_core.h: the filter core for an FPGA
+//                                   of a design's integers as values
+//                                   (PlanFirCore), its bench's stimulus and
+//                                   model (BenchStimulus, BenchModel), both
+//                                   in VHDL and Verilog (WriteFirCore,
+//                                   WriteFirBench); the names a design may
+//                                   take (CheckDesignName)
 //   export/    Korvena::exports     export.h: C headers, Q15, Q31, CSV, JSON,
-//                                   Octave, and COE, MIF, VHDL and $readmemh
-//                                   for FPGA tools, and the design file; the
-//                                   table of formats
+//                                   Octave, and COE, MIF, VHDL, $readmemh and
+//                                   the FPGA core and its bench for FPGA
+//                                   tools, and the design file; the table of
+//                                   formats
 //   output/    Korvena::file_output file_output.h: files replaced whole
 //                                   (synced, then renamed), standard output,
 //                                   report lines through one buffer (LineOutput),

@@ -1,7 +1,9 @@
 // A design's coefficients in the forms code takes them: a C header of doubles
 // or floats, CMSIS-DSP's Q15 and Q31 arrays, CSV, JSON and an Octave/MATLAB
-// assignment, and Korvena's own design file (korvena/design_file.h). Each is streamed line by line
-// like the report, so any number of coefficients can be written, and each uses "." as decimal
+// assignment, the integers for FPGA tools and the filter core made of them
+// with its bench (korvena/fir_core.h), and Korvena's own design file
+// (korvena/design_file.h). Each is streamed line by line like the report, so
+// any number of coefficients can be written, and each uses "." as decimal
 // separator, whatever the system's.
 //
 // Floating values are written with 17 significant digits (9 for float), so
