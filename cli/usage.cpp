@@ -3,6 +3,8 @@
 #include "korvena/design.h"
 #include "korvena/design_file.h"
 #include "korvena/export.h"
+#include "korvena/fir_core.h"
+#include "korvena/fixed_filter.h"
 #include "korvena/fixed_point.h"
 #include "korvena/number_format.h"
 #include "korvena/shortest_design.h"
@@ -15,7 +17,8 @@ std::string Usage() {
          "                      [--window WINDOW [--beta B]] [--keep-even | --meet]\n"
          "                      [--taps FILE] [OUTPUT]\n"
          "       korvena-report --design FILE [--taps FILE] [OUTPUT]\n"
-         "OUTPUT:               [--format FORMAT [--float] [--bits B] [--scale SCALE]]\n"
+         "OUTPUT:               [--format FORMAT [--float] [--bits B] [--scale SCALE]\n"
+         "                       [--input-bits X] [--output-bits W] [--name IDENT]]\n"
          "                      [--decimal-separator C] [--crlf]\n"
          "                      [--response | --summary | --working] [--output FILE]\n"
          "\n"
@@ -72,11 +75,21 @@ std::string Usage() {
          "                           tools the integers of a word of B bits: coe (Xilinx\n"
          "                           coefficient file), mif (Intel memory initialisation\n"
          "                           file), vhdl (a VHDL package), memh (Verilog's\n"
-         "                           $readmemh); korvena (the design file, which\n"
-         "                           --design reads back, with --bits and --scale\n"
-         "                           recorded when given); all but the report and the\n"
-         "                           lab report use \".\" and the floating ones\n"
-         "                           round-trip exactly; html, the lab report in one\n"
+         "                           $readmemh), vhdl-fir or verilog-fir (the filter\n"
+         "                           core of those integers, one VHDL-2008 or\n"
+         "                           Verilog-2005 file: ports clk, rst, in_valid,\n"
+         "                           in_sample, out_valid and out_sample, each output\n"
+         "                           " +
+         std::to_string(kCoreLatency) + " clocks after its sample; at most " +
+         std::to_string(kMaxCoreCount) +
+         " taps),\n"
+         "                           vhdl-fir-bench or verilog-fir-bench (its\n"
+         "                           self-checking bench, top IDENT_tb, compiled\n"
+         "                           beside the core's file); korvena (the design\n"
+         "                           file, which --design reads back, with --bits\n"
+         "                           and --scale recorded when given); all but the\n"
+         "                           report and the lab report use \".\" and the floating\n"
+         "                           ones round-trip exactly; html, the lab report in one\n"
          "                           self-contained HTML file: the request, the design,\n"
          "                           the working, the magnitude and impulse responses\n"
          "                           drawn, the attained figures and the coefficients\n"
@@ -85,8 +98,8 @@ std::string Usage() {
          "                           a pipe, not a terminal; fonts DejaVu Sans and\n"
          "                           DejaVu Sans Mono)\n"
          "  --float                  with --format c, a float array instead of doubles\n"
-         "  --bits B                 with coe, mif, vhdl, memh or korvena, the word\n"
-         "                           length, " +
+         "  --bits B                 with coe, mif, vhdl, memh, the core formats or\n"
+         "                           korvena, the word length, " +
          std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits) + " (default " +
          std::to_string(kDefaultWordBits) +
          ")\n"
@@ -94,7 +107,33 @@ std::string Usage() {
          "                           2^(B-1); pow2, times 2^k too, k the largest shift\n"
          "                           at which the largest tap still fits, the output\n"
          "                           to be shifted right by k bits (default pow2 for\n"
-         "                           coe, mif, vhdl and memh, none for q15 and q31)\n"
+         "                           coe, mif, vhdl, memh and the core formats, none\n"
+         "                           for q15 and q31)\n"
+         "  --input-bits X           with vhdl-fir, verilog-fir and their benches, the\n"
+         "                           bits of in_sample, two's complement, " +
+         std::to_string(kMinSampleBits) + " to " + std::to_string(kMaxSampleBits) +
+         "\n"
+         "                           (default " +
+         std::to_string(kDefaultSampleBits) +
+         ")\n"
+         "  --output-bits W          with the same formats, the bits of out_sample, " +
+         std::to_string(kMinSampleBits) +
+         "\n"
+         "                           to " +
+         std::to_string(kMaxOutputBits) +
+         " (default X): the output at the input's scale,\n"
+         "                           rounded half up, saturated to W bits\n"
+         "  --name IDENT             the design's name (default " +
+         std::string(kDefaultDesignName) +
+         ") in c, q15 and\n"
+         "                           q31 (the array; in capitals, IDENT_TAPS and the\n"
+         "                           guard IDENT_H), vhdl (the package), coe, mif and\n"
+         "                           memh (a comment) and the core formats (the entity\n"
+         "                           or module; the bench IDENT_tb): a letter, then\n"
+         "                           letters, digits and single underscores, not\n"
+         "                           ending in one; no keyword of VHDL, Verilog,\n"
+         "                           SystemVerilog, C or C++, nor a name the files\n"
+         "                           use themselves (clk, rst, resize, ...)\n"
          "  --decimal-separator C    decimal separator of the report, the working and\n"
          "                           the lab report, one character\n"
          "                           other than a digit, a sign or a line end\n"
@@ -128,9 +167,10 @@ std::string Usage() {
          " coefficients.\n"
          "Work longer than about a second shows its progress on standard error when\n"
          "that is a terminal.\n"
-         "Exit status: 0 printed, 1 request refused by the checks or a file of --design\n"
-         "or --taps refused (the messages go to standard error), 2 malformed arguments,\n"
-         "3 the output could not be written.\n";
+         "Exit status: 0 printed, 1 request refused by the checks, a file of --design\n"
+         "or --taps refused, or a core whose integers are all 0 or whose output is\n"
+         "always 0 (the messages go to standard error), 2 malformed arguments, 3 the\n"
+         "output could not be written.\n";
 }
 
 }  // namespace korvena::cli

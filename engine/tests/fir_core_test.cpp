@@ -124,8 +124,8 @@ TEST(FirCore, RefusesCoresOfNoUse) {
   const FirCore small = PlanFirCore(std::vector<std::int32_t>{1, 1}, {{32, 0}, 3, 16});
   EXPECT_EQ(RefuseCore(small), CoreRefusal::ZeroOutput);
   EXPECT_EQ(CoreRefusalMessage(RefuseCore(small), 2, &small),
-            "Izlaz jezgra bi uvijek bio 0: akumulator od 4 bita dijeli se sa 2^31. Uzmite širi "
-            "ulaz ili skaliranje 2^k.");
+            "Izlaz jezgra bi uvijek bio 0: akumulator od 4 bita dijeli se sa 2^31, pa je svaki "
+            "izlaz manji od pola koraka ulaza. Uzmite širi ulaz.");
   EXPECT_EQ(RefuseCore(PlanFirCore(std::vector<std::int32_t>{1, 1}, {{8, 0}, 16, 16})),
             CoreRefusal::None);
 }
@@ -161,6 +161,8 @@ TEST(DesignName, IsAnIdentifierOfEveryLanguageAndNoneTheFilesUse) {
       {"chain_12", NameProblem::UsedInFiles},
       {"q15_t", NameProblem::UsedInFiles},
       {"arm_math", NameProblem::UsedInFiles},  // whose guard ARM_MATH_H is CMSIS-DSP's
+      {"ARM_MATH_H", NameProblem::UsedInFiles},
+      {"KORVENA_Q15_T", NameProblem::UsedInFiles},  // the Q15 header's own macro
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckDesignName(c.name), c.problem) << c.name;

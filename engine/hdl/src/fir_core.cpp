@@ -511,11 +511,13 @@ constexpr std::string_view kCKeywords[] = {
 // The names the generated files use beside the design's own, in lower case
 // (VHDL does not tell cases apart): the cores' and benches' ports, signals,
 // constants, types, labels and the library names they call, the C
-// headers' types and the CMSIS-DSP header whose guard theirs would match.
+// headers' types and macros, and the CMSIS-DSP guard a name's guard or
+// array would meet (ARM_MATH_H).
 constexpr std::string_view kHdlNames[] = {
     "acc_bits",
     "accumulate",
     "arm_math",
+    "arm_math_h",
     "bench",
     "boolean",
     "chain",
@@ -541,6 +543,8 @@ constexpr std::string_view kHdlNames[] = {
     "in_valid",
     "int16_t",
     "int32_t",
+    "korvena_q15_t",
+    "korvena_q31_t",
     "j",
     "line",
     "multiplied",
@@ -694,9 +698,12 @@ std::string CoreRefusalMessage(CoreRefusal refusal, std::int32_t count, const Fi
              " bita nula: jezgro bi uvijek davalo 0. Uzmite dužu riječ ili skaliranje 2^k.";
     case CoreRefusal::ZeroOutput:
       if (core == nullptr) return {};
+      // The output is at the input's scale whatever the coefficients' scaling:
+      // only a wider input gives it steps small enough.
       return "Izlaz jezgra bi uvijek bio 0: akumulator od " +
              std::to_string(core->accumulatorBits) + " bita dijeli se sa 2^" +
-             std::to_string(core->RoundingShift()) + ". Uzmite širi ulaz ili skaliranje 2^k.";
+             std::to_string(core->RoundingShift()) +
+             ", pa je svaki izlaz manji od pola koraka ulaza. Uzmite širi ulaz.";
   }
   return {};
 }
