@@ -168,3 +168,46 @@ TEST(ReadWholeFile, FifoWithWriterGivesAllItWrote) {
 
 }  // namespace
 }  // namespace korvena
+
+namespace korvena {
+namespace {
+
+// A file read a piece at a time: pieces as asked, a seek back, the end; a
+// FIFO is read on but cannot seek.
+TEST(FileInput, ReadsInPiecesAndSeeksWhereItCan) {
+  ScratchFolder folder("input-pieces");
+  const std::string path = (folder.Path() / "f").string();
+  std::ofstream(path) << "abcdefghij";
+  FileInput file;
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_TRUE(file.Seekable());
+  EXPECT_EQ(file.Size(), 10);
+  char buffer[16] = {};
+  EXPECT_EQ(file.Read(buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "abcd");
+  EXPECT_EQ(file.Seek(-2, SEEK_END), 8);
+  EXPECT_EQ(file.Read(buffer, 16), 2);
+  EXPECT_EQ(std::string(buffer, 2), "ij");
+  EXPECT_EQ(file.Read(buffer, 16), 0);
+  EXPECT_EQ(file.Position(), 10);
+
+  const std::string fifo = (folder.Path() / "p").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo) << "xyz"; });
+  FileInput stream;
+  ASSERT_TRUE(stream.Open(fifo));
+  EXPECT_FALSE(stream.Seekable());
+  EXPECT_EQ(stream.Seek(0, SEEK_SET), -1);
+  std::string all;
+  for (std::int64_t got; (got = stream.Read(buffer, 16)) > 0;) all.append(buffer, got);
+  writer.join();
+  EXPECT_EQ(all, "xyz");
+  EXPECT_EQ(stream.Error(), 0);
+
+  FileInput folderInput;
+  EXPECT_FALSE(folderInput.Open(folder.Path().string()));
+  EXPECT_EQ(folderInput.Error(), EISDIR);
+}
+
+}  // namespace
+}  // namespace korvena

@@ -800,3 +800,34 @@ TEST(LineOutput, WritesBuffersReportsProgressAndStops) {
 
 }  // namespace
 }  // namespace korvena
+
+namespace korvena {
+namespace {
+
+// A regular file's writer goes back, as a header filled in last wants; a
+// device's is written straight through and cannot.
+TEST(FileWriter, SeeksBackInARegularFileOnly) {
+  ScratchFolder folder("writer-seek");
+  const std::string path = (folder.Path() / "f").string();
+  FileWriter file(path);
+  ASSERT_TRUE(file.Open());
+  EXPECT_TRUE(file.Seekable());
+  ASSERT_TRUE(file.Write("0000data"));
+  ASSERT_TRUE(file.Seek(0));
+  ASSERT_TRUE(file.Write("head"));
+  EXPECT_EQ(file.Position(), 4);
+  EXPECT_EQ(file.Size(), 8);
+  ASSERT_TRUE(file.Commit());
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "headdata");
+
+  FileWriter device("/dev/null");
+  ASSERT_TRUE(device.Open());
+  EXPECT_FALSE(device.Seekable());
+  EXPECT_FALSE(device.Seek(0));
+  EXPECT_TRUE(device.Write("x"));
+  EXPECT_TRUE(device.Commit());
+}
+
+}  // namespace
+}  // namespace korvena

@@ -180,14 +180,10 @@ bool PrintsAsZero(double tap) {
 
 }  // namespace
 
-namespace detail {
-
-std::mutex& PlannerMutex() {
+std::mutex& FftwPlannerMutex() {
   static std::mutex mutex;
   return mutex;
 }
-
-}  // namespace detail
 
 std::vector<Band> ResponseBands(const DesignRequest& request) {
   if (request.Fs <= 0) return {};
@@ -287,7 +283,7 @@ std::int64_t FftLength(std::int32_t count, int gridDoublings) {
 
 GridTransform::~GridTransform() {
   {
-    const std::lock_guard lock(detail::PlannerMutex());
+    const std::lock_guard lock(FftwPlannerMutex());
     for (const auto& [length, plan] : plans_) {
       if (plan != nullptr) fftw_destroy_plan(plan);
     }
@@ -309,7 +305,7 @@ double* GridTransform::Prepare(std::int64_t fftLength) {
   if (plan == nullptr) {
     // In place: L reals in, L/2 + 1 complex values out over the same
     // 2 (L/2 + 1) doubles [FFTW]. FFTW_ESTIMATE leaves the buffer alone.
-    const std::lock_guard lock(detail::PlannerMutex());
+    const std::lock_guard lock(FftwPlannerMutex());
     plan = fftw_plan_dft_r2c_1d(static_cast<int>(fftLength), buffer_,
                                 reinterpret_cast<fftw_complex*>(buffer_), FFTW_ESTIMATE);
   }
@@ -320,7 +316,7 @@ void GridTransform::Run(std::int64_t fftLength) {
   const auto found = plans_.find(fftLength);
   fftw_execute_dft_r2c(found->second, buffer_, reinterpret_cast<fftw_complex*>(buffer_));
   if (!keepPlans_) {
-    const std::lock_guard lock(detail::PlannerMutex());
+    const std::lock_guard lock(FftwPlannerMutex());
     fftw_destroy_plan(found->second);
     plans_.erase(found);
   }

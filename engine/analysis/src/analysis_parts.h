@@ -19,10 +19,6 @@ struct fftw_plan_s;  // FFTW's plan, as fftw3.h declares it
 
 namespace korvena::detail {
 
-// The FFTW planner is not thread-safe [FFTW 5.4]; every plan of the analysis
-// library is made and destroyed under this lock, and executed outside it.
-std::mutex& PlannerMutex();
-
 // Elements a long loop handles between two looks at its progress: a few
 // milliseconds of the dearest of them (a Kaiser tap), so a stop request is
 // seen well within 0.1 s.

@@ -53,33 +53,59 @@ std::int32_t AccumulatorBits(std::span<const std::int32_t> taps, std::int32_t in
   return a;
 }
 
-FixedFilter::FixedFilter(std::vector<std::int32_t> taps, FixedWords words)
-    : taps_(std::move(taps)), words_(Bounded(words)), history_(taps_.size(), 0) {
-  narrow_ = AccumulatorBits(taps_, words_.inputBits) <= 63;
+FixedArithmetic::FixedArithmetic(std::span<const std::int32_t> taps, FixedWords words)
+    : reversed_(taps.rbegin(), taps.rend()), words_(Bounded(words)) {
+  const std::int32_t bits = AccumulatorBits(taps, words_.inputBits);
+  // Each partial sum of the products lies between the accumulator's bounds
+  // too: below 2^53, doubles sum them exactly.
+  sum_ = bits <= 53 ? Sum::Doubles : bits <= 63 ? Sum::Narrow : Sum::Wide;
+  if (sum_ == Sum::Doubles) reversedDoubles_.assign(reversed_.begin(), reversed_.end());
 }
 
-std::int64_t FixedFilter::Step(std::int32_t x) {
+std::int64_t FixedArithmetic::Output(const std::int32_t* window) const {
   const std::int32_t s = words_.taps.bits - 1 + words_.taps.shift;
-  if (taps_.empty()) return RoundAndSaturate(0, s, words_.outputBits);
-  history_[next_] = Saturate(x, words_.inputBits);
-  // history_[next_] is x[n]; x[n - k] is k places before it, round the ring.
-  const std::size_t n = taps_.size();
-  const auto sum = [&](auto acc) {
-    std::size_t at = next_;
-    for (std::size_t k = 0; k < n; ++k) {
-      acc += static_cast<decltype(acc)>(std::int64_t{taps_[k]} * history_[at]);
-      at = at == 0 ? n - 1 : at - 1;
+  const std::size_t n = reversed_.size();
+  Wide acc = 0;
+  switch (sum_) {
+    case Sum::Doubles: {
+      double sum = 0;
+      for (std::size_t j = 0; j < n; ++j) sum += reversedDoubles_[j] * window[j];
+      acc = static_cast<Wide>(sum);
+      break;
     }
-    return Wide{acc};
-  };
-  const Wide acc = narrow_ ? sum(std::int64_t{0}) : sum(Wide{0});
-  next_ = next_ + 1 == n ? 0 : next_ + 1;
+    case Sum::Narrow: {
+      std::int64_t sum = 0;
+      for (std::size_t j = 0; j < n; ++j) sum += std::int64_t{reversed_[j]} * window[j];
+      acc = sum;
+      break;
+    }
+    case Sum::Wide:
+      for (std::size_t j = 0; j < n; ++j) acc += Wide{reversed_[j]} * window[j];
+      break;
+  }
   return RoundAndSaturate(acc, s, words_.outputBits);
+}
+
+FixedFilter::FixedFilter(std::vector<std::int32_t> taps, FixedWords words)
+    : arithmetic_(taps, words), history_(2 * taps.size(), 0), next_(taps.size()) {}
+
+std::int64_t FixedFilter::Step(std::int32_t x) {
+  const std::size_t n = arithmetic_.Count();
+  if (n == 0) {
+    const FixedWords& words = arithmetic_.Words();
+    return RoundAndSaturate(0, words.taps.bits - 1 + words.taps.shift, words.outputBits);
+  }
+  if (next_ == history_.size()) {
+    std::copy(history_.end() - static_cast<std::ptrdiff_t>(n), history_.end(), history_.begin());
+    next_ = n;
+  }
+  history_[next_++] = Saturate(x, arithmetic_.Words().inputBits);
+  return arithmetic_.Output(history_.data() + (next_ - n));
 }
 
 void FixedFilter::Reset() {
   std::fill(history_.begin(), history_.end(), 0);
-  next_ = 0;
+  next_ = arithmetic_.Count();
 }
 
 std::vector<std::int64_t> FilterFixed(std::span<const std::int32_t> taps, FixedWords words,

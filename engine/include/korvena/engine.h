@@ -61,7 +61,16 @@
 //                                   report lines through one buffer (LineOutput),
 //                                   cleanup on signals; file_input.h: whole
 //                                   files read under a cap (ReadWholeFile,
-//                                   kMaxReadBytes), stoppable
+//                                   kMaxReadBytes), or a piece at a time
+//                                   (FileInput), stoppable
+//   signal/    Korvena::signal      signal_file.h: signals in text and audio
+//                                   files (libsndfile, privately) read and
+//                                   written a block at a time;
+//                                   signal_filter.h: a signal through a
+//                                   design in doubles (FFTW) or in the FPGA
+//                                   core's integers (RunSignalFilter);
+//                                   signal_view.h: its spectra and waveforms
+//                                   for the window
 //   working/   Korvena::working     working.h: the design worked out with the
 //                                   request's own numbers (WorkOut), and in
 //                                   Bosnian lines (WorkingLines)
@@ -77,7 +86,8 @@
 //                                   the figures its output states
 //                                   (MakeDesign: the plan, or the shortest
 //                                   design), to that output written
-//                                   (WriteDesign)
+//                                   (WriteDesign), or to the filter it gives
+//                                   a signal (SignalFilterOf)
 //
 // Korvena::engine, with this header, is numbers, design, report and summary:
 // everything but the analysis (and FFTW), the design file, the exports, the

@@ -391,6 +391,7 @@ bool FileWriter::OpenTemporary(const struct ::stat* old) {
   }
   if (fd_ < 0) return Fail(EEXIST);
   temporary_ = std::move(name);
+  seekable_ = true;
   RemoveStaleTemporaries(FolderOf(target_), temporary_);
 
   if (old != nullptr) {
@@ -416,6 +417,7 @@ bool FileWriter::OpenInPlace() {
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) return Fail(errno);
   truncate_ = true;
+  seekable_ = true;
   return true;
 }
 
@@ -430,8 +432,20 @@ bool FileWriter::Write(std::string_view bytes) {
   if (stop_.StopRequested()) return Stop();
   if (!Truncate()) return false;
   int error = 0;
-  if (WriteAll(fd_, bytes, error, stop_)) return true;
+  if (WriteAll(fd_, bytes, error, stop_)) {
+    position_ += static_cast<std::int64_t>(bytes.size());
+    size_ = std::max(size_, position_);
+    return true;
+  }
   return error == ECANCELED ? Stop() : Fail(error);
+}
+
+bool FileWriter::Seek(std::int64_t offset) {
+  if (fd_ < 0 || !seekable_ || offset < 0) return false;
+  if (!Truncate()) return false;
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail(errno);
+  position_ = offset;
+  return true;
 }
 
 bool FileWriter::Commit() {

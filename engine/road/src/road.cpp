@@ -106,7 +106,8 @@ std::optional<SummaryMeasures> MeasuresOf(const DesignOrder& order, const MadeDe
   SummaryMeasures measures;
   switch (output.kind) {
     case OutputKind::Report:
-    case OutputKind::Response: return std::nullopt;
+    case OutputKind::Response:
+    case OutputKind::Signal: return std::nullopt;
     case OutputKind::Working:
       // The check: the printed coefficients, and the integers where a word is chosen.
       measures.word = made.word;
@@ -296,7 +297,8 @@ std::int64_t LinesToWrite(const DesignOrder& order, const MadeDesign& made) {
       return made.analysis ? static_cast<std::int64_t>(made.analysis->magnitude.size()) + 1 : 1;
     case OutputKind::Summary: return kSummaryLines;
     case OutputKind::Working: return kWorkingLines;
-    case OutputKind::View: return 0;
+    case OutputKind::View:
+    case OutputKind::Signal: return 0;
     case OutputKind::Report:
     case OutputKind::Export: break;
   }
@@ -313,7 +315,8 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
   switch (output.kind) {
     case OutputKind::Response: return made.analysis && WriteResponse(*made.analysis, sink);
     case OutputKind::Summary: return figures != nullptr && WriteSummary(*figures, sink);
-    case OutputKind::View: return true;
+    case OutputKind::View:
+    case OutputKind::Signal: return true;
     case OutputKind::Export:
       if (IsLabReport(output.format)) return WriteLabReport(order, made, sink);
       if (order.taps) {
@@ -336,6 +339,42 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
     }
   }
   return false;
+}
+
+std::string SignalRefusal(const DesignOrder& order, const MadeDesign& made) {
+  const std::int64_t count = order.taps  ? static_cast<std::int64_t>(order.taps->size())
+                             : made.plan ? std::int64_t{made.plan->count}
+                                         : 0;
+  if (count > kMaxFilterTaps) {
+    return "Signal se filtrira s najviše " + std::to_string(kMaxFilterTaps) +
+           " koeficijenata; ovaj filtar ih ima " + std::to_string(count) + ".";
+  }
+  SignalFilterSpec spec;
+  spec.align = order.output.align;
+  spec.taps.resize(static_cast<std::size_t>(count));
+  return AlignRefusal(spec);
+}
+
+SignalFilterSpec SignalFilterOf(const DesignOrder& order, const MadeDesign& made) {
+  SignalFilterSpec spec;
+  spec.align = order.output.align;
+  if (order.taps) {
+    spec.taps = *order.taps;
+  } else if (made.plan && made.plan->count <= kMaxFilterTaps) {
+    const CoefficientGenerator generator(order.request.Kind, *made.plan);
+    spec.taps.resize(static_cast<std::size_t>(made.plan->count));
+    for (std::int32_t k = 0; k < made.plan->count; ++k) {
+      spec.taps[static_cast<std::size_t>(k)] = generator.At(k);
+    }
+  }
+  if (order.options.integers && made.word) {
+    FixedTaps fixed;
+    fixed.integers.reserve(spec.taps.size());
+    for (const double tap : spec.taps) fixed.integers.push_back(Quantise(tap, *made.word));
+    fixed.words = CoreWords(*made.word, order.output.details);
+    spec.fixed = std::move(fixed);
+  }
+  return spec;
 }
 
 }  // namespace korvena

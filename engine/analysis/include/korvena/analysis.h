@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,11 @@ inline constexpr double kMagnitudeFloor = 1e-15;
 
 // 20 log10(magnitude), at least -300 dB.
 double MagnitudeDb(double magnitude);
+
+// FFTW's planner is one for the whole process and not thread-safe [FFTW
+// 5.4]: every plan of Korvena's is made and destroyed under this lock, and
+// executed outside it.
+std::mutex& FftwPlannerMutex();
 
 struct ResponseAnalysis {
   std::int32_t count = 0;                    // N, the number of coefficients

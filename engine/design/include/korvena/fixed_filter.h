@@ -36,9 +36,33 @@ struct FixedWords {
 // other way round. At least 1.
 std::int32_t AccumulatorBits(std::span<const std::int32_t> taps, std::int32_t inputBits);
 
-// The filter with its delay line, a sample at a time. Words outside their
-// limits are taken at the nearest limit; an input outside X bits is
-// saturated to them, as the core's input port cannot hold it.
+// The arithmetic above for one output, from the N samples it takes: what
+// FixedFilter runs a sample at a time and the filter of a whole signal
+// (korvena/signal_filter.h) runs on a block. Words outside their limits are
+// taken at the nearest limit.
+class FixedArithmetic {
+ public:
+  FixedArithmetic(std::span<const std::int32_t> taps, FixedWords words);
+
+  // y[n] of window[0] = x[n - N + 1] .. window[N - 1] = x[n], each within
+  // X bits.
+  std::int64_t Output(const std::int32_t* window) const;
+
+  std::size_t Count() const { return reversed_.size(); }
+  const FixedWords& Words() const { return words_; }
+
+ private:
+  enum class Sum : std::uint8_t { Doubles, Narrow, Wide };
+  std::vector<std::int32_t> reversed_;  // c_(N-1) .. c_0: an output is a dot product
+  std::vector<double> reversedDoubles_;  // the same, for Sum::Doubles
+  FixedWords words_;
+  // How the accumulator is summed: in doubles where every sum is an integer
+  // below 2^53 (exact there, and quickest), in 64 bits, or in 128.
+  Sum sum_ = Sum::Wide;
+};
+
+// The filter with its delay line, a sample at a time. An input outside X
+// bits is saturated to them, as the core's input port cannot hold it.
 class FixedFilter {
  public:
   FixedFilter(std::vector<std::int32_t> taps, FixedWords words);
@@ -48,14 +72,14 @@ class FixedFilter {
   // Forgets every sample taken, as a reset of the core does.
   void Reset();
 
-  const FixedWords& Words() const { return words_; }
+  const FixedWords& Words() const { return arithmetic_.Words(); }
 
  private:
-  std::vector<std::int32_t> taps_;
-  FixedWords words_;
-  std::vector<std::int32_t> history_;  // the last N samples, history_[next_] the oldest
+  FixedArithmetic arithmetic_;
+  // The samples in time order, the last N of them from next_ - N on: twice
+  // as many places, moved back by N once full.
+  std::vector<std::int32_t> history_;
   std::size_t next_ = 0;
-  bool narrow_ = false;  // the accumulator fits 64 bits
 };
 
 // y for x through a filter that starts from rest.

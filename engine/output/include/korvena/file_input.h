@@ -43,4 +43,45 @@ struct FileRead {
 FileRead ReadWholeFile(const std::string& path, ProgressPart progress = {},
                        std::int64_t maxBytes = kMaxReadBytes);
 
+// A file read a piece at a time, for what is read as a stream in bounded
+// memory however long it is (a signal to filter): opened and waited on as
+// ReadWholeFile does, and stopped by stop at any wait. ReadWholeFile reads
+// through one. One thread at a time.
+class FileInput {
+ public:
+  explicit FileInput(ProgressPart stop = {}) : stop_(stop) {}
+  ~FileInput();
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+
+  // Opens path; false with Error() set (EISDIR for a folder, ECANCELED when
+  // stopped).
+  bool Open(const std::string& path);
+  // Reads up to size bytes into buffer: how many, 0 at the end, -1 on a
+  // failure or a stop (Error() says which).
+  std::int64_t Read(char* buffer, std::int64_t size);
+  // Moves to offset from the start (whence SEEK_SET), from here (SEEK_CUR)
+  // or from the end (SEEK_END): the new position, or -1 (ESPIPE for a
+  // stream).
+  std::int64_t Seek(std::int64_t offset, int whence);
+  std::int64_t Position() const { return position_; }
+  // The size of a regular file; -1 for a stream.
+  std::int64_t Size() const { return size_; }
+  bool Seekable() const { return size_ >= 0; }
+  int Error() const { return error_; }
+  bool Stopped() const { return stopped_; }
+  // The system's text for Error(), empty before one.
+  std::string Failure() const;
+
+ private:
+  std::int64_t Fail(int error);
+
+  ProgressPart stop_;
+  int fd_ = -1;
+  std::int64_t size_ = -1;
+  std::int64_t position_ = 0;
+  int error_ = 0;
+  bool stopped_ = false;
+};
+
 }  // namespace korvena

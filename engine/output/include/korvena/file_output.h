@@ -80,6 +80,15 @@ class FileWriter final : public ByteOutput {
   // a FIFO, waits until a reader opens it (or a stop is asked).
   bool Open();
   bool Write(std::string_view bytes) override;
+  // Where a regular file is written (its temporary, or the file itself in
+  // place), the next Write goes to offset instead, as a file format that
+  // fills in its header last wants; false, the write going on where it
+  // was, for a pipe or a device (Seekable() false).
+  bool Seek(std::int64_t offset);
+  bool Seekable() const { return seekable_; }
+  std::int64_t Position() const { return position_; }
+  // The bytes the file holds so far.
+  std::int64_t Size() const { return size_; }
   // True only once every byte is on disk under the target's name (for a pipe
   // or device, once every byte is handed over and the descriptor closed).
   bool Commit();
@@ -111,6 +120,9 @@ class FileWriter final : public ByteOutput {
   bool committed_ = false;
   bool stopped_ = false;
   bool truncate_ = false;  // written in place, not yet truncated
+  bool seekable_ = false;  // a regular file of our own to write
+  std::int64_t position_ = 0;
+  std::int64_t size_ = 0;
 };
 
 // Report lines to a ByteOutput through one 64 KiB buffer, each followed by

@@ -25,6 +25,7 @@
 #include "korvena/fixed_point.h"
 #include "korvena/progress.h"
 #include "korvena/report.h"
+#include "korvena/signal_filter.h"
 #include "korvena/summary.h"
 #include "korvena/working.h"
 
@@ -41,6 +42,9 @@ enum class OutputKind : std::uint8_t {
   // (with integers) or the printed coefficients' (without). Nothing is
   // written of it.
   View,
+  // A signal filtered by the design (SignalFilterOf): nothing is measured,
+  // and WriteDesign writes nothing; the signal's own writer does.
+  Signal,
 };
 
 struct DesignOutput {
@@ -50,8 +54,10 @@ struct DesignOutput {
   // The Working's lines with the marks of their subscripts and exponents
   // (WorkingMarkedLines), for a front that typesets them.
   bool marked = false;
-  // The name an Export gives the design, and the FPGA core's sample words.
+  // The name an Export gives the design, and the FPGA core's sample words,
+  // which a Signal filtered in integers takes too.
   ExportDetails details;
+  bool align = false;  // a Signal with the linear-phase delay removed
 };
 
 // What a front asks for.
@@ -126,5 +132,15 @@ std::int64_t LinesToWrite(const DesignOrder& order, const MadeDesign& made);
 // Writes the output order asks for of made into sink; false when the sink
 // refused a line (a failed write or a stop).
 bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& sink);
+
+// The filter of a signal that the design made is: its taps, or where the
+// options choose integers, those in made.word with the samples' words of
+// order.output.details, as the FPGA core computes; align as the output
+// asks.
+SignalFilterSpec SignalFilterOf(const DesignOrder& order, const MadeDesign& made);
+
+// Why the design made cannot filter a signal as order asks, in the user's
+// words: too many taps, or align with an even count. Empty when it can.
+std::string SignalRefusal(const DesignOrder& order, const MadeDesign& made);
 
 }  // namespace korvena
