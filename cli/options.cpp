@@ -73,6 +73,8 @@ constexpr OptionRow kOptions[] = {
     {"--input-bits", Argument::Whole, &Options::inputBits},
     {"--output-bits", Argument::Whole, &Options::outputBits},
     {"--name", Argument::Name, &Options::name},
+    {"--filter", Argument::File, &Options::filter},
+    {"--align", Argument::None, &Options::align},
     {"--decimal-separator", Argument::Separator, &Options::separator},
     {"--crlf", Argument::None, &Options::crlf},
     {"--response", Argument::None, &Options::response},
@@ -408,14 +410,14 @@ std::optional<UsageError> FloatNeedsC(const Options& options) {
 // The report, the working and the lab report take a decimal separator; the
 // exports use ".".
 std::optional<UsageError> SeparatorForReports(const Options& options) {
-  if (options.separator && options.format && !IsLabReport(*options.format)) {
-    return UsageError{"option --decimal-separator is for the report and the lab report (" +
-                      NameList("", kExportFormats,
-                               [](const ExportFormatInfo& format) {
-                                 return IsLabReport(format.format) ? format.name
-                                                                   : std::string_view();
-                               }) +
-                      "); the other formats use \".\""};
+  if (options.separator && options.format && !IsLabReport(*options.format) && !options.filter) {
+    return UsageError{
+        "option --decimal-separator is for the report, --filter and the lab report (" +
+        NameList("", kExportFormats,
+                 [](const ExportFormatInfo& format) {
+                   return IsLabReport(format.format) ? format.name : std::string_view();
+                 }) +
+        "); the other formats use \".\""};
   }
   return std::nullopt;
 }
@@ -437,6 +439,14 @@ std::optional<UsageError> SummaryNeedsIntegers(const Options& options) {
 
 std::optional<UsageError> BitsNeedAWord(const Options& options) {
   if (!options.bits) return std::nullopt;
+  // The filter in integers.
+  if (options.filter && !options.format) {
+    if (*options.bits < kMinWordBits || *options.bits > kMaxWordBits) {
+      return UsageError{"option --bits: '" + std::to_string(*options.bits) + "' is not from " +
+                        std::to_string(kMinWordBits) + " to " + std::to_string(kMaxWordBits)};
+    }
+    return std::nullopt;
+  }
   constexpr ExportFormat kRecorded = ExportFormat::Korvena;  // records the word of any format
   if (!options.format ||
       (!ExportFormatOf(*options.format).anyWord && *options.format != kRecorded)) {
@@ -470,6 +480,7 @@ std::string FormatNames(Pick pick) {
 std::optional<UsageError> SampleBitsNeedACore(const Options& options) {
   const std::string cores =
       FormatNames([](const ExportFormatInfo& format) { return IsFirCore(format.format); });
+  const bool integers = options.filter && options.bits;
   const struct {
     const std::optional<std::int32_t>& bits;
     std::string_view option;
@@ -478,8 +489,9 @@ std::optional<UsageError> SampleBitsNeedACore(const Options& options) {
                {options.outputBits, "--output-bits", kMaxOutputBits}};
   for (const auto& word : words) {
     if (!word.bits) continue;
-    if (!options.format || !IsFirCore(*options.format)) {
-      return UsageError{"option " + std::string(word.option) + " needs --format " + cores};
+    if (!integers && (!options.format || !IsFirCore(*options.format))) {
+      return UsageError{"option " + std::string(word.option) + " needs --format " + cores +
+                        ", or --filter with --bits"};
     }
     if (*word.bits < kMinSampleBits || *word.bits > word.most) {
       return UsageError{"option " + std::string(word.option) + ": '" + std::to_string(*word.bits) +
@@ -501,6 +513,10 @@ std::optional<UsageError> NameNeedsANamedFormat(const Options& options) {
 
 std::optional<UsageError> ScaleNeedsIntegers(const Options& options) {
   constexpr ExportFormat kRecorded = ExportFormat::Korvena;
+  if (options.filter && options.scale && !options.bits) {
+    return UsageError{"option --scale with --filter needs --bits, the filter in integers"};
+  }
+  if (options.filter) return std::nullopt;
   if (options.scale &&
       (!options.format || (!StoresIntegers(*options.format) && *options.format != kRecorded))) {
     return UsageError{"option --scale needs an integer format (" + IntegerFormatNames() + ") or " +
@@ -520,8 +536,24 @@ std::optional<UsageError> TapsAreNotDesigned(const Options& options) {
   return std::nullopt;
 }
 
+// Filtering a signal writes it to a file, and does nothing else.
+std::optional<UsageError> FilterWritesAFile(const Options& options) {
+  if (options.align && !options.filter) return UsageError{"option --align needs --filter"};
+  if (!options.filter) return std::nullopt;
+  for (const auto& [given, option] :
+       {std::pair{options.format.has_value(), "--format"}, std::pair{options.summary, "--summary"},
+        std::pair{options.response, "--response"}, std::pair{options.working, "--working"}}) {
+    if (given)
+      return UsageError{"options --filter and " + std::string(option) + " exclude each other"};
+  }
+  if (options.crlf) return UsageError{"option --crlf: --filter writes samples, not a report"};
+  if (!options.output) return UsageError{"option --filter needs --output, the file to write"};
+  return std::nullopt;
+}
+
 std::optional<UsageError> TapsNeedAnOutput(const Options& options) {
   if (!options.taps) return std::nullopt;
+  if (options.filter) return std::nullopt;
   if (options.format == ExportFormat::Korvena) {
     return UsageError{"option --taps: --format korvena records a design, not taps given"};
   }
@@ -529,7 +561,7 @@ std::optional<UsageError> TapsNeedAnOutput(const Options& options) {
     return UsageError{"option --taps: the lab report works out a design, not taps given"};
   }
   if (!options.format && !options.summary && !options.response) {
-    return UsageError{"option --taps needs --summary, --response or --format"};
+    return UsageError{"option --taps needs --summary, --response, --format or --filter"};
   }
   return std::nullopt;
 }
@@ -547,6 +579,9 @@ std::optional<UsageError> DesignStatesTheRequest(const Options& options) {
 
 std::optional<UsageError> RequestComplete(const Options& options) {
   if (options.design) return std::nullopt;
+  // Taps given filter a signal without a request; its fields given, --fs
+  // among them, are used.
+  if (options.taps && options.filter) return std::nullopt;
   for (const OptionRow& row : kOptions) {
     if (row.role == Role::Request && !Given(options, row.target)) {
       return UsageError{"option " + std::string(row.name) + " is missing"};
@@ -592,6 +627,7 @@ constexpr Check kChecks[] = {
     Rule{ScaleNeedsIntegers},
     Rule{SampleBitsNeedACore},
     Rule{NameNeedsANamedFormat},
+    Rule{FilterWritesAFile},
     Rule{TapsAreNotDesigned},
     Rule{TapsNeedAnOutput},
     Rule{DesignStatesTheRequest},

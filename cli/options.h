@@ -30,6 +30,8 @@ struct Options {
   std::optional<std::int32_t> inputBits;   // the FPGA core's samples in: X
   std::optional<std::int32_t> outputBits;  // and out: W
   std::optional<std::string> name;         // the design's name in the exports that hold one
+  std::optional<std::string> filter;       // a signal to filter into --output
+  bool align = false;                      // the filtered signal without the filter's delay
   bool keepEven = false;                   // an even N from the formula is kept
   bool meet = false;                       // the shortest design that attains the attenuation
   bool response = false;                   // the magnitude response as CSV instead of the report

@@ -15,6 +15,8 @@
 #include "korvena/export.h"
 #include "korvena/file_input.h"
 #include "korvena/road.h"
+#include "korvena/signal_file.h"
+#include "korvena/signal_filter.h"
 #include "options.h"
 #include "usage.h"
 
@@ -70,6 +72,12 @@ struct Tool {
 // The steps below return false once they have refused the request with a
 // message on err.
 
+// Whether the request is left out: taps given filter a signal without one.
+bool WithoutRequest(const Options& options) {
+  return options.taps && options.filter &&
+         !(options.kind && options.fs && options.f1 && options.df && options.att);
+}
+
 // The request and its options from a design file or from the options.
 bool TakeRequest(const Tool& tool, DesignOrder& order) {
   const Options& options = tool.options;
@@ -87,6 +95,11 @@ bool TakeRequest(const Tool& tool, DesignOrder& order) {
     return true;
   }
   DesignRequest& request = order.request;
+  if (WithoutRequest(options)) {
+    // The sampling frequency of a text signal written as audio, if given.
+    request.Fs = options.fs.value_or(0);
+    return true;
+  }
   request.Kind = *options.kind;
   request.Fs = *options.fs;
   request.F1 = *options.f1;
@@ -120,7 +133,8 @@ bool ReadTaps(const Tool& tool, DesignOrder& order) {
   }
   const auto even = FirstUnmirroredTap(read.taps, Mirror::Even);
   const auto odd = FirstUnmirroredTap(read.taps, Mirror::Odd);
-  if (even && odd) {
+  // Any taps filter a signal; only linear phase is measured.
+  if (even && odd && !tool.options.filter) {
     const std::size_t last = read.taps.size() - 1;
     tool.err << "korvena-report: " << *name
              << ":\nKoeficijenti nisu ni simetrični ni antisimetrični: h[" << *even
@@ -168,13 +182,21 @@ void ChooseIntegers(const Options& options, DesignOrder& order) {
              (options.bits || options.scale || recorded)) {
     integers = IntegerWord{options.bits.value_or(recorded ? recorded->bits : kDefaultWordBits),
                            options.scale.value_or(recorded ? recorded->scaling : Scaling::Pow2)};
+  } else if (options.filter && options.bits) {
+    // The signal filtered in these integers, as the FPGA core filters it.
+    integers = IntegerWord{*options.bits, options.scale.value_or(Scaling::Pow2)};
   }
 }
 
 // What the options ask to be written.
 DesignOutput OutputOf(const Options& options, std::string_view systemSeparator) {
   DesignOutput output;
-  if (options.response) {
+  output.details.inputBits = options.inputBits.value_or(kDefaultSampleBits);
+  output.details.outputBits = options.outputBits;
+  if (options.filter) {
+    output.kind = OutputKind::Signal;
+    output.align = options.align;
+  } else if (options.response) {
     output.kind = OutputKind::Response;
   } else if (options.summary) {
     output.kind = OutputKind::Summary;
@@ -185,8 +207,6 @@ DesignOutput OutputOf(const Options& options, std::string_view systemSeparator) 
     output.kind = OutputKind::Export;
     output.format = *options.format;
     output.details.name = options.name.value_or(std::string(kDefaultDesignName));
-    output.details.inputBits = options.inputBits.value_or(kDefaultSampleBits);
-    output.details.outputBits = options.outputBits;
     if (IsLabReport(output.format)) {
       output.decimalSeparator = options.separator.value_or(std::string(systemSeparator));
     }
@@ -238,6 +258,107 @@ int Write(const Tool& tool, const DesignOrder& order, const MadeDesign& made, By
   return kExitOk;
 }
 
+// The filtered signal written to its file.
+class SignalFileSink final : public FilteredSink {
+ public:
+  SignalFileSink(SignalWriter& writer, std::int32_t channels)
+      : writer_(writer), channels_(channels) {}
+  bool Take(std::span<const double>, std::span<const double> output) override {
+    return writer_.Write(output.data(), static_cast<std::int64_t>(output.size()) / channels_);
+  }
+
+ private:
+  SignalWriter& writer_;
+  std::int32_t channels_;
+};
+
+// Says of a file of --filter why it cannot be read: its content, or the system's reason.
+void SayUnreadable(const Tool& tool, const std::string& name, const std::string& why,
+                   bool content) {
+  if (content) {
+    tool.err << "korvena-report: " << name << ":\n" << why << '\n';
+  } else {
+    tool.err << "korvena-report: cannot read " << name << ": " << why << '\n';
+  }
+}
+
+// Filters the signal of --filter through the design into --output.
+int FilterSignal(const Tool& tool, DesignOrder& order) {
+  const Options& options = tool.options;
+  const std::string& in = *options.filter;
+  const std::string& out = *options.output;
+  const auto container = ContainerOf(out);
+  if (!container) {
+    tool.err << "korvena-report: " << out
+             << ": the extension names no signal file: .wav, .flac, .aiff, .ogg, .csv or .txt\n";
+    return kExitRefused;
+  }
+  const RoadResult made = MakeDesign(order, tool.Steps());
+  if (!made.Ok()) {
+    SayRefusal(made, tool.err);
+    return kExitRefused;
+  }
+  if (const std::string why = SignalRefusal(order, made.design); !why.empty()) {
+    tool.err << "korvena-report: " << why << '\n';
+    return kExitRefused;
+  }
+  const SignalOpened opened = OpenSignal(in);
+  if (!opened.reader) {
+    SayUnreadable(tool, in, opened.error, opened.content);
+    return kExitRefused;
+  }
+  SignalReader& reader = *opened.reader;
+  const SignalInfo& info = reader.Info();
+  SignalLayout layout;
+  layout.channels = info.channels;
+  layout.sampleRate = info.sampleRate > 0 ? info.sampleRate : order.request.Fs;
+  layout.header = info.header;
+  layout.separator = info.text ? info.separator : ',';
+  layout.decimalSeparator = options.separator.value_or(".");
+  if (*container != SignalContainer::Text && layout.sampleRate <= 0) {
+    tool.err << "korvena-report: " << in
+             << " states no sampling frequency: give --fs for the audio written\n";
+    return kExitRefused;
+  }
+  if (info.sampleRate > 0 && order.request.Fs > 0 && info.sampleRate != order.request.Fs) {
+    tool.err << "korvena-report: warning: " << in << " is sampled at " << info.sampleRate
+             << " Hz; the filter was designed for " << order.request.Fs << " Hz\n";
+  }
+  const SignalEncoding encoding = EncodingFor(*container, info);
+  SignalOutput output = OpenSignalOutput(out, encoding, layout);
+  if (!output.writer) {
+    tool.err << "korvena-report: cannot write " << out << ": " << output.error << '\n';
+    return kExitOutput;
+  }
+  SignalWriter& writer = *output.writer;
+  SignalFileSink sink(writer, std::max(layout.channels, 1));
+  const FilterRun run =
+      RunSignalFilter(reader, SignalFilterOf(order, made.design), sink, tool.Begin("filtering"));
+  switch (run.outcome) {
+    case FilterRun::Outcome::Done: break;
+    case FilterRun::Outcome::ReadFailed:
+      SayUnreadable(tool, in, run.error, reader.ContentError());
+      return kExitRefused;
+    case FilterRun::Outcome::Refused:
+    case FilterRun::Outcome::Stopped:
+      tool.err << "korvena-report: cannot write " << out << ": " << writer.Error() << '\n';
+      return kExitOutput;
+  }
+  if (!writer.Commit()) {
+    tool.err << "korvena-report: cannot write " << out << ": " << writer.Error() << '\n';
+    return kExitOutput;
+  }
+  const std::vector<std::int64_t>& clipped = writer.Clipped();
+  if (std::any_of(clipped.begin(), clipped.end(), [](std::int64_t n) { return n > 0; })) {
+    tool.err << "korvena-report: warning: samples clipped to " << EncodingName(encoding) << ":";
+    for (std::size_t c = 0; c < clipped.size(); ++c) {
+      tool.err << (c > 0 ? "," : "") << " channel " << c + 1 << " " << clipped[c];
+    }
+    tool.err << '\n';
+  }
+  return kExitOk;
+}
+
 int WriteHelp(const Options& options, ByteOutput& out, std::ostream& err) {
   if (!options.output) return out.Write(Usage()) ? kExitOk : OutputFailed(out, err, std::nullopt);
   FileWriter file(*options.output);
@@ -268,6 +389,7 @@ int RunReportTool(std::span<const std::string_view> args, ByteOutput& out, std::
   WarnBeyondTheTable(tool, order);
   ChooseIntegers(options, order);
   order.output = OutputOf(options, systemSeparator);
+  if (options.filter) return FilterSignal(tool, order);
   const RoadResult made = MakeDesign(order, tool.Steps());
   if (!made.Ok()) {
     SayRefusal(made, err);

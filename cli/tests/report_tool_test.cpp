@@ -227,7 +227,8 @@ TEST(ReportTool, ExportFormats) {
 // The FPGA core's options, and the formats they go with; the design's name
 // as every language its files are read in takes it.
 TEST(ReportTool, CoreOptionsAndTheNameRule) {
-  const std::string cores = "vhdl-fir, verilog-fir, vhdl-fir-bench or verilog-fir-bench";
+  const std::string cores =
+      "vhdl-fir, verilog-fir, vhdl-fir-bench or verilog-fir-bench, or --filter with --bits";
   const std::string named =
       "option --name needs --format c, q15, q31, coe, mif, vhdl, memh, vhdl-fir, verilog-fir, "
       "vhdl-fir-bench or verilog-fir-bench, which name the design";
@@ -274,6 +275,46 @@ TEST(ReportTool, CoreOptionsAndTheNameRule) {
     const ToolRun run = RunTool(c.args);
     EXPECT_EQ(run.status, kExitUsage) << c.problem;
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "korvena-report: " + c.problem + " (see --help)\n");
+  }
+}
+
+// --filter writes a signal to a file and nothing else; its integers' words
+// need --bits.
+TEST(ReportTool, FilterOptions) {
+  const auto filtering = [](std::initializer_list<std::string_view> more) {
+    std::vector<std::string_view> args = LowPassWith({"--filter", "in.wav", "--output", "out.wav"});
+    args.insert(args.end(), more);
+    return args;
+  };
+  const struct {
+    std::vector<std::string_view> args;
+    std::string problem;
+  } cases[] = {
+      {LowPassWith({"--align"}), "option --align needs --filter"},
+      {LowPassWith({"--filter", "in.wav"}), "option --filter needs --output, the file to write"},
+      {LowPassWith({"--filter", ""}), "option --filter needs a file name"},
+      {filtering({"--format", "csv"}), "options --filter and --format exclude each other"},
+      {filtering({"--summary"}), "options --filter and --summary exclude each other"},
+      {filtering({"--response"}), "options --filter and --response exclude each other"},
+      {filtering({"--working"}), "options --filter and --working exclude each other"},
+      {filtering({"--crlf"}), "option --crlf: --filter writes samples, not a report"},
+      {filtering({"--scale", "none"}),
+       "option --scale with --filter needs --bits, the filter in integers"},
+      {filtering({"--input-bits", "12"}),
+       "option --input-bits needs --format vhdl-fir, verilog-fir, vhdl-fir-bench or "
+       "verilog-fir-bench, or --filter with --bits"},
+      {filtering({"--bits", "33"}), "option --bits: '33' is not from 2 to 32"},
+      {filtering({"--bits", "12", "--output-bits", "65"}),
+       "option --output-bits: '65' is not from 2 to 64"},
+      {filtering({"--name", "hum"}),
+       "option --name needs --format c, q15, q31, coe, mif, vhdl, memh, vhdl-fir, verilog-fir, "
+       "vhdl-fir-bench or verilog-fir-bench, which name the design"},
+      {{"--filter", "in.wav", "--output", "out.wav"}, "option --kind is missing"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage) << c.problem;
     EXPECT_EQ(run.err, "korvena-report: " + c.problem + " (see --help)\n");
   }
 }
@@ -511,7 +552,7 @@ TEST(ReportTool, MalformedArguments) {
       {LowPassWith({"--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "q15", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "csv", "--decimal-separator", ","}),
-       "option --decimal-separator is for the report and the lab report (html, pdf); the "
+       "option --decimal-separator is for the report, --filter and the lab report (html, pdf); the "
        "other formats use \".\""},
       {LowPassWith({"--format", "html", "--float"}), "option --float needs --format c"},
       {LowPassWith({"--format", "html", "--bits", "12"}),
@@ -585,7 +626,8 @@ TEST(ReportTool, MalformedArguments) {
       {{"--design", "f.korvena", "--meet"},
        "option --meet cannot be given with --design, whose file states it"},
       {{"--design", ""}, "option --design needs a file name"},
-      {LowPassWith({"--taps", "h.csv"}), "option --taps needs --summary, --response or --format"},
+      {LowPassWith({"--taps", "h.csv"}),
+       "option --taps needs --summary, --response, --format or --filter"},
       {LowPassWith({"--taps", "h.csv", "--meet", "--summary"}),
        "option --meet designs taps: --taps measures the ones given"},
       {LowPassWith({"--taps", "h.csv", "--format", "korvena"}),
@@ -709,7 +751,7 @@ TEST(ReportTool, OptionsTogetherAndMissing) {
       {LowPassWith({"--format", "json", "--response", "--float"}),
        "option --float needs --format c"},
       {LowPassWith({"--format", "c", "--float", "--response", "--decimal-separator", ","}),
-       "option --decimal-separator is for the report and the lab report (html, pdf); the "
+       "option --decimal-separator is for the report, --filter and the lab report (html, pdf); the "
        "other formats use \".\""},
       {LowPassWith({"--format", "csv", "--response", "--bits", "12"}),
        "options --response and --format exclude each other"},
@@ -727,7 +769,7 @@ TEST(ReportTool, OptionsTogetherAndMissing) {
       {LowPassWith({"--format", "korvena", "--taps", "h.csv", "--keep-even"}),
        "option --keep-even designs taps: --taps measures the ones given"},
       {{"--design", "f.korvena", "--taps", "h.csv", "--kind", "lp"},
-       "option --taps needs --summary, --response or --format"},
+       "option --taps needs --summary, --response, --format or --filter"},
       {{"--design", "f.korvena", "--taps", "h.csv", "--meet", "--summary"},
        "option --meet designs taps: --taps measures the ones given"},
       {{"--kind", "lp", "--att", "50", "--design", "f.korvena"},
