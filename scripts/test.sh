@@ -37,11 +37,12 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppres
   ctest --test-dir build-sanitize --output-on-failure --no-tests=error \
   -j "$jobs" -LE xvfb
 
-echo "== Fuzzing the engine and the design file's reader (${KORVENA_FUZZ_SECONDS:=30} s each)"
+echo "== Fuzzing the engine, the design file's reader and the signal's (${KORVENA_FUZZ_SECONDS:=30} s each)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVENA_BUILD_UI=OFF -DKORVENA_BUILD_TESTS=OFF -DKORVENA_BUILD_BENCHMARKS=OFF \
   -DKORVENA_BUILD_FUZZERS=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
-cmake --build build-fuzz -j "$jobs" --target korvena_design_fuzzer korvena_design_file_fuzzer
+cmake --build build-fuzz -j "$jobs" --target korvena_design_fuzzer korvena_design_file_fuzzer \
+  korvena_signal_fuzzer
 mkdir -p build-fuzz/corpus build-fuzz/corpus-design-file
 build-fuzz/engine/fuzz/korvena_design_fuzzer -max_total_time="$KORVENA_FUZZ_SECONDS" \
   -timeout=10 -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus
@@ -49,6 +50,10 @@ build-fuzz/engine/fuzz/korvena_design_fuzzer -max_total_time="$KORVENA_FUZZ_SECO
 build-fuzz/engine/fuzz/korvena_design_file_fuzzer -max_total_time="$KORVENA_FUZZ_SECONDS" \
   -timeout=10 -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus-design-file \
   engine/fuzz/corpus_design_file
+# The reader of text signals and the filter, from nothing.
+mkdir -p build-fuzz/corpus-signal
+build-fuzz/engine/fuzz/korvena_signal_fuzzer -max_total_time="$KORVENA_FUZZ_SECONDS" \
+  -timeout=10 -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus-signal
 
 echo "== Debian package"
 rm -rf build/package
