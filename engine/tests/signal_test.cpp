@@ -396,7 +396,9 @@ TEST(SignalView, SpectraAndWaveforms) {
         // A column may take in the rest of its coarsest bucket: never less.
         EXPECT_LE(got[c].low, static_cast<float>(low)) << columns << " " << c;
         EXPECT_GE(got[c].high, static_cast<float>(high)) << columns << " " << c;
-        if (width <= 1) EXPECT_EQ(got[c].low, static_cast<float>(low));
+        if (width <= 1) {
+          EXPECT_EQ(got[c].low, static_cast<float>(low));
+        }
       }
     }
   }
