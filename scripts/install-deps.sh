@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   libfftw3-dev nlohmann-json3-dev fonts-liberation qt6-translations-l10n
-  libcairo2-dev fonts-dejavu-core libsndfile1-dev
+  libcairo2-dev fonts-dejavu-core libsndfile1-dev qt6-multimedia-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(

@@ -15,6 +15,7 @@
 #include "core_dialog.h"
 #include "long_task.h"
 #include "response_plot.h"
+#include "signal_work.h"
 
 namespace {
 
@@ -51,6 +52,22 @@ FileResult WriteWithProgress(
   return {false, QStringLiteral("Nije zapisano: %1 (%2)")
                      .arg(shown, outcome.stopped ? QStringLiteral("prekinuto") : outcome.reason)};
 }
+
+// The types a filtered signal is saved as, by their extensions: the one a
+// name typed without one gets, and another the type takes too.
+struct SignalType {
+  const char* filter;
+  const char* extension;
+  const char* other = "";
+};
+constexpr SignalType kSignalTypes[] = {
+    {"WAV (*.wav)", "wav"},
+    {"FLAC (*.flac)", "flac"},
+    {"AIFF (*.aiff *.aif)", "aiff", "aif"},
+    {"Ogg Vorbis (*.ogg)", "ogg"},
+    {"CSV (*.csv)", "csv"},
+    {"Tekst (*.txt)", "txt"},
+};
 
 // plot as shown, as an SVG drawing titled title or a PNG picture.
 QByteArray Picture(PlotView& plot, bool vector, const QString& title) {
@@ -195,4 +212,54 @@ QString AskDesignFileToOpen(QWidget* parent) {
   chooser.setOption(QFileDialog::DontUseNativeDialog);
   chooser.setNameFilter(QString::fromUtf8(kDesignFileFilter));
   return Chosen(chooser);
+}
+
+QString AskSignalFileToOpen(QWidget* parent) {
+  QFileDialog chooser(parent, QStringLiteral("Signal za filtriranje"));
+  chooser.setObjectName(QStringLiteral("dlgSignal"));
+  chooser.setAcceptMode(QFileDialog::AcceptOpen);
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.setNameFilters({QString::fromUtf8(kSignalFileFilter), QStringLiteral("Svi fajlovi (*)")});
+  return Chosen(chooser);
+}
+
+FileResult SaveFilteredSignal(QWidget* parent, const QString& input,
+                              const korvena::DesignOrder& order,
+                              const std::string& decimalSeparator) {
+  QFileDialog chooser(parent, QStringLiteral("Spremanje filtriranog signala"));
+  PrepareSave(chooser, "dlgSpremiSignal");
+  QStringList filters;
+  for (const SignalType& type : kSignalTypes) filters << QString::fromLatin1(type.filter);
+  chooser.setNameFilters(filters);
+  // The input's own type at first.
+  const QFileInfo source(input);
+  const QString suffix = source.suffix().toLower();
+  const SignalType* first = &kSignalTypes[0];
+  for (const SignalType& type : kSignalTypes) {
+    if (suffix == QLatin1String(type.extension) || suffix == QLatin1String(type.other)) {
+      first = &type;
+    }
+  }
+  chooser.selectNameFilter(QString::fromLatin1(first->filter));
+  chooser.setDefaultSuffix(QString::fromLatin1(first->extension));
+  QObject::connect(&chooser, &QFileDialog::filterSelected, &chooser, [&](const QString& filter) {
+    for (const SignalType& type : kSignalTypes) {
+      if (filter == QLatin1String(type.filter)) {
+        chooser.setDefaultSuffix(QString::fromLatin1(type.extension));
+      }
+    }
+  });
+  const QString path = Chosen(chooser, source.completeBaseName() + QStringLiteral("_filtrirano"));
+  if (path.isEmpty()) return {};
+  std::int64_t clipped = 0;
+  FileResult result = WriteWithProgress(parent, path, [&](korvena::ProgressPart progress) {
+    const SignalWriting writing = WriteSignalFile(input, path, order, decimalSeparator, progress);
+    clipped = writing.clipped;
+    return writing.outcome;
+  });
+  if (result.written && clipped > 0) {
+    result.line += QStringLiteral(" (broj odsječenih uzoraka: %1)").arg(clipped);
+  }
+  return result;
 }

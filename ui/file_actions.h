@@ -1,9 +1,11 @@
 // The files of the response dialog and of the window, each through the
 // toolkit's own file dialog (which speaks its Croatian like the rest),
 // starting in the folder last used: "Izvoz…" (the coefficients in an export
-// format), "Spremi sliku…" (the plot as PNG or SVG), "Spremi dizajn…" and
-// opening a design file (.korvena). Each write runs on a worker with
-// progress and "Prekini", and says what it did in one result line.
+// format), "Spremi sliku…" (the plot as PNG or SVG), "Spremi dizajn…",
+// opening a design file (.korvena), the signal "Probaj na signalu…" filters
+// and the file "Spremi filtrirani signal…" writes of it. Each write runs on
+// a worker with progress and "Prekini", and says what it did in one result
+// line.
 #pragma once
 
 #include <QString>
@@ -12,14 +14,16 @@
 #include "export_file.h"
 #include "korvena/design.h"
 #include "korvena/design_file.h"
+#include "korvena/road.h"
 
 class QLabel;
 class QWidget;
 class PlotView;
 
 // The folder a file was last written to or opened from ("Izvoz…", "Spremi
-// sliku…", "Spremi dizajn…", a design file opened), kept while the program
-// runs: the file choosers start there. Empty at first.
+// sliku…", "Spremi dizajn…", a design file or a signal opened, a filtered
+// signal saved), kept while the program runs: the file choosers start
+// there. Empty at first.
 QString& LastFolder();
 
 // The type of design files in the toolkit's file dialogs.
@@ -58,3 +62,20 @@ DesignSaving SaveDesignFile(QWidget* parent, const korvena::DesignRequest& reque
 // Asks for a design file to open with the toolkit's file dialog, starting in
 // LastFolder; empty when the user chose none.
 QString AskDesignFileToOpen(QWidget* parent);
+
+// The types of signal files in the toolkit's file dialog that opens one.
+inline constexpr char kSignalFileFilter[] = "Signal (*.wav *.flac *.aiff *.aif *.ogg *.csv *.txt)";
+
+// Asks for a signal file to filter with the toolkit's file dialog, starting
+// in LastFolder; empty when the user chose none.
+QString AskSignalFileToOpen(QWidget* parent);
+
+// Asks for a signal file to write with the toolkit's file dialog, starting
+// in LastFolder, its type the one of the input at first, and writes there
+// the signal in input filtered as order asks, in the kind the name's
+// extension names (WriteSignalFile), with progress and "Prekini"; text with
+// the given decimal separator. A file written with samples saturated to its
+// PCM word says how many.
+FileResult SaveFilteredSignal(QWidget* parent, const QString& input,
+                              const korvena::DesignOrder& order,
+                              const std::string& decimalSeparator);

@@ -59,6 +59,13 @@ const QColor kStopShade(200, 0, 0, 30);
 const QColor kResponseColour(0, 70, 190);
 const QColor kWordColour(230, 120, 0);
 const QColor kRequestColour(200, 0, 0);
+// A signal's spectra: the input grey under the output, the filter's response
+// over both.
+const QColor kInputColour(150, 150, 150);
+const QColor kFilterColour(230, 120, 0);
+// The spectra's axis reaches no further than this below its top: a channel
+// of silence is at the analysis floor.
+constexpr double kSpectrumSpanDb = 200;
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -280,6 +287,55 @@ QChart* SampleChart(const std::vector<double>& values, const QList<QPointF>& out
                     series);
 }
 
+QChart* SpectrumChart(const korvena::Spectrum& input, const korvena::Spectrum& output,
+                      const QList<QPointF>& response, double halfRateHz) {
+  const auto points = [](const korvena::Spectrum& spectrum) {
+    QList<QPointF> bins;
+    bins.reserve(static_cast<qsizetype>(spectrum.db.size()));
+    for (std::size_t i = 0; i < spectrum.db.size(); ++i) {
+      bins.append({static_cast<double>(i) * spectrum.binHz, spectrum.db[i]});
+    }
+    return bins;
+  };
+  struct Curve {
+    QList<QPointF> points;
+    const char* name;
+    QString caption;
+    QColor colour;
+  };
+  const Curve curves[] = {
+      {points(input), "serUlaz", QStringLiteral("ulaz"), kInputColour},
+      {points(output), "serIzlaz", QStringLiteral("izlaz"), kResponseColour},
+      {response, "serFiltar", QStringLiteral("|H| filtra"), kFilterColour},
+  };
+  // From a little above the highest value down to the lowest, within the
+  // span and the analysis floor.
+  double highest = 0;
+  double lowest = 0;
+  for (const Curve& curve : curves) {
+    for (const QPointF& point : curve.points) {
+      highest = std::max(highest, point.y());
+      lowest = std::min(lowest, point.y());
+    }
+  }
+  const double topDb = kDbTick * std::ceil((highest + 1) / kDbTick);
+  const double bottomDb =
+      std::max({kDbFloor, topDb - kSpectrumSpanDb, kDbTick * std::floor(lowest / kDbTick)});
+  std::vector<QAbstractSeries*> series;
+  for (const Curve& curve : curves) {
+    if (curve.points.isEmpty()) continue;
+    QLineSeries* line = NamedCurve(curve.points, curve.name);
+    line->setPen(QPen(curve.colour, kCurveWidth));
+    line->setName(curve.caption);
+    series.push_back(line);
+  }
+  QChart* chart = PlainChart(MakeAxis(0, halfRateHz, QStringLiteral("f [Hz]")),
+                             MakeAxis(bottomDb, topDb, QStringLiteral("[dB]")), series);
+  chart->legend()->setAlignment(Qt::AlignTop);
+  chart->legend()->show();
+  return chart;
+}
+
 std::pair<double, double> Span(const QList<QPointF>& points, double share, double least) {
   double low = points.isEmpty() ? 0 : points.front().y();
   double high = low;
@@ -314,6 +370,21 @@ PlotView::Readout SampleReadout(const std::vector<double>& values, const QString
     return QStringLiteral("n = %1, %2 = %3")
         .arg(static_cast<qint64>(n))
         .arg(name, Figure(values[static_cast<std::size_t>(n)], kSampleDecimals, separator));
+  };
+}
+
+PlotView::Readout SpectrumReadout(const korvena::Spectrum& input, const korvena::Spectrum& output,
+                                  const std::string& separator) {
+  return [&input, &output, &separator](double hz) -> QString {
+    const std::size_t bins = std::min(input.db.size(), output.db.size());
+    if (bins == 0 || !(input.binHz > 0)) return {};
+    const double index = std::round(hz / input.binHz);
+    if (!(index >= 0) || index > static_cast<double>(bins - 1)) return {};
+    const auto i = static_cast<std::size_t>(index);
+    return QStringLiteral("f = %1 Hz, ulaz: %2 dB, izlaz: %3 dB")
+        .arg(Figure(static_cast<double>(i) * input.binHz, kHzDecimals, separator),
+             Figure(input.db[i], kDbDecimals, separator),
+             Figure(output.db[i], kDbDecimals, separator));
   };
 }
 

@@ -2,7 +2,8 @@
 // chart (PlainChart): the magnitude in dB with the bands shaded and a line at
 // the requested attenuation, the linear magnitude, a view on the frequency
 // grid (phase, group delay), and the impulse or step response against n; and
-// the readout of the value under the pointer for each.
+// the readout of the value under the pointer for each. The signal dialog's
+// spectra are drawn the same way.
 #pragma once
 
 #include <QList>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "korvena/analysis.h"
+#include "korvena/signal_view.h"
 #include "korvena/views.h"
 #include "response_measure.h"
 #include "response_plot.h"
@@ -46,6 +48,14 @@ QChart* GridChart(const QList<QPointF>& outline, std::pair<double, double> range
 QChart* SampleChart(const std::vector<double>& values, const QList<QPointF>& outline, int width,
                     const char* name, const char* stemsName, const QString& title);
 
+// A signal's spectra before (input, "serUlaz") and after (output,
+// "serIzlaz") the filter in dB against Hz, from 0 to halfRateHz, over the
+// filter's magnitude response (response, "serFiltar", in dB against the
+// signal's Hz), the three named in the legend. A spectrum without bins (of
+// a signal shorter than a segment) is left out.
+QChart* SpectrumChart(const korvena::Spectrum& input, const korvena::Spectrum& output,
+                      const QList<QPointF>& response, double halfRateHz);
+
 // The lowest and highest y of points widened by share of their span either
 // side and to at least `least` in all.
 std::pair<double, double> Span(const QList<QPointF>& points, double share, double least);
@@ -70,3 +80,7 @@ PlotView::Readout DelayReadout(const korvena::ResponseAnalysis& analysis,
                                const korvena::PhaseViews& views, const std::string& separator);
 PlotView::Readout SampleReadout(const std::vector<double>& values, const QString& name,
                                 const std::string& separator);
+// "f = … Hz, ulaz: … dB, izlaz: … dB" at the bin of the spectra nearest the
+// pointer.
+PlotView::Readout SpectrumReadout(const korvena::Spectrum& input, const korvena::Spectrum& output,
+                                  const std::string& separator);

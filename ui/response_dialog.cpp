@@ -1,14 +1,12 @@
 #include "response_dialog.h"
 
-#include <QEvent>
-#include <QGridLayout>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSpacerItem>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +27,8 @@
 #include "long_task.h"
 #include "response_charts.h"
 #include "response_plot.h"
+#include "signal_dialog.h"
+#include "signal_work.h"
 
 namespace {
 
@@ -56,26 +56,6 @@ template <typename T>
 void FreeOffThread(T value) {
   std::thread([held = std::move(value)]() mutable { const T gone = std::move(held); }).detach();
 }
-
-// Of the result lines, the one last shown: showing one hides the others.
-class LastResultOnly : public QObject {
- public:
-  LastResultOnly(QList<QLabel*> lines, QObject* parent)
-      : QObject(parent), lines_(std::move(lines)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      for (QLabel* line : lines_) {
-        if (line != watched) line->hide();
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QList<QLabel*> lines_;
-};
 
 // What "Postigni traženo slabljenje" found: the shortest design that
 // attains the request in the form wanted, measured, or why there is none.
@@ -185,6 +165,10 @@ void ResponseDialog::MakeButtons() {
   connect(btnSlika, &QPushButton::clicked, this, &ResponseDialog::btnSlikaClick);
   lblSlika = MakeLine(this, "lblSlika");
   lblSlika->hide();
+  btnSignal = MakeButton(this, "btnSignal", QStringLiteral("Probaj na signalu…"));
+  connect(btnSignal, &QPushButton::clicked, this, &ResponseDialog::btnSignalClick);
+  lblSignal = MakeLine(this, "lblSignal");
+  lblSignal->hide();
   btnIzvoz = MakeButton(this, "btnIzvoz", QStringLiteral("Izvoz…"));
   connect(btnIzvoz, &QPushButton::clicked, this, &ResponseDialog::btnIzvozClick);
   btnSpremiDizajn = MakeButton(this, "btnSpremiDizajn", QStringLiteral("Spremi dizajn…"));
@@ -203,6 +187,7 @@ void ResponseDialog::Arrange() {
   buttons->addWidget(btnIzvoz);
   buttons->addWidget(btnSpremiDizajn);
   buttons->addWidget(btnSlika);
+  buttons->addWidget(btnSignal);
   buttons->addStretch();
   buttons->addWidget(btnZatvori);
   auto* readout = new QHBoxLayout;
@@ -216,23 +201,9 @@ void ResponseDialog::Arrange() {
   layout->addWidget(lblBezOdziva);
   layout->addWidget(figures_);
   layout->addWidget(lblPromjena);
-  // What the last "Izvoz…", "Spremi dizajn…" or "Spremi sliku…" wrote, in
-  // room of two lines kept for it: a result appearing moves no button from
-  // under the pointer.
-  auto* results = new QWidget(this);
-  auto* resultRoom = new QHBoxLayout(results);
-  resultRoom->setContentsMargins(0, 0, 0, 0);
-  resultRoom->addSpacerItem(new QSpacerItem(0, kResultLines * fontMetrics().lineSpacing(),
-                                            QSizePolicy::Fixed, QSizePolicy::Fixed));
-  // The lines share one place: the last shown hides the others.
-  auto* resultLines = new QGridLayout;
-  resultRoom->addLayout(resultLines, 1);
-  auto* lastOnly = new LastResultOnly({lblIzvoz, lblDizajn, lblSlika}, this);
-  for (QLabel* line : {lblIzvoz, lblDizajn, lblSlika}) {
-    line->installEventFilter(lastOnly);
-    resultLines->addWidget(line, 0, 0);
-  }
-  layout->addWidget(results);
+  // What the last "Izvoz…", "Spremi dizajn…" or "Spremi sliku…" wrote, or
+  // why "Probaj na signalu…" could not filter: one line at a time.
+  layout->addWidget(MakeResultRoom(this, {lblIzvoz, lblDizajn, lblSlika, lblSignal}, kResultLines));
   layout->addLayout(buttons);
 }
 
@@ -468,6 +439,36 @@ void ResponseDialog::btnSpremiDizajnClick() {
 
 void ResponseDialog::btnSlikaClick() {
   ShowResult(lblSlika, SavePlotPicture(this, *chtOdziv, windowTitle()));
+}
+
+void ResponseDialog::btnSignalClick() {
+  const QString path = AskSignalFileToOpen(this);
+  if (path.isEmpty()) return;
+  // Filtered in the form of the taps shown, on a worker: the file may be
+  // long, a FIFO or a device, and "Prekini" leaves the dialog as it was.
+  const korvena::DesignOrder order = SignalOrder(request_, plan_, options_, choice_);
+  SignalLook look;
+  const bool done = RunLongTask(
+      this, QStringLiteral("Filtriranje signala: %1").arg(QDir::toNativeSeparators(path)),
+      [&](korvena::Progress& progress) {
+        look = LookAtSignal(path, order, korvena::ProgressPart(&progress));
+      });
+  if (!done || look.stopped) return;
+  if (!look.view) {
+    ShowResult(lblSignal, {false, look.problem});
+    return;
+  }
+  // Why an earlier file could not be filtered no longer holds.
+  lblSignal->hide();
+  // The response the signal went through: the word's where it was filtered
+  // in integers.
+  QList<QPointF> response;
+  if (shown_) {
+    const bool word = choice_.integers && !shown_->wordDbOutline.isEmpty();
+    response = word ? shown_->wordDbOutline : shown_->dbOutline;
+  }
+  SignalDialog dialog(path, order, std::move(look), std::move(response), decimalSeparator_, this);
+  dialog.exec();
 }
 
 QString ChangeLine(const korvena::DesignPlan& before, const korvena::DesignPlan& after,

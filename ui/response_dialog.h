@@ -15,8 +15,10 @@
 // the shortest design that attains it (in the word's integers, when one is
 // chosen) in the report box instead, "Izvoz…", which writes the
 // coefficients to a file in one of the export formats (korvena/export.h),
-// integers in the chosen word, and "Spremi dizajn…", which writes the design
-// file (.korvena) that opens it again.
+// integers in the chosen word, "Spremi dizajn…", which writes the design
+// file (.korvena) that opens it again, and "Probaj na signalu…", which
+// filters a signal file in the taps' form shown and shows what the filter
+// did to it (signal_dialog.h).
 //
 // The dialog only arranges its parts and keeps the design shown: the charts
 // (response_charts.h), the taps' form (word_controls.h), the figures
@@ -96,6 +98,11 @@ class ResponseDialog : public QDialog {
   void btnSpremiDizajnClick();
   // Asks for a PNG or SVG file and writes the plot as shown there.
   void btnSlikaClick();
+  // Asks for a signal file, filters it by the design shown, in its integers
+  // when they are chosen, and shows the signal dialog of it; says in
+  // lblSignal why not when the design cannot filter it or the file cannot
+  // be read.
+  void btnSignalClick();
   // Keeps the size the user left the dialog at for the next one.
   void done(int result) override;
 
@@ -168,6 +175,8 @@ class ResponseDialog : public QDialog {
   QLabel* lblDizajn;             // which file "Spremi dizajn…" wrote, or why it could not
   QPushButton* btnSlika;         // "Spremi sliku…": the plot to a PNG or SVG file
   QLabel* lblSlika;              // which file "Spremi sliku…" wrote, or why it could not
+  QPushButton* btnSignal;        // "Probaj na signalu…": a signal file through the filter
+  QLabel* lblSignal;             // why "Probaj na signalu…" could not filter the file
   QPushButton* btnZatvori;       // "Zatvori"
 };
 

@@ -26,18 +26,6 @@ QValueAxis* Axis(const QChart* chart, Qt::Orientation orientation) {
   return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
 }
 
-// A step of 1, 2 or 5 times a power of ten that cuts span into at most
-// `ticks` parts.
-double TickStep(double span, int ticks) {
-  if (!(span > 0) || !std::isfinite(span)) return 1;
-  const double raw = span / ticks;
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (factor * decade >= raw) return factor * decade;
-  }
-  return 10 * decade;
-}
-
 // The part of the segment from a to b within rect (Liang-Barsky), if any.
 std::optional<QLineF> ClipSegment(QPointF a, QPointF b, const QRectF& rect) {
   const QPointF d = b - a;
@@ -85,6 +73,16 @@ std::vector<QPolygonF> ClipPolyline(const QList<QPointF>& points, const QRectF& 
 }
 
 }  // namespace
+
+double TickStep(double span, int ticks) {
+  if (!(span > 0) || !std::isfinite(span)) return 1;
+  const double raw = span / ticks;
+  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * decade >= raw) return factor * decade;
+  }
+  return 10 * decade;
+}
 
 PlotView::PlotView(QWidget* parent) : QChartView(parent) {
   setRubberBand(QChartView::RectangleRubberBand);

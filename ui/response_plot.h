@@ -1,7 +1,8 @@
 // The plot of the response dialog: a chart view that zooms into a rectangle
 // drawn with the mouse and about the pointer with the wheel, goes back to the
 // whole plot on a double click (ShowWhole), and reads out the value under
-// the pointer; and the thinning of long curves for it.
+// the pointer; and the thinning of long curves and the axes' round steps
+// for it.
 #pragma once
 
 #include <QChartView>
@@ -48,6 +49,10 @@ QList<QPointF> CurveOutline(std::size_t size, double xStep, const Value& value, 
   if (points.back().x() < point(size - 1).x()) points.append(point(size - 1));
   return points;
 }
+
+// A step of 1, 2 or 5 times a power of ten that cuts span into at most
+// `ticks` parts; 1 for a span that is no positive number.
+double TickStep(double span, int ticks);
 
 class PlotView : public QChartView {
   Q_OBJECT
