@@ -202,6 +202,7 @@ TEST(SignalFile, TextRowsAndColumns) {
       {"semicolons, CR LF", "0.5;1\r\n\r\n-1;+0.125\r\n", {}, ';', {0.5, 1, -1, 0.125}},
       {"white space, one column", "  x\n 1 \n\t2\n3", {"x"}, ' ', {1, 2, 3}},
       {"white space", "1 2\t3\n4  5 6\n", {}, ' ', {1, 2, 3, 4, 5, 6}},
+      {"decimal commas", "x;y\n0,5;-1,25\n2;3,5e-1\n", {"x", "y"}, ';', {0.5, -1.25, 2, 0.35}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,7 +226,7 @@ TEST(SignalFile, TextThatIsNoSignalIsRefusedWithItsRow) {
       {"1,2\n3,x\n", "Red 2: „x“ nije broj (s decimalnom tačkom): „3,x“."},
       {"1,2\n3\n", "Red 2 ima 1 kolonu, a prvi red 2: „3“."},
       {"h\n1\n2\n\n1 5\n", "Red 5 ima 2 kolone, a prvi red 1: „1 5“."},
-      {"1;2\n3;nan\n", "Red 2: „nan“ nije broj (s decimalnom tačkom): „3;nan“."},
+      {"1;2\n3;nan\n", "Red 2: „nan“ nije broj (s decimalnom tačkom ili zarezom): „3;nan“."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -266,6 +267,11 @@ TEST(SignalFile, TextWrittenKeepsItsColumns) {
   std::ifstream file(path);
   const std::string text{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(text, "L;R\n0,10000000000000001;-2\n0,33333333333333331;9,9999999999999995e-21\n");
+  // And it reads back as written.
+  SignalOpened opened = OpenSignal(path);
+  ASSERT_TRUE(opened.reader) << opened.error;
+  EXPECT_EQ(opened.reader->Info().header, layout.header);
+  EXPECT_EQ(ReadAll(*opened.reader), std::vector<double>(std::begin(samples), std::end(samples)));
 }
 
 // Audio written and read back: b-bit PCM round(y * 2^(b-1)), halves to even,

@@ -33,9 +33,12 @@ namespace {
 constexpr std::size_t kMostDirectTaps = 64;
 // The largest FFT the doubles take, 2^20.
 constexpr std::int32_t kMostFftSize = 1 << 20;
-// The outputs a directly summed task computes.
-constexpr std::size_t kDirectSegment = 8192;
-// The frames read at a time.
+// The products a directly summed task and a block read at a time take at
+// most, about 10 ms and 50 ms of a core: the work shared out and a stop
+// seen soon, whatever the taps.
+constexpr std::size_t kTaskProducts = std::size_t{1} << 22;
+constexpr std::size_t kBlockProducts = std::size_t{1} << 25;
+// The frames read at a time, at most.
 constexpr std::int64_t kReadFrames = std::int64_t{1} << 17;
 
 // The FFT size of the least work per output for n taps: the power of two M
@@ -163,7 +166,7 @@ struct SignalFilter::State {
   // 2^-(X-1).
   std::optional<FixedArithmetic> arithmetic;
   double outputScale = 1;
-  std::size_t segment = kDirectSegment;  // outputs a task computes
+  std::size_t segment = 0;  // outputs a task computes
   // Each channel's input from x[first - (N - 1)] on, x = 0 before the start,
   // `first` the first output not computed yet: as doubles, or as the
   // integers' X-bit integers.
@@ -269,6 +272,7 @@ SignalFilter::SignalFilter(SignalFilterSpec spec, std::int32_t channels)
   if (!state.spec.fixed && state.spec.taps.empty()) state.spec.taps = {0.0};
   const auto count = static_cast<std::size_t>(state.channels);
   if (const auto& fixed = state.spec.fixed) {
+    state.segment = std::clamp<std::size_t>(kTaskProducts / fixed->integers.size(), 64, 8192);
     state.arithmetic.emplace(fixed->integers, fixed->words);
     state.n = state.arithmetic->Count();
     state.outputScale = std::ldexp(1.0, 1 - state.arithmetic->Words().inputBits);
@@ -276,6 +280,7 @@ SignalFilter::SignalFilter(SignalFilterSpec spec, std::int32_t channels)
   } else {
     const std::vector<double>& taps = state.spec.taps;
     state.n = taps.size();
+    state.segment = std::clamp<std::size_t>(kTaskProducts / taps.size(), 64, 8192);
     state.reversed.assign(taps.rbegin(), taps.rend());
     state.input.assign(count, std::vector<double>(state.n - 1, 0.0));
     const std::int32_t m = state.n > kMostDirectTaps ? FftSizeFor(state.n) : 0;
@@ -339,11 +344,20 @@ void SignalFilter::Finish(std::vector<double>& out) {
   state.Compute(out, true);
 }
 
+std::int64_t SignalFilter::BlockFrames() const {
+  // The FFT's blocks cost little a frame; the direct sums N products each.
+  if (state_->plans) return kReadFrames;
+  const std::size_t products = state_->n * static_cast<std::size_t>(state_->channels);
+  return std::clamp<std::int64_t>(static_cast<std::int64_t>(kBlockProducts / products), 4096,
+                                  kReadFrames);
+}
+
 FilterRun RunSignalFilter(SignalReader& reader, const SignalFilterSpec& spec, FilteredSink& sink,
                           ProgressPart progress) {
   const std::int32_t channels = std::max(reader.Info().channels, 1);
-  const auto block = static_cast<std::size_t>(kReadFrames * channels);
   SignalFilter filter(spec, channels);
+  const std::int64_t frames = filter.BlockFrames();
+  const auto block = static_cast<std::size_t>(frames * channels);
   // Three blocks in flight: the next one read, this one filtered, the last
   // one taken by the sink, each on a thread of its own.
   struct Block {
@@ -353,7 +367,7 @@ FilterRun RunSignalFilter(SignalReader& reader, const SignalFilterSpec& spec, Fi
   };
   Block blocks[3];
   for (Block& each : blocks) each.input.resize(block);
-  const auto read = [&](Block& into) { into.frames = reader.Read(into.input.data(), kReadFrames); };
+  const auto read = [&](Block& into) { into.frames = reader.Read(into.input.data(), frames); };
   FilterRun run;
   std::future<bool> taken;
   const auto settle = [&] { return !taken.valid() || taken.get(); };

@@ -50,9 +50,18 @@ std::vector<std::string_view> Columns(std::string_view row, char separator) {
   }
 }
 
-// A finite number written with a decimal point, the whole of text.
-std::optional<double> Number(std::string_view text) {
+// A finite number, the whole of text, written with a decimal point, or
+// where the columns are not separated by "," with a decimal comma, as
+// Korvena writes them for a decimal comma.
+std::optional<double> Number(std::string_view text, char separator) {
   if (text.starts_with('+')) text.remove_prefix(1);
+  std::string pointed;
+  if (separator != ',' && text.find('.') == std::string_view::npos &&
+      std::count(text.begin(), text.end(), ',') == 1) {
+    pointed.assign(text);
+    pointed[pointed.find(',')] = '.';
+    text = pointed;
+  }
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
@@ -80,8 +89,10 @@ class TextReader final : public SignalReader {
       if (Trim(row).empty()) continue;
       info_.separator = SeparatorOf(row);
       const std::vector<std::string_view> columns = Columns(row, info_.separator);
-      const bool numbers = std::all_of(columns.begin(), columns.end(),
-                                       [](std::string_view c) { return Number(c).has_value(); });
+      const char separator = info_.separator;
+      const bool numbers =
+          std::all_of(columns.begin(), columns.end(),
+                      [separator](std::string_view c) { return Number(c, separator).has_value(); });
       info_.channels = static_cast<std::int32_t>(columns.size());
       if (!numbers) {
         for (const std::string_view column : columns) info_.header.emplace_back(column);
@@ -170,11 +181,13 @@ class TextReader final : public SignalReader {
     }
     waiting_.clear();
     for (const std::string_view column : columns) {
-      const auto value = Number(column);
+      const auto value = Number(column, info_.separator);
       if (!value) {
         content_ = true;
         error_ = "Red " + std::to_string(line_) + ": " + Quote(column) +
-                 " nije broj (s decimalnom tačkom): " + Quote(Trim(row)) + ".";
+                 (info_.separator == ',' ? " nije broj (s decimalnom tačkom): "
+                                         : " nije broj (s decimalnom tačkom ili zarezom): ") +
+                 Quote(Trim(row)) + ".";
         return false;
       }
       waiting_.push_back(*value);

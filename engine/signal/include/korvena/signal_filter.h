@@ -74,6 +74,9 @@ class SignalFilter {
 
   // How the doubles are filtered: directly, or by FFTs of this size.
   std::int32_t FftSize() const;
+  // The frames worth feeding at a time: blocks of about the same work,
+  // whatever the taps, so that a stop between them is soon seen.
+  std::int64_t BlockFrames() const;
 
  private:
   struct State;
