@@ -53,7 +53,7 @@ class FixedArithmetic {
 
  private:
   enum class Sum : std::uint8_t { Doubles, Narrow, Wide };
-  std::vector<std::int32_t> reversed_;  // c_(N-1) .. c_0: an output is a dot product
+  std::vector<std::int32_t> reversed_;   // c_(N-1) .. c_0: an output is a dot product
   std::vector<double> reversedDoubles_;  // the same, for Sum::Doubles
   FixedWords words_;
   // How the accumulator is summed: in doubles where every sum is an integer
