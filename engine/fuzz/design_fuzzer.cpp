@@ -26,6 +26,7 @@ using korvena::fuzz::TextSink;
 
 constexpr std::int32_t kMaxReportedCount = 4096;
 constexpr std::int32_t kMaxExportedCount = 512;
+constexpr std::int32_t kMaxCoreCount = 64;
 // The longest design the search looks at, for requests of up to
 // kMaxExportedCount coefficients: about twice their N.
 constexpr std::int32_t kSearchBound = 1023;
@@ -223,9 +224,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One export a run, chosen by the input: the C headers and Octave measure
     // the design for their comment, and one keeps the fuzzer quick. Its
     // integers in a word of any length the input gives, scaled or not.
-    const auto format = static_cast<korvena::ExportFormat>(
+    auto format = static_cast<korvena::ExportFormat>(
         static_cast<unsigned>(decimals) %
         (static_cast<unsigned>(korvena::ExportFormat::Korvena) + 1));
+    // The FPGA core's bench takes a sum of N for each of about 6N cycles: the
+    // longer designs go to COE, which stores the same integers, to keep the
+    // fuzzer quick.
+    if (korvena::IsFirCore(format) && plan->count > kMaxCoreCount)
+      format = korvena::ExportFormat::Coe;
     const korvena::IntegerWord integers{
         korvena::kMinWordBits + static_cast<std::int32_t>(static_cast<std::uint32_t>(request.F2) %
                                                           (korvena::kMaxWordBits - 1)),
