@@ -131,15 +131,9 @@ bool ReadTaps(const Tool& tool, DesignOrder& order) {
     tool.err << "korvena-report: " << *name << ":\n" << read.error << '\n';
     return false;
   }
-  const auto even = FirstUnmirroredTap(read.taps, Mirror::Even);
-  const auto odd = FirstUnmirroredTap(read.taps, Mirror::Odd);
   // Any taps filter a signal; only linear phase is measured.
-  if (even && odd && !tool.options.filter) {
-    const std::size_t last = read.taps.size() - 1;
-    tool.err << "korvena-report: " << *name
-             << ":\nKoeficijenti nisu ni simetrični ni antisimetrični: h[" << *even
-             << "] se razlikuje od h[" << last - *even << "], a h[" << *odd << "] od -h["
-             << last - *odd << "]; mjere se samo filtri linearne faze.\n";
+  if (const std::string why = LinearPhaseRefusal(read.taps); !why.empty() && !tool.options.filter) {
+    tool.err << "korvena-report: " << *name << ":\n" << why << '\n';
     return false;
   }
   order.taps = std::move(read.taps);
@@ -163,29 +157,9 @@ void WarnBeyondTheTable(const Tool& tool, const DesignOrder& order) {
 // outputs. The design file records the ones given.
 void ChooseIntegers(const Options& options, DesignOrder& order) {
   std::optional<IntegerWord>& integers = order.options.integers;
-  IntegerWord inFile;
-  const IntegerWord* recorded = nullptr;
-  if (options.design && integers) {
-    inFile = *integers;
-    recorded = &inFile;
-  }
-  integers.reset();
-  if (options.format && StoresIntegers(*options.format)) {
-    const auto fixed = ExportFormatOf(*options.format).fixed;
-    const IntegerWord* fromFile = fixed ? nullptr : recorded;
-    integers = IntegerWord{
-        options.bits.value_or(fixed      ? WordOf(*fixed).bits
-                              : fromFile ? fromFile->bits
-                                         : kDefaultWordBits),
-        options.scale.value_or(fromFile ? fromFile->scaling : DefaultScaling(*options.format))};
-  } else if (options.format == ExportFormat::Korvena &&
-             (options.bits || options.scale || recorded)) {
-    integers = IntegerWord{options.bits.value_or(recorded ? recorded->bits : kDefaultWordBits),
-                           options.scale.value_or(recorded ? recorded->scaling : Scaling::Pow2)};
-  } else if (options.filter && options.bits) {
-    // The signal filtered in these integers, as the FPGA core filters it.
-    integers = IntegerWord{*options.bits, options.scale.value_or(Scaling::Pow2)};
-  }
+  const std::optional<IntegerWord> recorded = options.design ? integers : std::nullopt;
+  integers = IntegersFor(options.format, options.filter.has_value(), options.bits, options.scale,
+                         recorded);
 }
 
 // What the options ask to be written.

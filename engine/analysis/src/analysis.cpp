@@ -669,4 +669,14 @@ std::optional<std::size_t> FirstUnmirroredTap(std::span<const double> taps, Mirr
   return std::nullopt;
 }
 
+std::string LinearPhaseRefusal(std::span<const double> taps) {
+  const auto even = FirstUnmirroredTap(taps, Mirror::Even);
+  const auto odd = FirstUnmirroredTap(taps, Mirror::Odd);
+  if (!even || !odd) return {};
+  const std::size_t last = taps.size() - 1;
+  return "Koeficijenti nisu ni simetrični ni antisimetrični: h[" + std::to_string(*even) +
+         "] se razlikuje od h[" + std::to_string(last - *even) + "], a h[" + std::to_string(*odd) +
+         "] od -h[" + std::to_string(last - *odd) + "]; mjere se samo filtri linearne faze.";
+}
+
 }  // namespace korvena

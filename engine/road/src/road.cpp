@@ -341,6 +341,27 @@ bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& s
   return false;
 }
 
+std::optional<IntegerWord> IntegersFor(std::optional<ExportFormat> format, bool signal,
+                                       std::optional<std::int32_t> bits,
+                                       std::optional<Scaling> scale,
+                                       std::optional<IntegerWord> recorded) {
+  if (format && StoresIntegers(*format)) {
+    const auto fixed = ExportFormatOf(*format).fixed;
+    // Q15 and Q31 keep their own word whatever a file records.
+    const std::optional<IntegerWord> fromFile = fixed ? std::nullopt : recorded;
+    return IntegerWord{bits.value_or(fixed      ? WordOf(*fixed).bits
+                                     : fromFile ? fromFile->bits
+                                                : kDefaultWordBits),
+                       scale.value_or(fromFile ? fromFile->scaling : DefaultScaling(*format))};
+  }
+  if (format == ExportFormat::Korvena && (bits || scale || recorded)) {
+    return IntegerWord{bits.value_or(recorded ? recorded->bits : kDefaultWordBits),
+                       scale.value_or(recorded ? recorded->scaling : Scaling::Pow2)};
+  }
+  if (signal && bits) return IntegerWord{*bits, scale.value_or(Scaling::Pow2)};
+  return std::nullopt;
+}
+
 std::string SignalRefusal(const DesignOrder& order, const MadeDesign& made) {
   const std::int64_t count = order.taps  ? static_cast<std::int64_t>(order.taps->size())
                              : made.plan ? std::int64_t{made.plan->count}

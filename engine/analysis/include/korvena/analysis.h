@@ -168,6 +168,10 @@ enum class Mirror : std::uint8_t { Even, Odd };
 // when they mirror so (NaN differs from everything).
 std::optional<std::size_t> FirstUnmirroredTap(std::span<const double> taps, Mirror mirror);
 
+// Why taps are not measured, in the user's words, when they mirror neither
+// way (naming the first tap of each that differs); empty when they do.
+std::string LinearPhaseRefusal(std::span<const double> taps);
+
 // The response and the figures of taps given rather than designed (from
 // another tool, say), measured against request as a design's are: the
 // quantised figure and the fewest bits with a word chosen for the largest of

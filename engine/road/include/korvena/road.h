@@ -133,6 +133,19 @@ std::int64_t LinesToWrite(const DesignOrder& order, const MadeDesign& made);
 // refused a line (a failed write or a stop).
 bool WriteDesign(const DesignOrder& order, const MadeDesign& made, ReportSink& sink);
 
+// The word the integers of an output are in, as korvena-report's --bits and
+// --scale choose it: for a format that stores integers (format, also under
+// --summary), bits or its own (Q15's and Q31's; for the others the word
+// recorded, else kDefaultWordBits), scaled by scale, else as recorded, else
+// as the format scales by default; the design file records bits and scale,
+// or the word recorded; a signal (signal true) is filtered in integers
+// only with bits, pow2 unless scale says. Empty for any other output.
+// recorded is the word a design file records.
+std::optional<IntegerWord> IntegersFor(std::optional<ExportFormat> format, bool signal,
+                                       std::optional<std::int32_t> bits,
+                                       std::optional<Scaling> scale,
+                                       std::optional<IntegerWord> recorded = std::nullopt);
+
 // The filter of a signal that the design made is: its taps, or where the
 // options choose integers, those in made.word with the samples' words of
 // order.output.details, as the FPGA core computes; align as the output
