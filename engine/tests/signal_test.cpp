@@ -165,6 +165,22 @@ TEST(SignalFilter, IntegersAreTheCoresModel) {
             << n;
       }
     }
+    // Given as integers, beyond X bits too, the outputs are y itself.
+    std::vector<std::int64_t> given(300);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      given[i] = static_cast<std::int64_t>(x[i] * 3 * std::ldexp(1.0, c.words.inputBits - 1));
+    }
+    SignalFilter filter(spec, 1);
+    std::vector<std::int64_t> raw;
+    filter.FeedIntegers(std::span(given).first(111), raw);
+    filter.FeedIntegers(std::span(given).subspan(111), raw);
+    filter.FinishIntegers(raw);
+    std::vector<std::int32_t> saturated;
+    const std::int64_t top = (std::int64_t{1} << (c.words.inputBits - 1)) - 1;
+    for (const std::int64_t v : given) {
+      saturated.push_back(static_cast<std::int32_t>(std::clamp(v, -top - 1, top)));
+    }
+    EXPECT_EQ(raw, FilterFixed(c.taps, c.words, saturated));
   }
 }
 

@@ -175,7 +175,6 @@ struct SignalFilter::State {
   std::int64_t fed = 0;                      // frames fed
   std::int64_t computed = 0;                 // outputs computed: `first`
   std::int64_t drop = 0;                     // outputs still to leave out, for align
-  std::vector<std::vector<double>> results;  // each channel's outputs of one Compute
 
   // The output whose N inputs start at x.
   double Direct(const double* x) const {
@@ -185,6 +184,12 @@ struct SignalFilter::State {
   }
 
   // count outputs of channel c from its input at offset from, into out.
+  // The integers' raw outputs y.
+  void Segment(std::size_t c, std::size_t from, std::size_t count, std::int64_t* out,
+               FftBuffers*) const {
+    const std::int32_t* x = integers[c].data() + from;
+    for (std::size_t i = 0; i < count; ++i) out[i] = arithmetic->Output(x + i);
+  }
   void Segment(std::size_t c, std::size_t from, std::size_t count, double* out,
                FftBuffers* buffers) const {
     if (arithmetic) {
@@ -224,7 +229,8 @@ struct SignalFilter::State {
   // Computes the outputs whose segments the input holds whole (or, at the
   // end, all of them, the input padded with zeros past its end) and
   // appends them to out, interleaved, but for those align leaves out.
-  void Compute(std::vector<double>& out, bool end) {
+  template <typename Sample>
+  void Compute(std::vector<Sample>& out, bool end) {
     std::size_t count = static_cast<std::size_t>(fed - computed);  // all inputs in
     if (plans && !end) count -= count % segment;                   // whole segments only
     if (count == 0) return;
@@ -234,8 +240,8 @@ struct SignalFilter::State {
     const std::size_t window = plans ? static_cast<std::size_t>(plans->Size()) : n - 1 + segment;
     const std::size_t padded = std::max(logical, (segments - 1) * segment + window);
     EachInput([&](auto& x) { x.resize(padded, 0); });
-    results.resize(static_cast<std::size_t>(channels));
-    for (std::vector<double>& result : results) result.resize(count);
+    std::vector<std::vector<Sample>> results(static_cast<std::size_t>(channels),
+                                             std::vector<Sample>(count));
     InParallel(static_cast<std::size_t>(channels) * segments, [&](std::size_t task) {
       const std::size_t c = task / segments;
       const std::size_t from = (task % segments) * segment;
@@ -250,7 +256,7 @@ struct SignalFilter::State {
     const std::size_t at = out.size();
     out.resize(at + (count - skip) * width);
     for (std::size_t c = 0; c < width; ++c) {
-      const double* result = results[c].data();
+      const Sample* result = results[c].data();
       for (std::size_t i = skip; i < count; ++i) out[at + (i - skip) * width + c] = result[i];
     }
     // The input from x[first - (N - 1)] on again, `first` moved on by count.
@@ -332,7 +338,36 @@ void SignalFilter::Feed(std::span<const double> samples, std::vector<double>& ou
   state.Compute(out, false);
 }
 
-void SignalFilter::Finish(std::vector<double>& out) {
+void SignalFilter::FeedIntegers(std::span<const std::int64_t> samples,
+                                std::vector<std::int64_t>& out) {
+  State& state = *state_;
+  if (!state.arithmetic) return;
+  const auto channels = static_cast<std::size_t>(state.channels);
+  const std::size_t frames = samples.size() / channels;
+  const std::size_t at = static_cast<std::size_t>(state.fed - state.computed) + state.n - 1;
+  const std::int32_t bits = state.arithmetic->Words().inputBits;
+  const std::int64_t top = (std::int64_t{1} << (bits - 1)) - 1;
+  for (std::size_t c = 0; c < channels; ++c) {
+    std::vector<std::int32_t>& x = state.integers[c];
+    x.resize(at + frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+      // Saturated, as the core's input port holds X bits.
+      x[at + i] = static_cast<std::int32_t>(std::clamp(samples[i * channels + c], -top - 1, top));
+    }
+  }
+  state.fed += static_cast<std::int64_t>(frames);
+  state.Compute(out, false);
+}
+
+void SignalFilter::FinishIntegers(std::vector<std::int64_t>& out) {
+  if (!state_->arithmetic) return;
+  Finishing(out);
+}
+
+void SignalFilter::Finish(std::vector<double>& out) { Finishing(out); }
+
+template <typename Sample>
+void SignalFilter::Finishing(std::vector<Sample>& out) {
   State& state = *state_;
   // With the delay removed, (N - 1) / 2 more outputs are due, of the zeros
   // after the signal's end.

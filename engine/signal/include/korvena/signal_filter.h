@@ -72,6 +72,12 @@ class SignalFilter {
   // The frames still due once the signal has ended.
   void Finish(std::vector<double>& out);
 
+  // For the integers' filter, the same of samples given as X-bit integers
+  // (saturated to X bits), the outputs the W-bit integers y themselves;
+  // nothing for the doubles' filter.
+  void FeedIntegers(std::span<const std::int64_t> samples, std::vector<std::int64_t>& out);
+  void FinishIntegers(std::vector<std::int64_t>& out);
+
   // How the doubles are filtered: directly, or by FFTs of this size.
   std::int32_t FftSize() const;
   // The frames worth feeding at a time: blocks of about the same work,
@@ -79,6 +85,9 @@ class SignalFilter {
   std::int64_t BlockFrames() const;
 
  private:
+  template <typename Sample>
+  void Finishing(std::vector<Sample>& out);
+
   struct State;
   std::unique_ptr<State> state_;
 };
