@@ -4,7 +4,8 @@
 # korvena-report prints the default design as the build's does, the manual
 # page renders, the validators accept the desktop entry and the metainfo, and
 # the shared MIME database built from the package gives design files their
-# type, which the desktop entry opens.
+# type, which the desktop entry opens; and the Python package, where the
+# module was built, imports and designs the default filter.
 # Usage: package_test.sh PACKAGE.deb BUILD_KORVENA_REPORT
 set -euo pipefail
 package=$1
@@ -24,6 +25,11 @@ expected_files=(
   ./usr/share/mime/packages/korvena.xml
 )
 listing=$(dpkg-deb -c "$package" | awk '{print $NF}')
+python=./usr/lib/python3/dist-packages/korvena
+module=$(grep -x -- "$python/_korvena\.cpython-.*\.so" <<<"$listing" || true)
+if [[ -n $module ]]; then
+  expected_files+=("$python/__init__.py" "$python/__init__.pyi" "$python/py.typed" "$module")
+fi
 for file in "${expected_files[@]}"; do
   grep -qx -- "$file" <<<"$listing" || fail "$file is missing"
 done
@@ -64,6 +70,15 @@ grep -qx '50:application/x-korvena-design:\*\.korvena' "$root/mime/globs2" ||
   fail "the MIME database does not give *.korvena its type: $(cat "$root/mime/globs2")"
 appstreamcli validate --no-net "$root/${metainfo#./}" >/dev/null ||
   fail "appstreamcli refuses $metainfo: $(appstreamcli validate --no-net "$root/${metainfo#./}")"
+
+if [[ -n $module ]]; then
+  recommends=$(dpkg-deb -f "$package" Recommends)
+  grep -q '\bpython3-numpy\b' <<<"$recommends" || fail "Recommends lacks python3-numpy: $recommends"
+  count=$(PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+    "import korvena; print(korvena.design('lp', 8000, 1500, 500, 50).count)") ||
+    fail "the packaged korvena does not import"
+  [[ $count == 53 ]] || fail "the packaged korvena designs $count taps, not 53"
+fi
 
 size=$(stat -c %s "$package")
 echo "package $(basename "$package"): $size bytes, file list, dependencies, report, manual page," \

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   libfftw3-dev nlohmann-json3-dev fonts-liberation qt6-translations-l10n
   libcairo2-dev fonts-dejavu-core libsndfile1-dev qt6-multimedia-dev
+  pybind11-dev python3-dev python3-numpy
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
@@ -17,7 +18,7 @@ if [[ "${1:-}" == "--test" ]]; then
     dpkg-dev file desktop-file-utils appstream groff-base locales
     srecord ghdl iverilog yosys verilator shared-mime-info
     python3 chromium poppler-utils
-    python3-numpy python3-scipy python3-soundfile hyperfine
+    python3-scipy python3-soundfile python3-pytest hyperfine
   )
 fi
 

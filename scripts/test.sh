@@ -21,7 +21,7 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 echo "== Format and static analysis"
 # Every source as .clang-format lays it out, and the engine and the command
 # line clean of the checks in .clang-tidy.
-find engine cli ui \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find engine cli ui python \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror
 find engine cli -name '*.cpp' -not -path '*/tests/*' -not -path '*/bench/*' \
   -not -path '*/fuzz/*' -print0 | xargs -0 -n 1 -P "$jobs" clang-tidy -p build --quiet
@@ -31,11 +31,12 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVENA_BUILD_U
   -DKORVENA_BUILD_TESTS=ON -DKORVENA_BUILD_BENCHMARKS=OFF -DKORVENA_BUILD_FUZZERS=OFF \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake --build build-sanitize -j "$jobs"
-# The real program under Xvfb runs in the main build only.
+# The real program under Xvfb runs in the main build only, and so does the
+# Python package, whose module Debian's Python cannot load sanitised.
 # Leaks of libraries themselves are listed in scripts/lsan-suppressions.txt.
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
   ctest --test-dir build-sanitize --output-on-failure --no-tests=error \
-  -j "$jobs" -LE xvfb
+  -j "$jobs" -LE 'xvfb|python'
 
 echo "== Fuzzing the engine, the design file's reader and the signal's (${KORVENA_FUZZ_SECONDS:=30} s each)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
