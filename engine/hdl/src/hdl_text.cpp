@@ -46,6 +46,25 @@ std::string Hex(CoreSum value, std::int32_t bits) {
   return text;
 }
 
+std::string ChainStep(const FirCore& core, std::size_t k, const ChainNames& names) {
+  const CoreTap& tap = core.chain[k];
+  const bool last = k + 1 == core.chain.size();
+  if (tap.product < 0) return last ? names.zero : names.chain(k + 1);
+  const std::string product = names.product(static_cast<std::size_t>(tap.product));
+  if (last) return tap.negated ? "-" + product : product;
+  return names.chain(k + 1) + (tap.negated ? " - " : " + ") + product;
+}
+
+std::string TapsOf(const FirCore& core, std::size_t j) {
+  std::string taps;
+  for (std::size_t k = 0; k < core.chain.size(); ++k) {
+    if (core.chain[k].product != static_cast<std::int32_t>(j)) continue;
+    if (!taps.empty()) taps += ", ";
+    taps += (core.chain[k].negated ? "-c_" : "c_") + std::to_string(k);
+  }
+  return taps;
+}
+
 std::vector<std::string> CoreComment(const FirCore& core, std::string_view name) {
   const FixedWords& words = core.words;
   const std::int32_t n = core.Count();

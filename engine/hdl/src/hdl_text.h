@@ -2,6 +2,7 @@
 // want them, and the comment that says what the core is made of.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,21 @@ std::string Decimal(CoreSum value);
 // The bits-bit two's complement of value in ceil(bits/4) upper-case hex
 // digits, the unused top bits of the first digit 0.
 std::string Hex(CoreSum value, std::int32_t bits);
+
+// The names a language gives the chain's registers and the products, and
+// its zero of the accumulator's width.
+struct ChainNames {
+  std::string (*chain)(std::size_t k);
+  std::string (*product)(std::size_t j);
+  std::string zero;
+};
+
+// chain_k's next value: chain_(k+1) plus or minus its product, the product
+// alone (negated) at the end, or without one (c_k = 0) what passes through.
+std::string ChainStep(const FirCore& core, std::size_t k, const ChainNames& names);
+
+// "c_0, -c_52": the taps that take product j.
+std::string TapsOf(const FirCore& core, std::size_t j);
 
 // The lines after the design's own comment: the core's structure, its
 // ports and timing, the accumulator's width derived from the taps, the

@@ -20,16 +20,6 @@ std::string SignedLiteral(std::int32_t value, std::int32_t bits) {
   return size + std::to_string(value);
 }
 
-std::string TapsOf(const FirCore& core, std::size_t j) {
-  std::string taps;
-  for (std::size_t k = 0; k < core.chain.size(); ++k) {
-    if (core.chain[k].product != static_cast<std::int32_t>(j)) continue;
-    if (!taps.empty()) taps += ", ";
-    taps += (core.chain[k].negated ? "-c_" : "c_") + std::to_string(k);
-  }
-  return taps;
-}
-
 // value as a sign-extended `to`-bit expression of the `from`-bit signal.
 std::string Extended(const std::string& signal, std::int32_t from, std::int32_t to) {
   if (to == from) return signal;
@@ -131,24 +121,12 @@ bool WriteVerilogCore(const FirCore& core, std::string_view name,
   line("    end else begin");
   line("      summed <= multiplied;");
   if (!line("      if (multiplied) begin")) return false;
+  const ChainNames names{[](std::size_t k) { return "chain_" + std::to_string(k); },
+                         [](std::size_t j) { return "product_" + std::to_string(j); },
+                         "{ACC_BITS{1'b0}}"};
   for (std::size_t k = 0; k < n; ++k) {
-    const CoreTap& tap = core.chain[k];
-    const std::string target = "        " + numbered("chain", k) + " <= ";
-    const std::string before = k + 1 < n ? numbered("chain", k + 1) : "";
-    std::string text;
-    if (tap.product < 0) {
-      text = target + (before.empty() ? "{ACC_BITS{1'b0}}" : before) + ";";
-    } else {
-      const std::string product = numbered("product", static_cast<std::size_t>(tap.product));
-      text = target;
-      if (before.empty()) {
-        text.append(tap.negated ? "-" : "").append(product);
-      } else {
-        text.append(before).append(tap.negated ? " - " : " + ").append(product);
-      }
-      text += ';';
-    }
-    if (!line(text)) return false;
+    if (!line("        " + numbered("chain", k) + " <= " + ChainStep(core, k, names) + ";"))
+      return false;
   }
   line("      end");
   line("    end");

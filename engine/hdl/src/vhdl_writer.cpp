@@ -23,17 +23,6 @@ std::string Vector(CoreSum value, std::int32_t bits) {
   return std::to_string(bits) + "X\"" + Hex(value, bits) + "\"";
 }
 
-// "c_0, c_52": the taps that take product j.
-std::string TapsOf(const FirCore& core, std::size_t j) {
-  std::string taps;
-  for (std::size_t k = 0; k < core.chain.size(); ++k) {
-    if (core.chain[k].product != static_cast<std::int32_t>(j)) continue;
-    if (!taps.empty()) taps += ", ";
-    taps += (core.chain[k].negated ? "-c_" : "c_") + std::to_string(k);
-  }
-  return taps;
-}
-
 bool WriteHead(Lines& line, const std::vector<std::string>& comment, ReportSink& sink) {
   if (!WriteCommentLines(sink, "--", comment)) return false;
   line("");
@@ -142,24 +131,12 @@ bool WriteVhdlCore(const FirCore& core, std::string_view name,
   line("      else");
   line("        summed <= multiplied;");
   if (!line("        if multiplied = '1' then")) return false;
+  const ChainNames names{[](std::size_t k) { return "chain(" + std::to_string(k) + ")"; },
+                         [](std::size_t j) { return "product(" + std::to_string(j) + ")"; },
+                         "(others => '0')"};
   for (std::size_t k = 0; k < n; ++k) {
-    const CoreTap& tap = core.chain[k];
-    const std::string target = "          chain(" + std::to_string(k) + ") <= ";
-    const std::string before = k + 1 < n ? "chain(" + std::to_string(k + 1) + ")" : "";
-    std::string text;
-    if (tap.product < 0) {
-      text = target + (before.empty() ? "(others => '0')" : before) + ";";
-    } else {
-      const std::string product = "product(" + std::to_string(tap.product) + ")";
-      text = target;
-      if (before.empty()) {
-        text.append(tap.negated ? "-" : "").append(product);
-      } else {
-        text.append(before).append(tap.negated ? " - " : " + ").append(product);
-      }
-      text += ';';
-    }
-    if (!line(text)) return false;
+    if (!line("          chain(" + std::to_string(k) + ") <= " + ChainStep(core, k, names) + ";"))
+      return false;
   }
   line("        end if;");
   line("      end if;");
