@@ -15,8 +15,7 @@
 #include "korvena/export.h"
 #include "korvena/file_input.h"
 #include "korvena/road.h"
-#include "korvena/signal_file.h"
-#include "korvena/signal_filter.h"
+#include "korvena/signal_road.h"
 #include "options.h"
 #include "usage.h"
 
@@ -232,20 +231,6 @@ int Write(const Tool& tool, const DesignOrder& order, const MadeDesign& made, By
   return kExitOk;
 }
 
-// The filtered signal written to its file.
-class SignalFileSink final : public FilteredSink {
- public:
-  SignalFileSink(SignalWriter& writer, std::int32_t channels)
-      : writer_(writer), channels_(channels) {}
-  bool Take(std::span<const double>, std::span<const double> output) override {
-    return writer_.Write(output.data(), static_cast<std::int64_t>(output.size()) / channels_);
-  }
-
- private:
-  SignalWriter& writer_;
-  std::int32_t channels_;
-};
-
 // Says of a file of --filter why it cannot be read: its content, or the system's reason.
 void SayUnreadable(const Tool& tool, const std::string& name, const std::string& why,
                    bool content) {
@@ -261,70 +246,44 @@ int FilterSignal(const Tool& tool, DesignOrder& order) {
   const Options& options = tool.options;
   const std::string& in = *options.filter;
   const std::string& out = *options.output;
-  const auto container = ContainerOf(out);
-  if (!container) {
-    tool.err << "korvena-report: " << out
-             << ": the extension names no signal file: .wav, .flac, .aiff, .ogg, .csv or .txt\n";
-    return kExitRefused;
-  }
   const RoadResult made = MakeDesign(order, tool.Steps());
   if (!made.Ok()) {
     SayRefusal(made, tool.err);
     return kExitRefused;
   }
-  if (const std::string why = SignalRefusal(order, made.design); !why.empty()) {
-    tool.err << "korvena-report: " << why << '\n';
-    return kExitRefused;
-  }
-  const SignalOpened opened = OpenSignal(in);
-  if (!opened.reader) {
-    SayUnreadable(tool, in, opened.error, opened.content);
-    return kExitRefused;
-  }
-  SignalReader& reader = *opened.reader;
-  const SignalInfo& info = reader.Info();
-  SignalLayout layout;
-  layout.channels = info.channels;
-  layout.sampleRate = info.sampleRate > 0 ? info.sampleRate : order.request.Fs;
-  layout.header = info.header;
-  layout.separator = info.text ? info.separator : ',';
-  layout.decimalSeparator = options.separator.value_or(".");
-  if (*container != SignalContainer::Text && layout.sampleRate <= 0) {
-    tool.err << "korvena-report: " << in
-             << " states no sampling frequency: give --fs for the audio written\n";
-    return kExitRefused;
-  }
-  if (info.sampleRate > 0 && order.request.Fs > 0 && info.sampleRate != order.request.Fs) {
-    tool.err << "korvena-report: warning: " << in << " is sampled at " << info.sampleRate
-             << " Hz; the filter was designed for " << order.request.Fs << " Hz\n";
-  }
-  const SignalEncoding encoding = EncodingFor(*container, info);
-  SignalOutput output = OpenSignalOutput(out, encoding, layout);
-  if (!output.writer) {
-    tool.err << "korvena-report: cannot write " << out << ": " << output.error << '\n';
-    return kExitOutput;
-  }
-  SignalWriter& writer = *output.writer;
-  SignalFileSink sink(writer, std::max(layout.channels, 1));
-  const FilterRun run =
-      RunSignalFilter(reader, SignalFilterOf(order, made.design), sink, tool.Begin("filtering"));
-  switch (run.outcome) {
-    case FilterRun::Outcome::Done: break;
-    case FilterRun::Outcome::ReadFailed:
-      SayUnreadable(tool, in, run.error, reader.ContentError());
+  const SignalFiling filing = WriteFilteredSignal(
+      order, made.design, in, out, options.separator.value_or("."), tool.Begin("filtering"));
+  switch (filing.outcome) {
+    case SignalFiling::Outcome::Done: break;
+    case SignalFiling::Outcome::Refused:
+      tool.err << "korvena-report: " << filing.error << '\n';
       return kExitRefused;
-    case FilterRun::Outcome::Refused:
-    case FilterRun::Outcome::Stopped:
-      tool.err << "korvena-report: cannot write " << out << ": " << writer.Error() << '\n';
+    case SignalFiling::Outcome::Unreadable:
+      SayUnreadable(tool, in, filing.error, filing.content);
+      return kExitRefused;
+    case SignalFiling::Outcome::NoFormat:
+      tool.err << "korvena-report: " << out
+               << ": the extension names no signal file: .wav, .flac, .aiff, .ogg, .csv or "
+                  ".txt\n";
+      return kExitRefused;
+    case SignalFiling::Outcome::NoRate:
+      tool.err << "korvena-report: " << in
+               << " states no sampling frequency: give --fs for the audio written\n";
+      return kExitRefused;
+    case SignalFiling::Outcome::Unwritable:
+    case SignalFiling::Outcome::Stopped:
+      tool.err << "korvena-report: cannot write " << out << ": " << filing.error << '\n';
       return kExitOutput;
   }
-  if (!writer.Commit()) {
-    tool.err << "korvena-report: cannot write " << out << ": " << writer.Error() << '\n';
-    return kExitOutput;
+  const std::int32_t rate = filing.info.sampleRate;
+  if (rate > 0 && order.request.Fs > 0 && rate != order.request.Fs) {
+    tool.err << "korvena-report: warning: " << in << " is sampled at " << rate
+             << " Hz; the filter was designed for " << order.request.Fs << " Hz\n";
   }
-  const std::vector<std::int64_t>& clipped = writer.Clipped();
+  const std::vector<std::int64_t>& clipped = filing.clipped;
   if (std::any_of(clipped.begin(), clipped.end(), [](std::int64_t n) { return n > 0; })) {
-    tool.err << "korvena-report: warning: samples clipped to " << EncodingName(encoding) << ":";
+    tool.err << "korvena-report: warning: samples clipped to " << EncodingName(filing.encoding)
+             << ":";
     for (std::size_t c = 0; c < clipped.size(); ++c) {
       tool.err << (c > 0 ? "," : "") << " channel " << c + 1 << " " << clipped[c];
     }

@@ -28,17 +28,13 @@ korvena::DesignOrder SignalOrder(const korvena::DesignRequest& request,
                                  const korvena::DesignPlan& plan,
                                  const korvena::DesignOptions& options, const WordChoice& choice);
 
-// The sampling frequency a signal of info is viewed and written at: its
-// own, or the request's for text, which states none.
-std::int32_t SignalRate(const korvena::SignalInfo& info, const korvena::DesignRequest& request);
-
 // What filtering a signal for its view gave.
 struct SignalLook {
   bool stopped = false;  // progress asked to stop: nothing else is set
   // Why there is no view, in the user's words: the road's refusal, or why
   // the file cannot be read, the file named.
   QString problem;
-  std::optional<korvena::SignalView> view;  // at SignalRate
+  std::optional<korvena::SignalView> view;  // at korvena::SignalRate
   korvena::SignalInfo info;                 // the file's, as it states it
 };
 
@@ -61,7 +57,7 @@ struct SignalWriting {
 
 // Reads the signal in input again, filters it as order asks and writes part
 // of it to output, in encoding or else in the kind output's extension names
-// (EncodingFor the input), at SignalRate; a text file with the input's
+// (EncodingFor the input), at korvena::SignalRate; a text file with the input's
 // header and columns' separator, its numbers in decimalSeparator. The file is
 // replaced only once all of it is written; a failure or a stop leaves it as
 // it was.

@@ -9,6 +9,7 @@
 #include "korvena/fixed_filter.h"
 #include "korvena/signal_file.h"
 #include "korvena/signal_filter.h"
+#include "korvena/signal_road.h"
 #include "korvena/signal_view.h"
 #include "scratch_folder.h"
 
@@ -424,6 +425,68 @@ TEST(SignalView, SpectraAndWaveforms) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace korvena
+
+namespace korvena {
+namespace {
+
+// A signal file through a design on the road: each way it ends, and the
+// file written only when it is Done.
+TEST(SignalRoad, WritesTheFilteredFileOrSaysWhyNot) {
+  const ScratchFolder folder("signal-road");
+  const std::string good = Write(folder.Path() / "good.csv", "a;b\n0,5;1\n-1;0,25\n");
+  const std::string bad = Write(folder.Path() / "bad.csv", "1,2\n3,x\n");
+  DesignOrder order;
+  order.request = {FilterKind::LowPass, 8000, 1500, 2500, 500, 50};
+  order.output.kind = OutputKind::Signal;
+  const struct {
+    const char* name;
+    std::string in, out;
+    std::int32_t fs;
+    bool evenAlign;
+    SignalFiling::Outcome outcome;
+  } cases[] = {
+      {"text to text", good, "out.csv", 8000, false, SignalFiling::Outcome::Done},
+      {"text to audio", good, "out.wav", 8000, false, SignalFiling::Outcome::Done},
+      {"no rate for audio", good, "out.flac", 0, false, SignalFiling::Outcome::NoRate},
+      {"no format", good, "out.mp3", 8000, false, SignalFiling::Outcome::NoFormat},
+      {"a bad row", bad, "out.csv", 8000, false, SignalFiling::Outcome::Unreadable},
+      {"no file", "missing.wav", "out.csv", 8000, false, SignalFiling::Outcome::Unreadable},
+      {"even N aligned", good, "out.csv", 8000, true, SignalFiling::Outcome::Refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = (folder.Path() / c.out).string();
+    std::filesystem::remove(out);
+    DesignOrder asked = order;
+    asked.output.align = c.evenAlign;
+    MadeDesign made;
+    made.plan = c.evenAlign
+                    ? PlanDesign({FilterKind::LowPass, 8000, 1500, 0, 400, 30}, EvenCount::Keep)
+                    : PlanDesign(order.request);
+    ASSERT_TRUE(made.plan);
+    if (c.evenAlign) ASSERT_EQ(made.plan->count % 2, 0);
+    asked.request.Fs = c.fs;
+    const SignalFiling filing = WriteFilteredSignal(asked, made, c.in, out, ".");
+    EXPECT_EQ(filing.outcome, c.outcome) << filing.error;
+    EXPECT_EQ(std::filesystem::exists(out), c.outcome == SignalFiling::Outcome::Done);
+    if (c.outcome == SignalFiling::Outcome::Unreadable) {
+      EXPECT_EQ(filing.content, c.in == bad);
+      EXPECT_FALSE(filing.error.empty());
+    }
+    if (filing.Ok()) EXPECT_EQ(filing.clipped.size(), 2u);
+  }
+  // The view of the same signal, at the request's rate for text.
+  MadeDesign made;
+  made.plan = PlanDesign(order.request);
+  const SignalLooked looked = ViewFilteredSignal(order, made, good);
+  ASSERT_TRUE(looked.filing.Ok());
+  ASSERT_TRUE(looked.view);
+  EXPECT_EQ(looked.view->frames, 2);
+  EXPECT_EQ(looked.view->sampleRate, 8000);
 }
 
 }  // namespace

@@ -172,9 +172,9 @@ struct SignalFilter::State {
   // integers' X-bit integers.
   std::vector<std::vector<double>> input;
   std::vector<std::vector<std::int32_t>> integers;
-  std::int64_t fed = 0;                      // frames fed
-  std::int64_t computed = 0;                 // outputs computed: `first`
-  std::int64_t drop = 0;                     // outputs still to leave out, for align
+  std::int64_t fed = 0;       // frames fed
+  std::int64_t computed = 0;  // outputs computed: `first`
+  std::int64_t drop = 0;      // outputs still to leave out, for align
 
   // The output whose N inputs start at x.
   double Direct(const double* x) const {
