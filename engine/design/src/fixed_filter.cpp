@@ -14,14 +14,6 @@ __extension__ typedef __int128 Wide;
 // 2^(32 + 31 + 64), far below 2^(s - 1).
 constexpr std::int32_t kZeroShift = 126;
 
-FixedWords Bounded(FixedWords words) {
-  words.taps.bits = std::clamp(words.taps.bits, kMinWordBits, kMaxWordBits);
-  words.taps.shift = std::clamp(words.taps.shift, 0, kMaxWordShift);
-  words.inputBits = std::clamp(words.inputBits, kMinSampleBits, kMaxSampleBits);
-  words.outputBits = std::clamp(words.outputBits, kMinSampleBits, kMaxOutputBits);
-  return words;
-}
-
 std::int32_t Saturate(std::int32_t x, std::int32_t bits) {
   const std::int64_t top = (std::int64_t{1} << (bits - 1)) - 1;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -top - 1, top));
@@ -36,6 +28,14 @@ std::int64_t RoundAndSaturate(Wide acc, std::int32_t s, std::int32_t bits) {
 }
 
 }  // namespace
+
+FixedWords WithinLimits(FixedWords words) {
+  words.taps.bits = std::clamp(words.taps.bits, kMinWordBits, kMaxWordBits);
+  words.taps.shift = std::clamp(words.taps.shift, 0, kMaxWordShift);
+  words.inputBits = std::clamp(words.inputBits, kMinSampleBits, kMaxSampleBits);
+  words.outputBits = std::clamp(words.outputBits, kMinSampleBits, kMaxOutputBits);
+  return words;
+}
 
 std::int32_t AccumulatorBits(std::span<const std::int32_t> taps, std::int32_t inputBits) {
   const std::int32_t bits = std::clamp(inputBits, kMinSampleBits, kMaxSampleBits);
@@ -54,7 +54,7 @@ std::int32_t AccumulatorBits(std::span<const std::int32_t> taps, std::int32_t in
 }
 
 FixedArithmetic::FixedArithmetic(std::span<const std::int32_t> taps, FixedWords words)
-    : reversed_(taps.rbegin(), taps.rend()), words_(Bounded(words)) {
+    : reversed_(taps.rbegin(), taps.rend()), words_(WithinLimits(words)) {
   const std::int32_t bits = AccumulatorBits(taps, words_.inputBits);
   // Each partial sum of the products lies between the accumulator's bounds
   // too: below 2^53, doubles sum them exactly.

@@ -617,12 +617,7 @@ WordFormat DefaultWord(ExportFormat format, std::span<const double> taps) {
 }
 
 FixedWords CoreWords(WordFormat word, const ExportDetails& details) {
-  FixedWords words{word, details.inputBits, details.outputBits.value_or(details.inputBits)};
-  words.taps.bits = std::clamp(words.taps.bits, kMinWordBits, kMaxWordBits);
-  words.taps.shift = std::clamp(words.taps.shift, 0, kMaxWordShift);
-  words.inputBits = std::clamp(words.inputBits, kMinSampleBits, kMaxSampleBits);
-  words.outputBits = std::clamp(words.outputBits, kMinSampleBits, kMaxOutputBits);
-  return words;
+  return WithinLimits({word, details.inputBits, details.outputBits.value_or(details.inputBits)});
 }
 
 std::string ExportRefusal(ExportFormat format, const DesignRequest& request, const DesignPlan& plan,

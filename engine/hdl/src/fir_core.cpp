@@ -649,8 +649,7 @@ std::span<const std::string_view> NumberedHdlNames() { return kNumberedHdlNames;
 FirCore PlanFirCore(std::span<const std::int32_t> taps, FixedWords words) {
   FirCore core;
   core.taps.assign(taps.begin(), taps.end());
-  // The words as FixedFilter takes them.
-  core.words = FixedFilter({}, words).Words();
+  core.words = WithinLimits(words);
   core.accumulatorBits = AccumulatorBits(taps, core.words.inputBits);
   const CoreSum high = (CoreSum{1} << (core.words.inputBits - 1)) - 1;
   const CoreSum low = -(CoreSum{1} << (core.words.inputBits - 1));

@@ -370,10 +370,7 @@ std::string SignalRefusal(const DesignOrder& order, const MadeDesign& made) {
     return "Signal se filtrira s najviše " + std::to_string(kMaxFilterTaps) +
            " koeficijenata; ovaj filtar ih ima " + std::to_string(count) + ".";
   }
-  SignalFilterSpec spec;
-  spec.align = order.output.align;
-  spec.taps.resize(static_cast<std::size_t>(count));
-  return AlignRefusal(spec);
+  return AlignRefusal(count, order.output.align);
 }
 
 SignalFilterSpec SignalFilterOf(const DesignOrder& order, const MadeDesign& made) {
@@ -382,11 +379,7 @@ SignalFilterSpec SignalFilterOf(const DesignOrder& order, const MadeDesign& made
   if (order.taps) {
     spec.taps = *order.taps;
   } else if (made.plan && made.plan->count <= kMaxFilterTaps) {
-    const CoefficientGenerator generator(order.request.Kind, *made.plan);
-    spec.taps.resize(static_cast<std::size_t>(made.plan->count));
-    for (std::int32_t k = 0; k < made.plan->count; ++k) {
-      spec.taps[static_cast<std::size_t>(k)] = generator.At(k);
-    }
+    spec.taps = DesignCoefficients(order.request, *made.plan);
   }
   if (order.options.integers && made.word) {
     FixedTaps fixed;

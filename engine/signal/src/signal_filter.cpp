@@ -138,8 +138,12 @@ struct FftBuffers {
 
 std::string AlignRefusal(const SignalFilterSpec& spec) {
   const std::size_t n = spec.fixed ? spec.fixed->integers.size() : spec.taps.size();
-  if (!spec.align || n % 2 == 1) return {};
-  return "Filtar od " + std::to_string(n) +
+  return AlignRefusal(static_cast<std::int64_t>(n), spec.align);
+}
+
+std::string AlignRefusal(std::int64_t count, bool align) {
+  if (!align || count % 2 == 1) return {};
+  return "Filtar od " + std::to_string(count) +
          " koeficijenata (paran broj) kasni pola uzorka: kašnjenje se ne može ukloniti "
          "poravnanjem (--align), koje traži neparan broj.";
 }
@@ -174,6 +178,7 @@ struct SignalFilter::State {
   std::vector<std::vector<std::int32_t>> integers;
   std::int64_t fed = 0;       // frames fed
   std::int64_t computed = 0;  // outputs computed: `first`
+  std::size_t delay = 0;      // (N - 1) / 2 with align, which removes it; else 0
   std::int64_t drop = 0;      // outputs still to leave out, for align
 
   // The output whose N inputs start at x.
@@ -305,9 +310,8 @@ SignalFilter::SignalFilter(SignalFilterSpec spec, std::int32_t channels)
       }
     }
   }
-  if (state.spec.align && AlignRefusal(state.spec).empty()) {
-    state.drop = static_cast<std::int64_t>((state.n - 1) / 2);
-  }
+  if (state.spec.align && AlignRefusal(state.spec).empty()) state.delay = (state.n - 1) / 2;
+  state.drop = static_cast<std::int64_t>(state.delay);
 }
 
 SignalFilter::~SignalFilter() = default;
@@ -371,11 +375,8 @@ void SignalFilter::Finishing(std::vector<Sample>& out) {
   State& state = *state_;
   // With the delay removed, (N - 1) / 2 more outputs are due, of the zeros
   // after the signal's end.
-  if (state.spec.align && AlignRefusal(state.spec).empty()) {
-    const std::size_t extra = (state.n - 1) / 2;
-    state.EachInput([&](auto& x) { x.resize(x.size() + extra, 0); });
-    state.fed += static_cast<std::int64_t>(extra);
-  }
+  state.EachInput([&](auto& x) { x.resize(x.size() + state.delay, 0); });
+  state.fed += static_cast<std::int64_t>(state.delay);
   state.Compute(out, true);
 }
 

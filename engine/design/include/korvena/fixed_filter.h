@@ -30,6 +30,9 @@ struct FixedWords {
   friend bool operator==(const FixedWords&, const FixedWords&) = default;
 };
 
+// words with each word within its limits, the nearest where it is not.
+FixedWords WithinLimits(FixedWords words);
+
 // The bits of a two's-complement accumulator that holds the sum above for
 // every input of inputBits bits: its greatest value takes each positive tap
 // times 2^(X-1) - 1 and each negative one times -2^(X-1), its least the

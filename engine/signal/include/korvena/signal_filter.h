@@ -45,8 +45,9 @@ struct SignalFilterSpec {
 };
 
 // Why align cannot be taken: the delay of an even N is half a sample. Empty
-// when it can, in the user's words otherwise.
+// when it can, in the user's words otherwise; the same of count taps.
 std::string AlignRefusal(const SignalFilterSpec& spec);
+std::string AlignRefusal(std::int64_t count, bool align);
 
 // The input sample, normalised to -1 .. 1, as an integer of bits bits:
 // round(x * 2^(bits-1)), halves away from zero, saturated; NaN is 0.
