@@ -27,6 +27,14 @@ void PrepareSave(QFileDialog& chooser, const char* name) {
   chooser.setOption(QFileDialog::DontUseNativeDialog);
 }
 
+// The same for a file that is opened: one that exists.
+void PrepareOpen(QFileDialog& chooser, const char* name) {
+  chooser.setObjectName(QString::fromLatin1(name));
+  chooser.setAcceptMode(QFileDialog::AcceptOpen);
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+}
+
 // Runs the dialog from LastFolder, fileName (if any) chosen; the file the
 // user chose, its folder now LastFolder, or empty.
 QString Chosen(QFileDialog& chooser, const QString& fileName = {}) {
@@ -206,20 +214,14 @@ DesignSaving SaveDesignFile(QWidget* parent, const korvena::DesignRequest& reque
 
 QString AskDesignFileToOpen(QWidget* parent) {
   QFileDialog chooser(parent, QStringLiteral("Otvaranje dizajna"));
-  chooser.setObjectName(QStringLiteral("dlgOtvori"));
-  chooser.setAcceptMode(QFileDialog::AcceptOpen);
-  chooser.setFileMode(QFileDialog::ExistingFile);
-  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  PrepareOpen(chooser, "dlgOtvori");
   chooser.setNameFilter(QString::fromUtf8(kDesignFileFilter));
   return Chosen(chooser);
 }
 
 QString AskSignalFileToOpen(QWidget* parent) {
   QFileDialog chooser(parent, QStringLiteral("Signal za filtriranje"));
-  chooser.setObjectName(QStringLiteral("dlgSignal"));
-  chooser.setAcceptMode(QFileDialog::AcceptOpen);
-  chooser.setFileMode(QFileDialog::ExistingFile);
-  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  PrepareOpen(chooser, "dlgSignal");
   chooser.setNameFilters({QString::fromUtf8(kSignalFileFilter), QStringLiteral("Svi fajlovi (*)")});
   return Chosen(chooser);
 }

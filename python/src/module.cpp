@@ -86,14 +86,13 @@ Result Interruptible(const std::function<Result(korvena::ProgressPart)>& work) {
   return std::move(*result);
 }
 
-// Lines joined by lineEnd, each ended by it: what korvena-report prints.
+// Lines each ended by "\n": what korvena-report prints.
 class TextSink final : public korvena::ReportSink {
  public:
-  explicit TextSink(std::string lineEnd, korvena::ProgressPart stop)
-      : lineEnd_(std::move(lineEnd)), stop_(stop) {}
+  explicit TextSink(korvena::ProgressPart stop) : stop_(stop) {}
   bool Line(std::string_view text) override {
     if (stop_.StopRequested()) return false;
-    all.append(text).append(lineEnd_);
+    all.append(text).append(1, '\n');
     return true;
   }
   bool Bytes(std::string_view bytes) override {
@@ -104,7 +103,6 @@ class TextSink final : public korvena::ReportSink {
   std::string all;
 
  private:
-  std::string lineEnd_;
   korvena::ProgressPart stop_;
 };
 
@@ -294,7 +292,7 @@ std::string Written(DesignOrder order) {
     const RoadResult made =
         korvena::MakeDesign(order, korvena::SharedProgress(part.Sub(0, 0.5), 0.9));
     if (!made.Ok()) throw Refused{RefusalText(made)};
-    TextSink sink("\n", part);
+    TextSink sink(part);
     if (!korvena::WriteDesign(order, made.design, sink)) {
       if (part.StopRequested()) return std::string();
       throw Refused{"the output cannot be written"};
